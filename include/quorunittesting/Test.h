@@ -1,0 +1,114 @@
+#pragma once
+
+#include "quorunittesting/Export.h"
+
+#include <vaziduze/Strings.h>
+
+#include <string>
+#include <vector>
+
+namespace quorunittesting {
+
+using vaziduze::UTF16String;
+
+class TestCaseBase;
+class TestContext;
+class TestSuite;
+
+// The visitor interface of the test tree. A suite leads a visitor through its children
+// (TestSuite::Accept); a test case hands itself to VisitTestCase.
+class QUORUNITTESTING_API TestVisitor {
+public:
+    virtual ~TestVisitor();
+
+    // Whether the suite's children are visited at all. The default visits them.
+    virtual bool EnterSuite(TestSuite& inTestSuite);
+    // Whether the enclosing suite goes on with the next sibling.
+    virtual bool VisitTestCase(TestCaseBase& inTestCase) = 0;
+    // Whether the enclosing suite goes on with the next sibling. The default goes on.
+    virtual bool LeaveSuite(TestSuite& inTestSuite);
+};
+
+// A node of the test tree: a test case or a suite, with a name.
+class QUORUNITTESTING_API Test {
+public:
+    explicit Test(const UTF16String& inName);
+    // Copies the name only: the copy belongs to no suite.
+    Test(const Test& inOther);
+    // Copies the name only: the target keeps its kind and its place in the tree.
+    Test& operator=(const Test& inOther);
+    virtual ~Test();
+
+    virtual bool Accept(TestVisitor& inVisitor) = 0;
+
+    // A copy of the name; changing it leaves the test unchanged.
+    UTF16String Name() const;
+    // The name itself, without a copy; valid as long as the test lives.
+    const UTF16String& NameReference() const noexcept { return name; }
+
+private:
+    friend class TestSuite;
+
+    UTF16String name;
+    // The suite that owns this test (not owned here); null until a suite takes the test.
+    const TestSuite* owner = nullptr;
+};
+
+// The base of every test case: derive from it and implement Execute, the test body.
+class QUORUNITTESTING_API TestCaseBase : public Test {
+public:
+    explicit TestCaseBase(const UTF16String& inName);
+    TestCaseBase(const TestCaseBase& inOther);
+    TestCaseBase& operator=(const TestCaseBase& inOther);
+    ~TestCaseBase() override;
+
+    // Hands this test case to the visitor's VisitTestCase; never runs the body itself.
+    bool Accept(TestVisitor& inVisitor) override;
+
+    // The test body. It fails by throwing (ThrowTestFailure, TestError) and passes by returning.
+    virtual void Execute(TestContext& inContext) = 0;
+};
+
+// A test case whose body is a plain function.
+class QUORUNITTESTING_API TestFunction : public TestCaseBase {
+public:
+    using TestBody = void (*)(TestFunction& inTest, TestContext& inContext);
+
+    TestFunction(const UTF16String& inName, TestBody inBody);
+    ~TestFunction() override;
+
+    // Calls the body with this test and the context; nothing else happens around the call.
+    void Execute(TestContext& inContext) override;
+
+private:
+    TestBody body;
+};
+
+// A node that holds other tests, in the order they were added, and owns them.
+class QUORUNITTESTING_API TestSuite : public Test {
+public:
+    // The name is the narrow text up to its first NUL, one unit per byte.
+    explicit TestSuite(const std::string& inName);
+    TestSuite(const TestSuite&) = delete;
+    TestSuite& operator=(const TestSuite&) = delete;
+    // Deletes every child, first to last.
+    ~TestSuite() override;
+
+    // Enters the suite, visits the children in order until one returns false (only when
+    // EnterSuite returned true), then leaves the suite and returns what LeaveSuite returned.
+    bool Accept(TestVisitor& inVisitor) override;
+
+    // Appends inTest and takes ownership of it. Ignored, with the caller keeping ownership: a
+    // null test, a test that already belongs to a suite, and a suite that contains this one
+    // (which would make the tree a cycle). If appending throws, the caller keeps ownership.
+    void AddTest(Test* inTest);
+
+    std::size_t TestCount() const noexcept { return tests.size(); }
+
+private:
+    bool IsSelfOrAncestor(const Test* inTest) const noexcept;
+
+    std::vector<Test*> tests;
+};
+
+} // namespace quorunittesting

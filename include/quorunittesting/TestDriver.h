@@ -1,0 +1,57 @@
+#pragma once
+
+#include "quorunittesting/Export.h"
+#include "quorunittesting/Test.h"
+#include "quorunittesting/TestContext.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quorunittesting {
+
+// The counts of the last completed run of a driver.
+struct RunOutcome {
+    std::int64_t runCount = 0;
+    std::int64_t failedCount = 0;
+    bool completed = false; // false until a Run of this driver has written its summary
+};
+
+// The single driver of the process: owns the root suite "root" and the context, and lists and
+// runs the tests at and below a path.
+class TestDriver {
+public:
+    // The driver, created on the first call. Safe to call from many threads at once.
+    QUORUNITTESTING_API static TestDriver* Instance();
+    // Destroys the driver with its context and every installed test; harmless without one.
+    QUORUNITTESTING_API static void Terminate();
+
+    QUORUNITTESTING_API TestContext& Context() noexcept;
+    // Writes the tests at and below inPath to the context's trace stream.
+    QUORUNITTESTING_API void List(const UTF16String& inPath);
+    // Runs the tests at and below inPath, writing their logs and a summary.
+    QUORUNITTESTING_API void Run(const UTF16String& inPath);
+    // The counts of the last Run that completed, read after its reset.
+    QUORUNITTESTING_API RunOutcome LastRunOutcome() const noexcept;
+
+    // Hands inTest to the root suite, which takes ownership of it.
+    void AddTest(Test* inTest);
+    // Distinguishes drivers: every driver of the process gets a new, larger number.
+    std::uint64_t Generation() const noexcept { return generation; }
+    // The generation of the current driver, or 0 when there is none.
+    static std::uint64_t CurrentGeneration() noexcept;
+    TestSuite& RootSuite() noexcept { return rootSuite; }
+
+    TestDriver(const TestDriver&) = delete;
+    TestDriver& operator=(const TestDriver&) = delete;
+
+private:
+    explicit TestDriver(const std::string& inRootName);
+    ~TestDriver();
+
+    TestSuite rootSuite;
+    TestContext context;
+    RunOutcome lastRun;
+    std::uint64_t generation;
+};
+
+} // namespace quorunittesting

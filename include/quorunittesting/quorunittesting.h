@@ -1,0 +1,10 @@
+#pragma once
+
+#include "quorunittesting/Export.h"
+#include "quorunittesting/Module.h"
+#include "quorunittesting/Test.h"
+#include "quorunittesting/TestContext.h"
+#include "quorunittesting/TestDriver.h"
+#include "quorunittesting/TestFailure.h"
+#include "quorunittesting/TestMacros.h"
+#include "quorunittesting/TestRegistry.h"

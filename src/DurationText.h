@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vaziduze/Strings.h>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+namespace quorunittesting {
+
+// The text of a duration: hours (at least two digits), minutes and seconds, and "." with six
+// digits of microseconds when the part below one second is not zero; "-" in front of a
+// negative duration; Boost's names for its special values.
+vaziduze::UTF16String DurationText(const boost::posix_time::time_duration& inDuration);
+
+// The whole milliseconds of a duration, truncated toward zero.
+std::int64_t WholeMilliseconds(const boost::posix_time::time_duration& inDuration);
+
+// inLabel, the duration text, " clock ticks.", "   (", the whole milliseconds and " ms)": the
+// layout of the per-test elapsed-time line and of the summary's total-time line (no line end).
+vaziduze::UTF16String TimeLine(const char16_t* inLabel,
+                               const boost::posix_time::time_duration& inDuration);
+
+} // namespace quorunittesting

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "quorunittesting/TestRegistry.h"
+
+#include <vaziduze/Strings.h>
+
+#include <cstdint>
+
+namespace quorunittesting {
+
+// One registered name: its factory and the test the factory created.
+class RegistryEntry {
+public:
+    RegistryEntry(const vaziduze::UTF16String& inName, TestFactory inFactory);
+    // Copies the name and the factory only: the copy has no instance.
+    RegistryEntry(const RegistryEntry& inOther);
+    RegistryEntry& operator=(const RegistryEntry&) = delete;
+    ~RegistryEntry();
+
+    // The test of this entry, created through the factory when there is none that is alive;
+    // null when the factory gives null. The entry keeps it but never deletes it.
+    Test* Instance();
+    // Hands the instance to the current driver's root suite unless that driver already holds
+    // it; creates it first when needed.
+    void InstallInto(class TestDriver& inDriver);
+
+    const vaziduze::UTF16String& Name() const noexcept { return name; }
+
+private:
+    // Forgets an instance that was installed into a driver that has been terminated since:
+    // that driver's root suite deleted it.
+    void ForgetDeadInstance() noexcept;
+
+    vaziduze::UTF16String name;
+    TestFactory factory;
+    Test* instance = nullptr;
+    // The generation of the driver whose root suite holds the instance; 0 while none does.
+    std::uint64_t installedGeneration = 0;
+};
+
+} // namespace quorunittesting

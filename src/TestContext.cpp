@@ -1,0 +1,111 @@
+#include "quorunittesting/TestContext.h"
+
+#include "DurationText.h"
+#include "core/EndLine.h"
+
+#include <vaziduze/Conversions.h>
+
+namespace quorunittesting {
+
+namespace {
+
+const UTF16String kRoot = vaziduze::utility::AsciiToUTF16("root");
+const UTF16String kRootPrefix = vaziduze::utility::AsciiToUTF16("root.");
+
+char16_t FoldCase(char16_t inUnit) noexcept {
+    return (inUnit >= u'A' && inUnit <= u'Z') ? static_cast<char16_t>(inUnit + 0x20) : inUnit;
+}
+
+// True when inPrefix, case folded, is the beginning of the non-empty inPath, case folded.
+bool IsFoldedPrefix(const UTF16String& inPrefix, const UTF16String& inPath) noexcept {
+    if (inPath.empty() || inPrefix.size() > inPath.size()) {
+        return false;
+    }
+    const char16_t* prefix = inPrefix.data();
+    const char16_t* path = inPath.data();
+    for (std::size_t index = 0, count = inPrefix.size(); index < count; ++index) {
+        if (prefix[index] != path[index] && FoldCase(prefix[index]) != FoldCase(path[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TestContext::TestContext() = default;
+
+TestContext::TestContext(const TestContext& inOther) = default;
+
+TestContext& TestContext::operator=(const TestContext& inOther) = default;
+
+TestContext::~TestContext() = default;
+
+void TestContext::Specify(const UTF16String& inPath) {
+    if (inPath.compare(0, kRoot.size(), kRoot) == 0) {
+        specifiedPaths.insert(inPath);
+    } else {
+        specifiedPaths.insert(kRootPrefix + inPath);
+    }
+}
+
+bool TestContext::IncludesTest(const UTF16String& inTestPath) {
+    for (const UTF16String& selected : specifiedPaths) {
+        if (IsFoldedPrefix(selected, inTestPath)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestContext::AddPassedTest(const UTF16String& inTestPath) { passedTests.push_back(inTestPath); }
+
+void TestContext::AddFailedTest(const UTF16String& inTestPath) { failedTests.push_back(inTestPath); }
+
+void TestContext::AddDuration(const boost::posix_time::time_duration& inDuration) {
+    totalDuration = totalDuration + inDuration;
+}
+
+void TestContext::Stop() noexcept { stopRequested = true; }
+
+bool TestContext::ShouldStop() const noexcept { return stopRequested; }
+
+void TestContext::SetVerbose(bool inVerbose) noexcept { verbose = inVerbose; }
+
+bool TestContext::IsVerbose() const noexcept { return verbose; }
+
+void TestContext::SetTraceOut(UTF16OutputStream& inStream) noexcept { traceOut = &inStream; }
+
+UTF16OutputStream& TestContext::TraceOut() const noexcept {
+    return traceOut != nullptr ? *traceOut : vaziduze::utility::streams::UTF16Out();
+}
+
+void TestContext::Reset() noexcept {
+    specifiedPaths.clear();
+    stopRequested = false;
+    verbose = false;
+    passedTests.clear();
+    failedTests.clear();
+    totalDuration = boost::posix_time::time_duration();
+}
+
+void TestContext::Summary() const {
+    using core::EndLine;
+    const UTF16String totalLine = TimeLine(u"Total Test Time: ", totalDuration);
+    const auto failedCount = static_cast<std::int64_t>(failedTests.size());
+    const auto runCount = static_cast<std::int64_t>(passedTests.size()) + failedCount;
+    UTF16OutputStream& out = TraceOut();
+    out << totalLine << EndLine;
+    out << EndLine;
+    out << u"Test Summary:" << EndLine;
+    out << u"    " << runCount << u" test(s) were run." << EndLine;
+    out << u"    " << failedCount << u" test(s) failed." << EndLine;
+    if (failedCount != 0) {
+        out << u"    Failed tests:" << EndLine;
+        for (const UTF16String& failed : failedTests) {
+            out << u"        " << failed << EndLine;
+        }
+    }
+}
+
+} // namespace quorunittesting

@@ -1,0 +1,123 @@
+#include "quorunittesting/TestDriver.h"
+
+#include "TestLister.h"
+#include "TestRunner.h"
+#include "core/EndLine.h"
+
+#include <vaziduze/Conversions.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace quorunittesting {
+
+namespace {
+
+std::atomic<TestDriver*> instance{nullptr};
+std::atomic<std::uint64_t> lastGeneration{0};
+std::once_flag driverLockOnce;
+
+const UTF16String kInstalledTests = vaziduze::utility::AsciiToUTF16("Installed tests");
+const UTF16String kRunningTests = vaziduze::utility::AsciiToUTF16("Running tests");
+const UTF16String kOpenParenthesis = vaziduze::utility::AsciiToUTF16(" (");
+const UTF16String kCloseParenthesis = vaziduze::utility::AsciiToUTF16(")");
+const UTF16String kColon = vaziduze::utility::AsciiToUTF16(":");
+const UTF16String kDash = vaziduze::utility::AsciiToUTF16("-");
+
+// The driver lock, built on first use; safe for concurrent first use.
+std::recursive_mutex& DriverLock() {
+    static std::recursive_mutex* lock = nullptr;
+    std::call_once(driverLockOnce, [] {
+        static std::recursive_mutex theLock;
+        lock = &theLock;
+    });
+    return *lock;
+}
+
+// The heading line (inHeading, " (" inPath ")" when the path is not empty, ":") and below it a
+// line of as many dashes as the heading has units.
+void WriteHeading(const UTF16String& inHeading, const UTF16String& inPath,
+                  UTF16OutputStream& inStream) {
+    UTF16String line = inHeading;
+    if (!inPath.empty()) {
+        line += kOpenParenthesis;
+        line += inPath;
+        line += kCloseParenthesis;
+    }
+    line += kColon;
+    inStream << line << core::EndLine;
+    const UTF16String dashes(line.size(), kDash.front());
+    inStream << dashes << core::EndLine;
+}
+
+} // namespace
+
+TestDriver::TestDriver(const std::string& inRootName)
+    : rootSuite(inRootName), generation(lastGeneration.fetch_add(1) + 1) {}
+
+TestDriver::~TestDriver() = default;
+
+TestDriver* TestDriver::Instance() {
+    TestDriver* driver = instance.load(std::memory_order_acquire);
+    if (driver != nullptr) {
+        return driver;
+    }
+    std::lock_guard<std::recursive_mutex> guard(DriverLock());
+    driver = instance.load(std::memory_order_relaxed);
+    if (driver == nullptr) {
+        driver = new TestDriver("root");
+        instance.store(driver, std::memory_order_release);
+    }
+    return driver;
+}
+
+void TestDriver::Terminate() {
+    std::lock_guard<std::recursive_mutex> guard(DriverLock());
+    TestDriver* driver = instance.exchange(nullptr, std::memory_order_acq_rel);
+    delete driver;
+}
+
+std::uint64_t TestDriver::CurrentGeneration() noexcept {
+    const TestDriver* driver = instance.load(std::memory_order_acquire);
+    return driver != nullptr ? driver->generation : 0;
+}
+
+TestContext& TestDriver::Context() noexcept { return context; }
+
+void TestDriver::AddTest(Test* inTest) { rootSuite.AddTest(inTest); }
+
+RunOutcome TestDriver::LastRunOutcome() const noexcept { return lastRun; }
+
+void TestDriver::List(const UTF16String& inPath) {
+    WriteHeading(kInstalledTests, inPath, context.TraceOut());
+    context.Specify(inPath);
+    {
+        TestLister lister(context);
+        rootSuite.Accept(lister);
+    }
+    context.TraceOut() << core::EndLine;
+    context.TraceOut().flush();
+    context.Reset();
+}
+
+void TestDriver::Run(const UTF16String& inPath) {
+    WriteHeading(kRunningTests, inPath, context.TraceOut());
+    context.Specify(inPath);
+    context.SetVerbose(true);
+    {
+        TestRunner runner(context);
+        rootSuite.Accept(runner);
+        context.TraceOut() << core::EndLine;
+        context.Summary();
+        context.TraceOut().flush();
+        RunOutcome outcome;
+        outcome.failedCount = static_cast<std::int64_t>(context.FailedTests().size());
+        outcome.runCount =
+            static_cast<std::int64_t>(context.PassedTests().size()) + outcome.failedCount;
+        outcome.completed = true;
+        lastRun = outcome;
+        context.Reset();
+    }
+}
+
+} // namespace quorunittesting

@@ -1,0 +1,58 @@
+#include "TestQualifier.h"
+
+#include "core/SuiteContract.h"
+
+#include <vaziduze/Conversions.h>
+
+namespace quorunittesting {
+
+const UTF16String PathSeparator = vaziduze::utility::AsciiToUTF16(".");
+
+namespace {
+constexpr long kEnterSuiteCheckLine = 52;
+constexpr long kLeaveSuiteCheckLine = 63;
+} // namespace
+
+TestQualifier::TestQualifier() = default;
+
+TestQualifier::~TestQualifier() = default;
+
+bool TestQualifier::EnterSuite(TestSuite& inTestSuite) {
+    core::CheckSuiteContract(inTestSuite, kEnterSuiteCheckLine);
+    const UTF16String& name = inTestSuite.NameReference();
+    currentPath.reserve(currentPath.size() + name.size() + PathSeparator.size());
+    currentPath += name;
+    currentPath += PathSeparator;
+    return true;
+}
+
+bool TestQualifier::LeaveSuite(TestSuite& inTestSuite) {
+    core::CheckSuiteContract(inTestSuite, kLeaveSuiteCheckLine);
+    const std::size_t appended = inTestSuite.NameReference().size() + PathSeparator.size();
+    // Cut by length only: exactly what the matching EnterSuite appended goes, whatever the name
+    // holds. Without a matching EnterSuite the path cannot hold it, and becomes empty.
+    currentPath.resize(currentPath.size() >= appended ? currentPath.size() - appended : 0);
+    return true;
+}
+
+std::u16string_view TestQualifier::PathBelowRootView() const noexcept {
+    const std::size_t separator = currentPath.find_first_of(PathSeparator);
+    if (separator == UTF16String::npos || separator + 1 >= currentPath.size()) {
+        return {};
+    }
+    return std::u16string_view(currentPath).substr(separator + 1);
+}
+
+UTF16String TestQualifier::PathBelowRoot() const {
+    const std::u16string_view below = PathBelowRootView();
+    return UTF16String(below.data(), below.size());
+}
+
+void TestQualifier::QualifiedPath(const TestCaseBase& inTestCase, UTF16String& outPath) const {
+    const UTF16String& name = inTestCase.NameReference();
+    outPath.reserve(currentPath.size() + name.size());
+    outPath.assign(currentPath);
+    outPath += name;
+}
+
+} // namespace quorunittesting

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "quorunittesting/Test.h"
+
+#include <string_view>
+
+namespace quorunittesting {
+
+// The separator of the components of a qualified path: ".".
+extern const UTF16String PathSeparator;
+
+// The visitor that keeps the qualified path of the suites it is inside: every entered suite
+// contributes its name followed by PathSeparator. Listers and runners derive from it.
+class TestQualifier : public TestVisitor {
+public:
+    TestQualifier();
+    TestQualifier(const TestQualifier&) = delete;
+    TestQualifier& operator=(const TestQualifier&) = delete;
+    ~TestQualifier() override;
+
+    bool EnterSuite(TestSuite& inTestSuite) override;
+    bool LeaveSuite(TestSuite& inTestSuite) override;
+
+    // currentPath without its first component and the separator after it.
+    UTF16String PathBelowRoot() const;
+
+protected:
+    const UTF16String& CurrentPath() const noexcept { return currentPath; }
+    // PathBelowRoot without a copy; valid until the path changes.
+    std::u16string_view PathBelowRootView() const noexcept;
+    // Sets outPath to currentPath followed by the name of inTestCase.
+    void QualifiedPath(const TestCaseBase& inTestCase, UTF16String& outPath) const;
+
+private:
+    UTF16String currentPath;
+};
+
+} // namespace quorunittesting

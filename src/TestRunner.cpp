@@ -1,0 +1,71 @@
+#include "TestRunner.h"
+
+#include "TestStopwatch.h"
+#include "core/EndLine.h"
+
+#include <vaziduze/Conversions.h>
+
+namespace quorunittesting {
+
+namespace {
+const UTF16String kUnknownError = vaziduze::utility::AsciiToUTF16("Unknown Error!");
+constexpr char16_t kRunning[] = u"Running: ";
+constexpr char16_t kTerminated[] = u"Test sequence terminated!";
+} // namespace
+
+TestRunner::TestRunner(TestContext& inContext) : context(inContext) {}
+
+TestRunner::~TestRunner() = default;
+
+bool TestRunner::EnterSuite(TestSuite& inTestSuite) {
+    TestQualifier::EnterSuite(inTestSuite);
+    return !context.ShouldStop();
+}
+
+bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
+    TestQualifier::LeaveSuite(inTestSuite);
+    return !context.ShouldStop();
+}
+
+bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
+    QualifiedPath(inTestCase, qualifiedPath);
+    if (context.IncludesTest(qualifiedPath)) {
+        if (context.IsVerbose()) {
+            context.TraceOut() << kRunning << PathBelowRootView() << inTestCase.NameReference()
+                               << core::EndLine;
+        }
+        RunTest(inTestCase, qualifiedPath);
+    }
+    return !context.ShouldStop();
+}
+
+void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath) {
+    TestLog& log = logs.LogFor(inQualifiedPath);
+    try {
+        TestStopwatch stopwatch(log);
+        inTestCase.Execute(context);
+        context.AddPassedTest(inQualifiedPath);
+        stopwatch.Stop();
+    } catch (const TestFailure& failure) {
+        log.Write(failure);
+        context.AddFailedTest(inQualifiedPath);
+    } catch (const TestError& error) {
+        log.Write(error);
+        context.AddFailedTest(inQualifiedPath);
+        context.Stop();
+    } catch (...) {
+        log.Write(kUnknownError);
+        context.AddFailedTest(inQualifiedPath);
+        context.Stop();
+    }
+    UTF16OutputStream& out = context.TraceOut();
+    if (context.IsVerbose()) {
+        out << log << core::EndLine;
+    }
+    if (context.ShouldStop()) {
+        out << kTerminated << core::EndLine;
+    }
+    context.AddDuration(log.Elapsed());
+}
+
+} // namespace quorunittesting

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TestLogTable.h"
+#include "TestQualifier.h"
+
+#include "quorunittesting/TestContext.h"
+
+namespace quorunittesting {
+
+// The visitor that runs the selected test cases: it announces each one, runs its body under a
+// stopwatch, records the outcome and the time in the context and shows the test's log. A
+// TestFailure lets the run go on; a TestError or any other exception stops it.
+class TestRunner : public TestQualifier {
+public:
+    // inContext is not owned and must outlive the runner.
+    explicit TestRunner(TestContext& inContext);
+    ~TestRunner() override;
+
+    bool EnterSuite(TestSuite& inTestSuite) override;
+    bool VisitTestCase(TestCaseBase& inTestCase) override;
+    bool LeaveSuite(TestSuite& inTestSuite) override;
+
+private:
+    void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
+
+    TestLogTable logs;
+    TestContext& context;
+    UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
+};
+
+} // namespace quorunittesting

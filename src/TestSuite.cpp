@@ -1,0 +1,47 @@
+#include "quorunittesting/Test.h"
+
+#include <vaziduze/Conversions.h>
+
+namespace quorunittesting {
+
+TestSuite::TestSuite(const std::string& inName)
+    // c_str() stops the name at its first NUL.
+    : Test(vaziduze::utility::AsciiToUTF16(inName.c_str())) {}
+
+TestSuite::~TestSuite() {
+    for (Test* test : tests) {
+        delete test;
+    }
+}
+
+bool TestSuite::Accept(TestVisitor& inVisitor) {
+    if (inVisitor.EnterSuite(*this)) {
+        // The range is taken once, before the first child is visited.
+        for (auto entry = tests.begin(), last = tests.end(); entry != last; ++entry) {
+            if (!(*entry)->Accept(inVisitor)) {
+                break;
+            }
+        }
+    }
+    return inVisitor.LeaveSuite(*this);
+}
+
+void TestSuite::AddTest(Test* inTest) {
+    if (inTest == nullptr || inTest->owner != nullptr || IsSelfOrAncestor(inTest)) {
+        return;
+    }
+    tests.push_back(inTest);
+    inTest->owner = this;
+}
+
+bool TestSuite::IsSelfOrAncestor(const Test* inTest) const noexcept {
+    // inTest contains this suite exactly when it is this suite or one of its owners.
+    for (const Test* node = this; node != nullptr; node = node->owner) {
+        if (node == inTest) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace quorunittesting

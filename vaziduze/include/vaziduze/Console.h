@@ -1,0 +1,65 @@
+#pragma once
+
+#include "vaziduze/Export.h"
+#include "vaziduze/Streams.h"
+#include "vaziduze/Strings.h"
+
+#include <vector>
+
+namespace vaziduze {
+namespace console {
+
+// A console command. The constructor keeps copies of the two texts the registry passes to the
+// command's factory: its name and its help text.
+class VAZIDUZE_API Command {
+public:
+    Command(const UTF16String& inName, const UTF16String& inHelp);
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    virtual ~Command();
+
+    // Runs the command with the text typed after its name; the reply goes to inReply.
+    virtual void Invoke(const UTF16String& inArguments, UTF16OutputStream& inReply) = 0;
+
+    const UTF16String& Name() const noexcept { return name; }
+    const UTF16String& Help() const noexcept { return help; }
+
+private:
+    UTF16String name;
+    UTF16String help;
+};
+
+// Creates a new command from its name and help text; the registry owns what it returns.
+using CommandFactory = Command* (*)(const UTF16String& inName, const UTF16String& inHelp);
+
+struct CommandInfo {
+    UTF16String name;
+    UTF16String help;
+};
+
+// The process-wide table of console commands, by exact name. The registry owns every command
+// it created and deletes it when the command is unregistered.
+namespace CommandRegistry {
+
+// Creates the command through inFactory and makes it known by inName. A name that is already
+// registered keeps its command; the new registration is dropped. A factory that throws or
+// returns null registers nothing.
+VAZIDUZE_API void RegisterCommand(const UTF16String& inName, const UTF16String& inHelp,
+                                  CommandFactory inFactory);
+
+// Removes the command registered under inName and deletes it. Returns null: the registry never
+// hands out a command it has deleted, so there is nothing for the caller to release.
+VAZIDUZE_API Command* UnregisterCommand(const UTF16String& inName);
+
+// Executes a console line: leading blanks are skipped, the command name runs to the next blank
+// (space or tab), the blanks after it are skipped and the rest of the line, unchanged, is the
+// argument text. Returns false when no command of that name is registered (an empty line
+// included). Exceptions from the command pass to the caller; the registry stays usable.
+VAZIDUZE_API bool Execute(const UTF16String& inLine, UTF16OutputStream& inReply);
+
+// The registered commands in ascending order of their names.
+VAZIDUZE_API std::vector<CommandInfo> ListCommands();
+
+} // namespace CommandRegistry
+} // namespace console
+} // namespace vaziduze

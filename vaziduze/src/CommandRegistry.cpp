@@ -1,0 +1,82 @@
+#include "vaziduze/Console.h"
+
+#include <map>
+#include <memory>
+
+namespace vaziduze {
+namespace console {
+
+namespace {
+
+struct RegisteredCommand {
+    UTF16String help;
+    std::shared_ptr<Command> command;
+};
+
+std::map<UTF16String, RegisteredCommand>& Table() {
+    static std::map<UTF16String, RegisteredCommand> table;
+    return table;
+}
+
+bool IsBlank(char16_t inUnit) { return inUnit == u' ' || inUnit == u'\t'; }
+
+} // namespace
+
+namespace CommandRegistry {
+
+void RegisterCommand(const UTF16String& inName, const UTF16String& inHelp,
+                     CommandFactory inFactory) {
+    auto& table = Table();
+    if (inFactory == nullptr || table.count(inName) != 0) {
+        return;
+    }
+    std::shared_ptr<Command> command(inFactory(inName, inHelp));
+    if (command) {
+        table.emplace(inName, RegisteredCommand{inHelp, std::move(command)});
+    }
+}
+
+Command* UnregisterCommand(const UTF16String& inName) {
+    auto& table = Table();
+    const auto found = table.find(inName);
+    if (found != table.end()) {
+        table.erase(found); // deletes the command unless it is still running (see Execute)
+    }
+    return nullptr;
+}
+
+bool Execute(const UTF16String& inLine, UTF16OutputStream& inReply) {
+    std::size_t position = 0;
+    while (position < inLine.size() && IsBlank(inLine[position])) {
+        ++position;
+    }
+    const std::size_t nameStart = position;
+    while (position < inLine.size() && !IsBlank(inLine[position])) {
+        ++position;
+    }
+    const UTF16String name = inLine.substr(nameStart, position - nameStart);
+    while (position < inLine.size() && IsBlank(inLine[position])) {
+        ++position;
+    }
+    auto& table = Table();
+    const auto found = table.find(name);
+    if (found == table.end()) {
+        return false;
+    }
+    // Holding a reference keeps the command alive should it unregister itself while it runs.
+    const std::shared_ptr<Command> command = found->second.command;
+    command->Invoke(inLine.substr(position), inReply);
+    return true;
+}
+
+std::vector<CommandInfo> ListCommands() {
+    std::vector<CommandInfo> commands;
+    for (const auto& entry : Table()) {
+        commands.push_back(CommandInfo{entry.first, entry.second.help});
+    }
+    return commands;
+}
+
+} // namespace CommandRegistry
+} // namespace console
+} // namespace vaziduze

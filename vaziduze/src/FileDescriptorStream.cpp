@@ -1,0 +1,126 @@
+#include "FileDescriptorStream.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vaziduze {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char16_t inUnit) { return inUnit >= 0xD800 && inUnit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t inUnit) { return inUnit >= 0xDC00 && inUnit <= 0xDFFF; }
+
+long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
+#if defined(_WIN32)
+    return _write(inDescriptor, inBytes, static_cast<unsigned>(inCount));
+#else
+    return static_cast<long>(::write(inDescriptor, inBytes, inCount));
+#endif
+}
+
+} // namespace
+
+FileDescriptorStream::~FileDescriptorStream() { Drain(); }
+
+void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
+    for (std::size_t index = 0; index < inCount; ++index) {
+        const char16_t unit = inUnits[index];
+        if (pendingHighSurrogate != 0) {
+            const char16_t high = pendingHighSurrogate;
+            pendingHighSurrogate = 0;
+            if (IsLowSurrogate(unit)) {
+                Encode(0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
+                continue;
+            }
+            Encode(kReplacement);
+        }
+        if (IsHighSurrogate(unit)) {
+            pendingHighSurrogate = unit;
+        } else if (IsLowSurrogate(unit)) {
+            Encode(kReplacement);
+        } else if (unit < 0x80 && used < kCapacity) {
+            buffer[used++] = static_cast<char>(unit);
+        } else {
+            Encode(unit);
+        }
+    }
+}
+
+void FileDescriptorStream::FlushUnits() { Drain(); }
+
+void FileDescriptorStream::Encode(char32_t inCodePoint) {
+    if (kCapacity - used < 4) {
+        Drain();
+    }
+    if (inCodePoint < 0x80) {
+        buffer[used++] = static_cast<char>(inCodePoint);
+    } else if (inCodePoint < 0x800) {
+        buffer[used++] = static_cast<char>(0xC0 | (inCodePoint >> 6));
+        buffer[used++] = static_cast<char>(0x80 | (inCodePoint & 0x3F));
+    } else if (inCodePoint < 0x10000) {
+        buffer[used++] = static_cast<char>(0xE0 | (inCodePoint >> 12));
+        buffer[used++] = static_cast<char>(0x80 | ((inCodePoint >> 6) & 0x3F));
+        buffer[used++] = static_cast<char>(0x80 | (inCodePoint & 0x3F));
+    } else {
+        buffer[used++] = static_cast<char>(0xF0 | (inCodePoint >> 18));
+        buffer[used++] = static_cast<char>(0x80 | ((inCodePoint >> 12) & 0x3F));
+        buffer[used++] = static_cast<char>(0x80 | ((inCodePoint >> 6) & 0x3F));
+        buffer[used++] = static_cast<char>(0x80 | (inCodePoint & 0x3F));
+    }
+}
+
+void FileDescriptorStream::Drain() {
+    std::size_t offset = 0;
+    while (offset < used) {
+        const long written = WriteSome(descriptor, buffer + offset, used - offset);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break; // the descriptor is closed or broken: drop the text rather than spin
+        }
+        offset += static_cast<std::size_t>(written);
+    }
+    used = 0;
+}
+
+namespace utility {
+namespace streams {
+
+namespace {
+
+// The two standard streams are never destroyed, so they stay usable during static destruction;
+// what is still buffered when the process exits is handed over by an exit handler.
+FileDescriptorStream* MakeStandardStream(int inDescriptor, void (*inAtExit)()) {
+    auto* stream = new FileDescriptorStream(inDescriptor);
+    std::atexit(inAtExit);
+    return stream;
+}
+
+void FlushOut() { UTF16Out().flush(); }
+void FlushErr() { UTF16Err().flush(); }
+
+} // namespace
+
+UTF16OutputStream& UTF16Out() {
+    static FileDescriptorStream* stream = MakeStandardStream(1, &FlushOut);
+    return *stream;
+}
+
+UTF16OutputStream& UTF16Err() {
+    static FileDescriptorStream* stream = MakeStandardStream(2, &FlushErr);
+    return *stream;
+}
+
+} // namespace streams
+} // namespace utility
+} // namespace vaziduze
