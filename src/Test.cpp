@@ -13,6 +13,8 @@ Test& Test::operator=(const Test& inOther) {
 
 Test::~Test() = default;
 
-UTF16String Test::Name() const { return name; }
+UTF16String Test::Name() const {
+    return name;
+}
 
 } // namespace quorunittesting

@@ -13,6 +13,8 @@ TestCaseBase& TestCaseBase::operator=(const TestCaseBase& inOther) {
 
 TestCaseBase::~TestCaseBase() = default;
 
-bool TestCaseBase::Accept(TestVisitor& inVisitor) { return inVisitor.VisitTestCase(*this); }
+bool TestCaseBase::Accept(TestVisitor& inVisitor) {
+    return inVisitor.VisitTestCase(*this);
+}
 
 } // namespace quorunittesting

@@ -58,23 +58,37 @@ bool TestContext::IncludesTest(const UTF16String& inTestPath) {
     return false;
 }
 
-void TestContext::AddPassedTest(const UTF16String& inTestPath) { passedTests.push_back(inTestPath); }
+void TestContext::AddPassedTest(const UTF16String& inTestPath) {
+    passedTests.push_back(inTestPath);
+}
 
-void TestContext::AddFailedTest(const UTF16String& inTestPath) { failedTests.push_back(inTestPath); }
+void TestContext::AddFailedTest(const UTF16String& inTestPath) {
+    failedTests.push_back(inTestPath);
+}
 
 void TestContext::AddDuration(const boost::posix_time::time_duration& inDuration) {
     totalDuration = totalDuration + inDuration;
 }
 
-void TestContext::Stop() noexcept { stopRequested = true; }
+void TestContext::Stop() noexcept {
+    stopRequested = true;
+}
 
-bool TestContext::ShouldStop() const noexcept { return stopRequested; }
+bool TestContext::ShouldStop() const noexcept {
+    return stopRequested;
+}
 
-void TestContext::SetVerbose(bool inVerbose) noexcept { verbose = inVerbose; }
+void TestContext::SetVerbose(bool inVerbose) noexcept {
+    verbose = inVerbose;
+}
 
-bool TestContext::IsVerbose() const noexcept { return verbose; }
+bool TestContext::IsVerbose() const noexcept {
+    return verbose;
+}
 
-void TestContext::SetTraceOut(UTF16OutputStream& inStream) noexcept { traceOut = &inStream; }
+void TestContext::SetTraceOut(UTF16OutputStream& inStream) noexcept {
+    traceOut = &inStream;
+}
 
 UTF16OutputStream& TestContext::TraceOut() const noexcept {
     return traceOut != nullptr ? *traceOut : vaziduze::utility::streams::UTF16Out();

@@ -82,11 +82,17 @@ std::uint64_t TestDriver::CurrentGeneration() noexcept {
     return driver != nullptr ? driver->generation : 0;
 }
 
-TestContext& TestDriver::Context() noexcept { return context; }
+TestContext& TestDriver::Context() noexcept {
+    return context;
+}
 
-void TestDriver::AddTest(Test* inTest) { rootSuite.AddTest(inTest); }
+void TestDriver::AddTest(Test* inTest) {
+    rootSuite.AddTest(inTest);
+}
 
-RunOutcome TestDriver::LastRunOutcome() const noexcept { return lastRun; }
+RunOutcome TestDriver::LastRunOutcome() const noexcept {
+    return lastRun;
+}
 
 void TestDriver::List(const UTF16String& inPath) {
     WriteHeading(kInstalledTests, inPath, context.TraceOut());

@@ -10,6 +10,8 @@ TestFailure& TestFailure::operator=(const TestFailure& inOther) = default;
 
 TestFailure::~TestFailure() = default;
 
-const char16_t* TestFailure::Message() const noexcept { return message.c_str(); }
+const char16_t* TestFailure::Message() const noexcept {
+    return message.c_str();
+}
 
 } // namespace quorunittesting

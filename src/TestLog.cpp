@@ -36,7 +36,9 @@ void TestLog::Write(const TestError& inError) {
     WriteLine(message, std::char_traits<char16_t>::length(message));
 }
 
-void TestLog::Write(const UTF16String& inText) { WriteLine(inText.data(), inText.size()); }
+void TestLog::Write(const UTF16String& inText) {
+    WriteLine(inText.data(), inText.size());
+}
 
 void TestLog::RecordElapsed(const boost::posix_time::time_duration& inElapsed) {
     elapsed = inElapsed;

@@ -9,7 +9,9 @@ void RegisterTest(const vaziduze::UTF16String& inName, TestFactory inFactory) {
     RegistryTable::Get().Register(inName, inFactory);
 }
 
-void InstallRegisteredTests() { RegistryTable::Get().InstallAll(); }
+void InstallRegisteredTests() {
+    RegistryTable::Get().InstallAll();
+}
 
 } // namespace TestRegistry
 } // namespace quorunittesting

@@ -4,7 +4,9 @@
 
 namespace quorunittesting {
 
-TestStopwatch::TestStopwatch(TestLog& inLog) : log(inLog) { log.SetStart(Now()); }
+TestStopwatch::TestStopwatch(TestLog& inLog) : log(inLog) {
+    log.SetStart(Now());
+}
 
 TestStopwatch::~TestStopwatch() {
     if (running) {

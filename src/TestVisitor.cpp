@@ -4,8 +4,12 @@ namespace quorunittesting {
 
 TestVisitor::~TestVisitor() = default;
 
-bool TestVisitor::EnterSuite(TestSuite& /*inTestSuite*/) { return true; }
+bool TestVisitor::EnterSuite(TestSuite& /*inTestSuite*/) {
+    return true;
+}
 
-bool TestVisitor::LeaveSuite(TestSuite& /*inTestSuite*/) { return true; }
+bool TestVisitor::LeaveSuite(TestSuite& /*inTestSuite*/) {
+    return true;
+}
 
 } // namespace quorunittesting

@@ -5,7 +5,9 @@
 namespace quorunittesting {
 
 namespace {
-const char* OrEmpty(const char* inText) { return inText != nullptr ? inText : ""; }
+const char* OrEmpty(const char* inText) {
+    return inText != nullptr ? inText : "";
+}
 } // namespace
 
 void ThrowTestFailure(const char* inMessage, const char* inFile, long inLine,

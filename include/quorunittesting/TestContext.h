@@ -56,9 +56,7 @@ public:
     const std::set<UTF16String>& SpecifiedPaths() const noexcept { return specifiedPaths; }
     const std::vector<UTF16String>& PassedTests() const noexcept { return passedTests; }
     const std::vector<UTF16String>& FailedTests() const noexcept { return failedTests; }
-    const boost::posix_time::time_duration& TotalDuration() const noexcept {
-        return totalDuration;
-    }
+    const boost::posix_time::time_duration& TotalDuration() const noexcept { return totalDuration; }
 
 private:
     std::set<UTF16String> specifiedPaths;

@@ -8,3 +8,5 @@
 #include "quorunittesting/TestFailure.h"
 #include "quorunittesting/TestMacros.h"
 #include "quorunittesting/TestRegistry.h"
+
+#include <vaziduze/vaziduze.h>

@@ -18,7 +18,7 @@ void Run::Invoke(const vaziduze::UTF16String& inArguments, vaziduze::UTF16Output
 }
 
 vaziduze::console::Command* Run::Create(const vaziduze::UTF16String& inName,
-                                         const vaziduze::UTF16String& inHelp) {
+                                        const vaziduze::UTF16String& inHelp) {
     return new Run(inName, inHelp);
 }
 

@@ -11,9 +11,8 @@ namespace core {
 namespace {
 constexpr const char* kExpression = "vaziduze::debug::IsValidObject(inTestSuite)";
 constexpr const char* kFile = "..\\..\\src\\TestQualifier.cpp";
-constexpr const char* kKeyedMessage =
-    "$$$/vaziduze/utility/Error/Contract/InputContractViolation="
-    "An input contract violation has occurred!";
+constexpr const char* kKeyedMessage = "$$$/vaziduze/utility/Error/Contract/InputContractViolation="
+                                      "An input contract violation has occurred!";
 constexpr long kModule = 105;
 constexpr long kCode = 25;
 } // namespace

@@ -18,7 +18,9 @@ std::map<UTF16String, RegisteredCommand>& Table() {
     return table;
 }
 
-bool IsBlank(char16_t inUnit) { return inUnit == u' ' || inUnit == u'\t'; }
+bool IsBlank(char16_t inUnit) {
+    return inUnit == u' ' || inUnit == u'\t';
+}
 
 } // namespace
 

@@ -9,7 +9,9 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char inByte) { return (inByte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char inByte) {
+    return (inByte & 0xC0) == 0x80;
+}
 
 // Decodes one sequence at inBytes[inIndex]; returns the code point (or U+FFFD) and advances
 // inIndex past what it consumed (one byte for any malformed sequence).
@@ -87,8 +89,12 @@ void AppendUTF8(UTF8String& ioText, char32_t inCodePoint) {
     }
 }
 
-bool IsHighSurrogate(char16_t inUnit) { return inUnit >= 0xD800 && inUnit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t inUnit) { return inUnit >= 0xDC00 && inUnit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t inUnit) {
+    return inUnit >= 0xD800 && inUnit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t inUnit) {
+    return inUnit >= 0xDC00 && inUnit <= 0xDFFF;
+}
 
 } // namespace
 
@@ -116,7 +122,9 @@ UTF16String UTF8to16(const char* inBytes, std::size_t inCount) {
     return result;
 }
 
-UTF16String UTF8to16(const UTF8String& inText) { return UTF8to16(inText.data(), inText.size()); }
+UTF16String UTF8to16(const UTF8String& inText) {
+    return UTF8to16(inText.data(), inText.size());
+}
 
 UTF8String UTF16to8(const char16_t* inUnits, std::size_t inCount) {
     UTF8String result;
@@ -124,8 +132,8 @@ UTF8String UTF16to8(const char16_t* inUnits, std::size_t inCount) {
     for (std::size_t index = 0; index < inCount; ++index) {
         const char16_t unit = inUnits[index];
         if (IsHighSurrogate(unit) && index + 1 < inCount && IsLowSurrogate(inUnits[index + 1])) {
-            const char32_t codePoint =
-                0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(inUnits[index + 1]) - 0xDC00);
+            const char32_t codePoint = 0x10000 + ((char32_t(unit) - 0xD800) << 10) +
+                                       (char32_t(inUnits[index + 1]) - 0xDC00);
             AppendUTF8(result, codePoint);
             ++index;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
@@ -137,7 +145,9 @@ UTF8String UTF16to8(const char16_t* inUnits, std::size_t inCount) {
     return result;
 }
 
-UTF8String UTF16to8(const UTF16String& inText) { return UTF16to8(inText.data(), inText.size()); }
+UTF8String UTF16to8(const UTF16String& inText) {
+    return UTF16to8(inText.data(), inText.size());
+}
 
 UTF16String NumberToString(std::int64_t inNumber) {
     char16_t digits[24];

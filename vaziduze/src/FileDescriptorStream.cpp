@@ -16,8 +16,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t inUnit) { return inUnit >= 0xD800 && inUnit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t inUnit) { return inUnit >= 0xDC00 && inUnit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t inUnit) {
+    return inUnit >= 0xD800 && inUnit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t inUnit) {
+    return inUnit >= 0xDC00 && inUnit <= 0xDFFF;
+}
 
 long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
 #if defined(_WIN32)
@@ -29,7 +33,9 @@ long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
 
 } // namespace
 
-FileDescriptorStream::~FileDescriptorStream() { Drain(); }
+FileDescriptorStream::~FileDescriptorStream() {
+    Drain();
+}
 
 void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
     for (std::size_t index = 0; index < inCount; ++index) {
@@ -55,7 +61,9 @@ void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCou
     }
 }
 
-void FileDescriptorStream::FlushUnits() { Drain(); }
+void FileDescriptorStream::FlushUnits() {
+    Drain();
+}
 
 void FileDescriptorStream::Encode(char32_t inCodePoint) {
     if (kCapacity - used < 4) {
@@ -106,8 +114,12 @@ FileDescriptorStream* MakeStandardStream(int inDescriptor, void (*inAtExit)()) {
     return stream;
 }
 
-void FlushOut() { UTF16Out().flush(); }
-void FlushErr() { UTF16Err().flush(); }
+void FlushOut() {
+    UTF16Out().flush();
+}
+void FlushErr() {
+    UTF16Err().flush();
+}
 
 } // namespace
 

@@ -38,7 +38,9 @@ UTF16OutputStream& UTF16OutputStream::operator<<(const char16_t* inText) {
     return *this;
 }
 
-UTF16OutputStream& UTF16OutputStream::operator<<(char16_t inUnit) { return put(inUnit); }
+UTF16OutputStream& UTF16OutputStream::operator<<(char16_t inUnit) {
+    return put(inUnit);
+}
 
 UTF16OutputStream& UTF16OutputStream::operator<<(const char* inText) {
     if (inText != nullptr) {
@@ -56,7 +58,9 @@ UTF16OutputStream& UTF16OutputStream::operator<<(char inByte) {
     return put(static_cast<unsigned char>(inByte));
 }
 
-UTF16OutputStream& UTF16OutputStream::operator<<(bool inValue) { return put(inValue ? u'1' : u'0'); }
+UTF16OutputStream& UTF16OutputStream::operator<<(bool inValue) {
+    return put(inValue ? u'1' : u'0');
+}
 
 UTF16OutputStream& UTF16OutputStream::operator<<(short inNumber) {
     WriteSigned(inNumber);
@@ -128,6 +132,8 @@ void UTF16OutputStream::WriteUnsigned(std::uint64_t inNumber) {
     WriteUnits(digits + position, sizeof(digits) / sizeof(digits[0]) - position);
 }
 
-UTF16OutputStream& flush(UTF16OutputStream& inStream) { return inStream.flush(); }
+UTF16OutputStream& flush(UTF16OutputStream& inStream) {
+    return inStream.flush();
+}
 
 } // namespace vaziduze

@@ -8,6 +8,8 @@ void oUTF16StringStream::WriteUnits(const char16_t* inUnits, std::size_t inCount
     text.append(inUnits, inCount);
 }
 
-void oUTF16StringStream::FlushUnits() { ++flushCount; }
+void oUTF16StringStream::FlushUnits() {
+    ++flushCount;
+}
 
 } // namespace vaziduze
