@@ -1,0 +1,44 @@
+# Shared helpers for the scripts in this folder. Source it; it defines functions and a few
+# variables and runs nothing else.
+#
+#   QUORUN_ROOT   the repository root (the parent of this folder)
+#   QUORUN_JOBS   parallel jobs for builds and tests (override with QUORUN_JOBS=N)
+
+QUORUN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUORUN_JOBS="${QUORUN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# Messages go to standard error so that a script's own output stays clean.
+quorun_note() { printf '%s\n' "$*" >&2; }
+quorun_heading() { printf '\n== %s\n' "$*" >&2; }
+quorun_die() {
+    printf 'error: %s\n' "$*" >&2
+    exit 1
+}
+
+# Runs a command as root: directly when we are root, through sudo otherwise.
+quorun_as_root() {
+    if [[ $(id -u) -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        quorun_die "need root to run '$*' and sudo is not installed"
+    fi
+}
+
+# quorun_configure BUILD_DIR [CMAKE_ARGUMENT]...
+# Configures the project with Ninja into BUILD_DIR (relative paths are taken from the root).
+quorun_configure() {
+    local dir="$1"
+    shift
+    [[ $dir == /* ]] || dir="$QUORUN_ROOT/$dir"
+    cmake -S "$QUORUN_ROOT" -B "$dir" -G Ninja "$@"
+}
+
+# quorun_build BUILD_DIR [NINJA_TARGET]...
+quorun_build() {
+    local dir="$1"
+    shift
+    [[ $dir == /* ]] || dir="$QUORUN_ROOT/$dir"
+    cmake --build "$dir" --parallel "$QUORUN_JOBS" ${1+--target "$@"}
+}

@@ -1,0 +1,41 @@
+// Registers one test, installs it and runs it through the console command, the way a host
+// application uses the installed library. Exits 0 when the run reports the test.
+
+#include <quorunittesting/quorunittesting.h>
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
+
+quorunittesting::Test* MakePasses() {
+    return new quorunittesting::TestFunction(vaziduze::utility::AsciiToUTF16("Passes"), &Passes);
+}
+
+} // namespace
+
+int main() {
+    quorunittesting::TestRegistry::RegisterTest(vaziduze::utility::AsciiToUTF16("Consumer"),
+                                                &MakePasses);
+    quorunittesting::Initialize();
+    quorunittesting::TestRegistry::InstallRegisteredTests();
+
+    vaziduze::oUTF16StringStream reply;
+    const bool known = vaziduze::console::CommandRegistry::Execute(
+        vaziduze::utility::AsciiToUTF16("test.run"), reply);
+    quorunittesting::Terminate();
+
+    const vaziduze::UTF8String text = vaziduze::utility::UTF16to8(reply.str());
+    std::cout << text << std::flush;
+    if (!known) {
+        std::cerr << "consumer: the command test.run is not registered\n";
+        return 1;
+    }
+    if (text.find("1 test(s) were run.") == vaziduze::UTF8String::npos) {
+        std::cerr << "consumer: the run did not report one test\n";
+        return 1;
+    }
+    return 0;
+}
