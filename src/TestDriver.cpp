@@ -95,6 +95,7 @@ RunOutcome TestDriver::LastRunOutcome() const noexcept {
 }
 
 void TestDriver::List(const UTF16String& inPath) {
+    BeginTraversal();
     WriteHeading(kInstalledTests, inPath, context.TraceOut());
     context.Specify(inPath);
     {
@@ -103,10 +104,11 @@ void TestDriver::List(const UTF16String& inPath) {
     }
     context.TraceOut() << core::EndLine;
     context.TraceOut().flush();
-    context.Reset();
+    FinishTraversal();
 }
 
 void TestDriver::Run(const UTF16String& inPath) {
+    BeginTraversal();
     WriteHeading(kRunningTests, inPath, context.TraceOut());
     context.Specify(inPath);
     context.SetVerbose(true);
@@ -116,14 +118,28 @@ void TestDriver::Run(const UTF16String& inPath) {
         context.TraceOut() << core::EndLine;
         context.Summary();
         context.TraceOut().flush();
-        RunOutcome outcome;
-        outcome.failedCount = static_cast<std::int64_t>(context.FailedTests().size());
-        outcome.runCount =
-            static_cast<std::int64_t>(context.PassedTests().size()) + outcome.failedCount;
-        outcome.completed = true;
-        lastRun = outcome;
+        RecordOutcome();
+        FinishTraversal();
+    }
+}
+
+void TestDriver::BeginTraversal() noexcept {
+    if (traversalUnfinished) {
         context.Reset();
     }
+    traversalUnfinished = true;
+}
+
+void TestDriver::FinishTraversal() noexcept {
+    context.Reset();
+    traversalUnfinished = false;
+}
+
+void TestDriver::RecordOutcome() noexcept {
+    const auto failedCount = static_cast<std::int64_t>(context.FailedTests().size());
+    lastRun.runCount = static_cast<std::int64_t>(context.PassedTests().size()) + failedCount;
+    lastRun.failedCount = failedCount;
+    lastRun.completed = true;
 }
 
 } // namespace quorunittesting

@@ -48,10 +48,20 @@ private:
     explicit TestDriver(const std::string& inRootName);
     ~TestDriver();
 
+    // Starts a listing or run. When the previous one was left by an exception, the context
+    // still holds its selection and results; they are dropped here so that they cannot reach
+    // this listing or run.
+    void BeginTraversal() noexcept;
+    // Ends a listing or run that got through: resets the context.
+    void FinishTraversal() noexcept;
+    void RecordOutcome() noexcept;
+
     TestSuite rootSuite;
     TestContext context;
     RunOutcome lastRun;
     std::uint64_t generation;
+    // True from the start of a listing or run until it finishes without an exception.
+    bool traversalUnfinished = false;
 };
 
 } // namespace quorunittesting
