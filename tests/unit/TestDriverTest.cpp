@@ -84,6 +84,7 @@ protected:
 // ---- heading ------------------------------------------------------------------------------
 
 struct HeadingCase {
+    const char* name;
     bool run;
     const char* path;    // UTF-8
     const char* heading; // UTF-8, the expected heading line
@@ -108,13 +109,13 @@ TEST_P(TestDriverHeadingTest, WritesHeadingAndOneDashPerUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, TestDriverHeadingTest,
-    ::testing::Values(HeadingCase{false, "", "Installed tests:", 16},
-                      HeadingCase{true, "", "Running tests:", 14},
-                      HeadingCase{true, "root.a", "Running tests (root.a):", 23},
+    ::testing::Values(HeadingCase{"ListEmptyPath", false, "", "Installed tests:", 16},
+                      HeadingCase{"RunEmptyPath", true, "", "Running tests:", 14},
+                      HeadingCase{"RunRootA", true, "root.a", "Running tests (root.a):", 23},
                       // The path as given, before "root." is put in front.
-                      HeadingCase{false, "Math", "Installed tests (Math):", 23},
+                      HeadingCase{"ListPathAsGiven", false, "Math", "Installed tests (Math):", 23},
                       // U+1F600 takes two units, so two dashes.
-                      HeadingCase{true, "a\xF0\x9F\x98\x80",
+                      HeadingCase{"RunPathOutsideBasicPlane", true, "a\xF0\x9F\x98\x80",
                                   "Running tests (a\xF0\x9F\x98\x80):", 20}));
 
 // ---- List and Run -------------------------------------------------------------------------
