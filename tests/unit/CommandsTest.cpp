@@ -1,0 +1,270 @@
+#include "Utf16.h"
+
+#include "commands/CommandTexts.h"
+#include "commands/List.h"
+#include "commands/Run.h"
+
+#include "quorunittesting/Module.h"
+#include "quorunittesting/TestDriver.h"
+
+#include <vaziduze/Console.h>
+#include <vaziduze/Debug.h>
+#include <vaziduze/Error.h>
+#include <vaziduze/Streams.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using quorunittesting::TestContext;
+using quorunittesting::TestDriver;
+using quorunittesting::TestFunction;
+using quorunittesting::TestSuite;
+using testsupport::U;
+using vaziduze::oUTF16StringStream;
+using vaziduze::UTF16String;
+namespace CommandRegistry = vaziduze::console::CommandRegistry;
+namespace commands = quorunittesting::commands::test;
+
+namespace {
+
+const char* const kListHelp =
+    "test.list <test path> - lists all registered tests starting at the specified path.";
+const char* const kRunHelp =
+    "test.run <test path> - runs the test and all sub tests at the specified path.";
+const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
+
+void Pass(TestFunction&, TestContext&) {}
+
+// Math { Add, Div } and Ping under the root of the current driver.
+void AddTests() {
+    auto* math = new TestSuite("Math");
+    math->AddTest(new TestFunction(U("Add"), &Pass));
+    math->AddTest(new TestFunction(U("Div"), &Pass));
+    TestDriver::Instance()->AddTest(math);
+    TestDriver::Instance()->AddTest(new TestFunction(U("Ping"), &Pass));
+}
+
+UTF16String Execute(const char* inLine, oUTF16StringStream& inReply) {
+    EXPECT_TRUE(CommandRegistry::Execute(U(inLine), inReply)) << inLine;
+    return inReply.str();
+}
+
+// What the driver writes for a listing of inPath, asked directly.
+UTF16String DirectListing(const UTF16String& inPath) {
+    oUTF16StringStream trace;
+    TestDriver* driver = TestDriver::Instance();
+    driver->Context().SetTraceOut(trace);
+    driver->List(inPath);
+    return trace.str();
+}
+
+bool IsInvalidSuite(const void*, std::size_t, bool) {
+    return false;
+}
+
+bool NoDialog(const char*, const char*, long) {
+    return false;
+}
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { quorunittesting::Initialize(); }
+    void TearDown() override {
+        vaziduze::debug::SetAddressValidator(nullptr);
+        vaziduze::debug::SetContractDialogHandler(nullptr);
+        quorunittesting::Terminate();
+    }
+};
+
+TEST_F(CommandsTest, InitializeRegistersBothCommandsWithTheirHelpTextsAndNoDriver) {
+    const std::vector<vaziduze::console::CommandInfo> registered = CommandRegistry::ListCommands();
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered[0].name, U("test.list"));
+    EXPECT_EQ(registered[0].help, U(kListHelp));
+    EXPECT_EQ(registered[1].name, U("test.run"));
+    EXPECT_EQ(registered[1].help, U(kRunHelp));
+    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+}
+
+TEST_F(CommandsTest, TerminateUnregistersBothAndDestroysDriver) {
+    AddTests();
+    quorunittesting::Terminate();
+    EXPECT_TRUE(CommandRegistry::ListCommands().empty());
+    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    oUTF16StringStream reply;
+    EXPECT_FALSE(CommandRegistry::Execute(U("test.list"), reply));
+    EXPECT_FALSE(CommandRegistry::Execute(U("test.run"), reply));
+    EXPECT_TRUE(reply.str().empty());
+    quorunittesting::Terminate(); // without Initialize: harmless
+}
+
+TEST_F(CommandsTest, SecondInitializeKeepsOneCommandOfEachName) {
+    quorunittesting::Initialize();
+    EXPECT_EQ(CommandRegistry::ListCommands().size(), 2u);
+    oUTF16StringStream reply;
+    EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
+}
+
+TEST(CommandFactories, CreateCommandsKeepingNameAndHelp) {
+    using Factory = vaziduze::console::CommandFactory;
+    for (const Factory factory : {Factory(&commands::List::Create), &commands::Run::Create}) {
+        const std::unique_ptr<vaziduze::console::Command> command(factory(U("n"), U("h")));
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->Name(), U("n"));
+        EXPECT_EQ(command->Help(), U("h"));
+    }
+    EXPECT_NE(
+        dynamic_cast<commands::List*>(
+            std::unique_ptr<vaziduze::console::Command>(commands::List::Create({}, {})).get()),
+        nullptr);
+    EXPECT_NE(dynamic_cast<commands::Run*>(
+                  std::unique_ptr<vaziduze::console::Command>(commands::Run::Create({}, {})).get()),
+              nullptr);
+}
+
+TEST(CommandTexts, HoldTheFixedNamesAndHelpTexts) {
+    EXPECT_EQ(commands::ListCommandName, U("test.list"));
+    EXPECT_EQ(commands::ListCommandHelp, U(kListHelp));
+    EXPECT_EQ(commands::RunCommandName, U("test.run"));
+    EXPECT_EQ(commands::RunCommandHelp, U(kRunHelp));
+}
+
+TEST_F(CommandsTest, ListRightAfterInitializeShowsEmptyRoot) {
+    oUTF16StringStream reply;
+    EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
+}
+
+// The argument text reaches the driver unchanged, whatever it holds.
+class CommandArgumentTest : public CommandsTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
+    AddTests();
+    const UTF16String argument = U(GetParam());
+    oUTF16StringStream reply;
+    commands::List command(U("test.list"), U("help"));
+    command.Invoke(argument, reply);
+    EXPECT_EQ(reply.str(), DirectListing(argument));
+    EXPECT_EQ(testsupport::Lines(reply.str()).front(),
+              argument.empty() ? "Installed tests:"
+                               : "Installed tests (" + testsupport::Narrow(argument) + "):");
+}
+
+TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
+    const UTF16String argument = U(GetParam());
+    oUTF16StringStream reply;
+    commands::Run command(U("test.run"), U("help"));
+    command.Invoke(argument, reply);
+    const UTF16String heading =
+        argument.empty() ? U("Running tests:") : U("Running tests (") + argument + U("):");
+    EXPECT_EQ(reply.str(), heading + u"\r\n" + UTF16String(heading.size(), u'-') +
+                               U("\r\n\r\n"
+                                 "Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
+                                 "\r\n"
+                                 "Test Summary:\r\n"
+                                 "    0 test(s) were run.\r\n"
+                                 "    0 test(s) failed.\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CommandArgumentTest,
+                         ::testing::Values("", "Math", "root.MATH.a", "  Ping  ", "math. x\ty",
+                                           "\xF0\x9F\x98\x80"));
+
+TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
+    AddTests();
+    oUTF16StringStream reply;
+    EXPECT_EQ(Execute("test.list math", reply), DirectListing(U("math")));
+    oUTF16StringStream padded;
+    EXPECT_EQ(Execute("  test.list \t Math.  ", padded), DirectListing(U("Math.  ")));
+    oUTF16StringStream run;
+    Execute("test.run math.div", run);
+    EXPECT_EQ(testsupport::Lines(run.str()).front(), "Running tests (math.div):");
+    EXPECT_EQ(TestDriver::Instance()->LastRunOutcome().runCount, 1);
+}
+
+TEST_F(CommandsTest, EachCommandWritesOnlyToItsOwnReplyAndContextKeepsTheLast) {
+    AddTests();
+    oUTF16StringStream listReply;
+    oUTF16StringStream runReply;
+    const UTF16String listing = Execute("test.list", listReply);
+    Execute("test.run Ping", runReply);
+    EXPECT_EQ(listReply.str(), listing);
+    EXPECT_EQ(testsupport::Lines(listing),
+              (std::vector<std::string>{"Installed tests:", std::string(16, '-'), "Math.Add",
+                                        "Math.Div", "Ping", ""}));
+    const std::string ran = testsupport::Narrow(runReply.str());
+    EXPECT_EQ(ran.rfind("Running tests (Ping):\r\n", 0), 0u) << ran;
+    EXPECT_NE(ran.find("Running: Ping\r\n"), std::string::npos) << ran;
+
+    TestDriver* driver = TestDriver::Instance();
+    EXPECT_EQ(&driver->Context().TraceOut(), &runReply);
+    driver->List(U("Math.Div"));
+    EXPECT_EQ(listReply.str(), listing);
+    EXPECT_NE(testsupport::Narrow(runReply.str()).find("Math.Div\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(CommandsTest, ListAfterTerminateAndNewInitializeShowsEmptyRoot) {
+    AddTests();
+    oUTF16StringStream before;
+    EXPECT_NE(Execute("test.list", before), U(kEmptyListing));
+    quorunittesting::Terminate();
+    quorunittesting::Initialize();
+    oUTF16StringStream after;
+    EXPECT_EQ(Execute("test.list", after), U(kEmptyListing));
+}
+
+// A suite that throws on its first traversal.
+class SuiteThatThrowsOnce : public TestSuite {
+public:
+    SuiteThatThrowsOnce() : TestSuite("Broken") {}
+    bool Accept(quorunittesting::TestVisitor& inVisitor) override {
+        if (armed) {
+            armed = false;
+            throw std::runtime_error("broken suite");
+        }
+        return TestSuite::Accept(inVisitor);
+    }
+
+private:
+    bool armed = true;
+};
+
+TEST_F(CommandsTest, ExceptionFromDriverLeavesExecuteAndNextRunReportsOnlyItsOwnTests) {
+    AddTests();
+    TestDriver::Instance()->AddTest(new SuiteThatThrowsOnce());
+    oUTF16StringStream failed;
+    EXPECT_THROW(CommandRegistry::Execute(U("test.run"), failed), std::runtime_error);
+    EXPECT_EQ(CommandRegistry::ListCommands().size(), 2u);
+    EXPECT_EQ(TestDriver::Instance()->Context().PassedTests().size(), 3u);
+
+    oUTF16StringStream reply;
+    const std::string ran = testsupport::Narrow(Execute("test.run Math.Add", reply));
+    EXPECT_EQ(ran.find("Running: Ping"), std::string::npos) << ran;
+    EXPECT_NE(ran.find("    1 test(s) were run.\r\n"), std::string::npos) << ran;
+    EXPECT_EQ(TestDriver::Instance()->LastRunOutcome().runCount, 1);
+}
+
+TEST_F(CommandsTest, FailedSuiteContractLeavesExecuteAndNextCommandsWork) {
+    AddTests();
+    vaziduze::debug::SetContractDialogHandler(&NoDialog);
+    vaziduze::debug::SetAddressValidator(&IsInvalidSuite);
+    oUTF16StringStream failed;
+    EXPECT_THROW(CommandRegistry::Execute(U("test.list"), failed), vaziduze::Error);
+    EXPECT_THROW(CommandRegistry::Execute(U("test.run Ping"), failed), vaziduze::Error);
+    vaziduze::debug::SetAddressValidator(nullptr);
+
+    oUTF16StringStream listReply;
+    EXPECT_EQ(
+        testsupport::Lines(Execute("test.list Ping", listReply)),
+        (std::vector<std::string>{"Installed tests (Ping):", std::string(23, '-'), "Ping", ""}));
+    oUTF16StringStream runReply;
+    Execute("test.run Math", runReply);
+    EXPECT_EQ(TestDriver::Instance()->LastRunOutcome().runCount, 2);
+    EXPECT_EQ(testsupport::Narrow(runReply.str()).find("Running: Ping"), std::string::npos);
+}
+
+} // namespace
