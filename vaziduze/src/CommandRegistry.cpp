@@ -60,6 +60,9 @@ bool Execute(const UTF16String& inLine, UTF16OutputStream& inReply) {
     while (position < inLine.size() && IsBlank(inLine[position])) {
         ++position;
     }
+    if (name.empty()) {
+        return false;
+    }
     auto& table = Table();
     const auto found = table.find(name);
     if (found == table.end()) {

@@ -9,56 +9,69 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char inByte) {
-    return (inByte & 0xC0) == 0x80;
+// What a lead byte promises: the length of its sequence, the bits it contributes and the range
+// its second byte must lie in (narrower than 0x80..0xBF where that excludes overlong forms,
+// surrogates and values above U+10FFFF). A length of zero marks a byte that starts nothing.
+struct SequenceShape {
+    std::size_t length;
+    unsigned char leadMask;
+    unsigned char secondLow;
+    unsigned char secondHigh;
+};
+
+SequenceShape ShapeOf(unsigned char inLead) {
+    if (inLead >= 0xC2 && inLead <= 0xDF) {
+        return {2, 0x1F, 0x80, 0xBF};
+    }
+    if (inLead == 0xE0) {
+        return {3, 0x0F, 0xA0, 0xBF};
+    }
+    if (inLead == 0xED) {
+        return {3, 0x0F, 0x80, 0x9F};
+    }
+    if (inLead >= 0xE1 && inLead <= 0xEF) {
+        return {3, 0x0F, 0x80, 0xBF};
+    }
+    if (inLead == 0xF0) {
+        return {4, 0x07, 0x90, 0xBF};
+    }
+    if (inLead >= 0xF1 && inLead <= 0xF3) {
+        return {4, 0x07, 0x80, 0xBF};
+    }
+    if (inLead == 0xF4) {
+        return {4, 0x07, 0x80, 0x8F};
+    }
+    return {0, 0, 0, 0};
 }
 
-// Decodes one sequence at inBytes[inIndex]; returns the code point (or U+FFFD) and advances
-// inIndex past what it consumed (one byte for any malformed sequence).
+// Decodes one sequence at inBytes[inIndex]; returns the code point, or U+FFFD for a malformed
+// sequence, and advances inIndex past what it consumed. A malformed sequence consumes its
+// longest valid beginning (at least one byte), so the byte that broke it starts the next one.
 char32_t DecodeOne(const unsigned char* inBytes, std::size_t inCount, std::size_t& inIndex) {
     const unsigned char lead = inBytes[inIndex];
     if (lead < 0x80) {
         ++inIndex;
         return lead;
     }
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
+    const SequenceShape shape = ShapeOf(lead);
+    if (shape.length == 0) {
         ++inIndex;
         return kReplacement;
     }
-    if (inCount - inIndex < length) {
-        ++inIndex;
-        return kReplacement;
-    }
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        const unsigned char next = inBytes[inIndex + offset];
-        if (!IsContinuation(next)) {
-            ++inIndex;
-            return kReplacement;
+    char32_t codePoint = lead & shape.leadMask;
+    std::size_t consumed = 1;
+    while (consumed < shape.length && inIndex + consumed < inCount) {
+        const unsigned char next = inBytes[inIndex + consumed];
+        const unsigned char low = consumed == 1 ? shape.secondLow : 0x80;
+        const unsigned char high = consumed == 1 ? shape.secondHigh : 0xBF;
+        if (next < low || next > high) {
+            break;
         }
         codePoint = (codePoint << 6) | (next & 0x3F);
+        ++consumed;
     }
-    if (codePoint < minimum || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        ++inIndex;
-        return kReplacement;
-    }
-    inIndex += length;
-    return codePoint;
+    inIndex += consumed;
+    return consumed == shape.length ? codePoint : kReplacement;
 }
 
 void AppendUTF16(UTF16String& ioText, char32_t inCodePoint) {

@@ -34,6 +34,14 @@ long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
 } // namespace
 
 FileDescriptorStream::~FileDescriptorStream() {
+    Finish();
+}
+
+void FileDescriptorStream::Finish() {
+    if (pendingHighSurrogate != 0) {
+        pendingHighSurrogate = 0;
+        Encode(kReplacement);
+    }
     Drain();
 }
 
@@ -114,23 +122,34 @@ FileDescriptorStream* MakeStandardStream(int inDescriptor, void (*inAtExit)()) {
     return stream;
 }
 
-void FlushOut() {
-    UTF16Out().flush();
+FileDescriptorStream& StandardOut();
+FileDescriptorStream& StandardErr();
+
+void FinishOut() {
+    StandardOut().Finish();
 }
-void FlushErr() {
-    UTF16Err().flush();
+void FinishErr() {
+    StandardErr().Finish();
+}
+
+FileDescriptorStream& StandardOut() {
+    static FileDescriptorStream* stream = MakeStandardStream(1, &FinishOut);
+    return *stream;
+}
+
+FileDescriptorStream& StandardErr() {
+    static FileDescriptorStream* stream = MakeStandardStream(2, &FinishErr);
+    return *stream;
 }
 
 } // namespace
 
 UTF16OutputStream& UTF16Out() {
-    static FileDescriptorStream* stream = MakeStandardStream(1, &FlushOut);
-    return *stream;
+    return StandardOut();
 }
 
 UTF16OutputStream& UTF16Err() {
-    static FileDescriptorStream* stream = MakeStandardStream(2, &FlushErr);
-    return *stream;
+    return StandardErr();
 }
 
 } // namespace streams

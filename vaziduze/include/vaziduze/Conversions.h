@@ -13,8 +13,9 @@ namespace utility {
 VAZIDUZE_API UTF16String AsciiToUTF16(const char* inText);
 
 // Decodes UTF-8. Every malformed sequence (bad lead or continuation byte, overlong form,
-// surrogate code point, value above U+10FFFF, truncated tail) becomes one U+FFFD and decoding
-// goes on with the next byte.
+// surrogate code point, value above U+10FFFF, truncated tail) becomes U+FFFD: one for the
+// longest beginning of a valid sequence, or for a single byte that begins none, and decoding goes
+// on with the byte after it, so nothing that follows is lost.
 VAZIDUZE_API UTF16String UTF8to16(const UTF8String& inText);
 VAZIDUZE_API UTF16String UTF8to16(const char* inBytes, std::size_t inCount);
 
