@@ -1,0 +1,196 @@
+// A host's view: tests registered through the exported interface of the shared library, listed
+// and run through the console commands.
+
+#include "Utf16.h"
+
+#include <quorunittesting/quorunittesting.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+using quorunittesting::TestContext;
+using quorunittesting::TestFunction;
+using quorunittesting::TestSuite;
+using testsupport::U;
+using vaziduze::oUTF16StringStream;
+using vaziduze::UTF16String;
+namespace CommandRegistry = vaziduze::console::CommandRegistry;
+
+namespace {
+
+void Pass(TestFunction&, TestContext&) {}
+
+void FailDivision(TestFunction&, TestContext&) {
+    quorunittesting::ThrowTestFailure("1 + 1 == 3", "Math.cpp", 12, "Div");
+}
+
+void RaiseError(TestFunction&, TestContext&) {
+    throw quorunittesting::TestError();
+}
+
+quorunittesting::Test* MakeMath() {
+    auto* math = new TestSuite("Math");
+    math->AddTest(new TestFunction(U("Add"), &Pass));
+    math->AddTest(new TestFunction(U("Div"), &FailDivision));
+    return math;
+}
+
+quorunittesting::Test* MakeNet() {
+    auto* net = new TestSuite("Net");
+    net->AddTest(new TestFunction(U("Open"), &RaiseError));
+    net->AddTest(new TestFunction(U("Close"), &Pass));
+    return net;
+}
+
+quorunittesting::Test* MakePing() {
+    return new TestFunction(U("Ping"), &Pass);
+}
+
+// The trace as UTF-8, every elapsed and total time replaced by "<time>" once its layout is
+// checked; any other text, line ends included, is kept as written.
+std::string Masked(const UTF16String& inTrace) {
+    static const std::regex time("(Elapsed Time|Total Test Time): [0-9]{2,}:[0-9]{2}:[0-9]{2}"
+                                 "(\\.[0-9]{6})? clock ticks\\.   \\([0-9]+ ms\\)\r\n");
+    return std::regex_replace(testsupport::Narrow(inTrace), time, "$1: <time>\r\n");
+}
+
+const char* const kMathRun = "Running tests (math):\r\n"
+                             "---------------------\r\n"
+                             "Running: Math.Add\r\n"
+                             "Test: root.Math.Add\r\n"
+                             "Elapsed Time: <time>\r\n"
+                             "\r\n"
+                             "Running: Math.Div\r\n"
+                             "Test: root.Math.Div\r\n"
+                             "Elapsed Time: <time>\r\n"
+                             "1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n"
+                             "\r\n"
+                             "\r\n"
+                             "Total Test Time: <time>\r\n"
+                             "\r\n"
+                             "Test Summary:\r\n"
+                             "    2 test(s) were run.\r\n"
+                             "    1 test(s) failed.\r\n"
+                             "    Failed tests:\r\n"
+                             "        root.Math.Div\r\n";
+
+const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
+
+bool IsInvalidAddress(const void*, std::size_t, bool) {
+    return false;
+}
+
+bool NoDialog(const char*, const char*, long) {
+    return false;
+}
+
+// A host that registered Ping, Net and Math (in that order), initialized the library and
+// installed the tests.
+class ConsoleTraceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quorunittesting::TestRegistry::RegisterTest(U("Ping"), &MakePing);
+        quorunittesting::TestRegistry::RegisterTest(U("Net"), &MakeNet);
+        quorunittesting::TestRegistry::RegisterTest(U("Math"), &MakeMath);
+        quorunittesting::Initialize();
+        quorunittesting::TestRegistry::InstallRegisteredTests();
+    }
+    void TearDown() override {
+        vaziduze::debug::SetAddressValidator(nullptr);
+        vaziduze::debug::SetContractDialogHandler(nullptr);
+        quorunittesting::Terminate();
+    }
+
+    static UTF16String Execute(const char* inLine) {
+        oUTF16StringStream reply;
+        EXPECT_TRUE(CommandRegistry::Execute(U(inLine), reply)) << inLine;
+        return reply.str();
+    }
+};
+
+TEST_F(ConsoleTraceTest, ListWithEmptyPathShowsEveryTestInNameOrder) {
+    EXPECT_EQ(Execute("test.list"), U("Installed tests:\r\n"
+                                      "----------------\r\n"
+                                      "Math.Add\r\n"
+                                      "Math.Div\r\n"
+                                      "Net.Open\r\n"
+                                      "Net.Close\r\n"
+                                      "Ping\r\n"
+                                      "\r\n"));
+}
+
+TEST_F(ConsoleTraceTest, RunWithEmptyPathStopsAtTestErrorAndSummarizes) {
+    EXPECT_EQ(Masked(Execute("test.run")), "Running tests:\r\n"
+                                           "--------------\r\n"
+                                           "Running: Math.Add\r\n"
+                                           "Test: root.Math.Add\r\n"
+                                           "Elapsed Time: <time>\r\n"
+                                           "\r\n"
+                                           "Running: Math.Div\r\n"
+                                           "Test: root.Math.Div\r\n"
+                                           "Elapsed Time: <time>\r\n"
+                                           "1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n"
+                                           "\r\n"
+                                           "Running: Net.Open\r\n"
+                                           "Test: root.Net.Open\r\n"
+                                           "Elapsed Time: <time>\r\n"
+                                           "class TestError!\r\n"
+                                           "\r\n"
+                                           "Test sequence terminated!\r\n"
+                                           "\r\n"
+                                           "Total Test Time: <time>\r\n"
+                                           "\r\n"
+                                           "Test Summary:\r\n"
+                                           "    3 test(s) were run.\r\n"
+                                           "    2 test(s) failed.\r\n"
+                                           "    Failed tests:\r\n"
+                                           "        root.Math.Div\r\n"
+                                           "        root.Net.Open\r\n");
+    const quorunittesting::RunOutcome outcome =
+        quorunittesting::TestDriver::Instance()->LastRunOutcome();
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.runCount, 3);
+    EXPECT_EQ(outcome.failedCount, 2);
+}
+
+TEST_F(ConsoleTraceTest, RunOfOneSuiteIgnoresLetterCase) {
+    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+}
+
+TEST_F(ConsoleTraceTest, PathsThatSelectNothingGiveHeadingAndEmptySummary) {
+    EXPECT_EQ(Execute("test.list Nowhere"),
+              U("Installed tests (Nowhere):\r\n--------------------------\r\n\r\n"));
+    EXPECT_EQ(Execute("test.run Nowhere"), U("Running tests (Nowhere):\r\n"
+                                             "------------------------\r\n"
+                                             "\r\n"
+                                             "Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
+                                             "\r\n"
+                                             "Test Summary:\r\n"
+                                             "    0 test(s) were run.\r\n"
+                                             "    0 test(s) failed.\r\n"));
+}
+
+TEST_F(ConsoleTraceTest, RunAfterTerminateAndNewInitializeUsesFreshlyInstalledTests) {
+    Execute("test.run");
+    quorunittesting::Terminate();
+    quorunittesting::Initialize();
+    EXPECT_EQ(Execute("test.list"), U(kEmptyListing));
+
+    quorunittesting::TestRegistry::InstallRegisteredTests();
+    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+}
+
+TEST_F(ConsoleTraceTest, ErrorEscapingCommandReachesHostAndNextRunIsClean) {
+    vaziduze::debug::SetContractDialogHandler(&NoDialog);
+    vaziduze::debug::SetAddressValidator(&IsInvalidAddress);
+    oUTF16StringStream reply;
+    EXPECT_THROW(CommandRegistry::Execute(U("test.run Net"), reply), vaziduze::Error);
+    EXPECT_EQ(testsupport::Narrow(reply.str()), "Running tests (Net):\r\n--------------------\r\n");
+    vaziduze::debug::SetAddressValidator(nullptr);
+
+    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+}
+
+} // namespace
