@@ -1,0 +1,86 @@
+#include "CommandLine.h"
+
+#include "UsageError.h"
+
+#include <cstring>
+
+namespace quorun {
+
+namespace {
+
+const char kModuleOption[] = "--module";
+const char kModuleOptionWithValue[] = "--module=";
+const char kHelpOption[] = "--help";
+const char kEndOfOptions[] = "--";
+
+bool IsOption(const char* inArgument) {
+    return inArgument[0] == '-' && inArgument[1] != '\0';
+}
+
+bool StartsWith(const char* inText, const char* inPrefix) {
+    return std::strncmp(inText, inPrefix, std::strlen(inPrefix)) == 0;
+}
+
+} // namespace
+
+CommandLine CommandLine::Parse(int inArgumentCount, const char* const* inArguments) {
+    CommandLine commandLine;
+    bool optionsEnded = false;
+    for (int index = 1; index < inArgumentCount; ++index) {
+        const char* argument = inArguments[index];
+        if (optionsEnded || !IsOption(argument)) {
+            commandLine.consoleLines.emplace_back(argument);
+        } else if (std::strcmp(argument, kEndOfOptions) == 0) {
+            optionsEnded = true;
+        } else {
+            index = commandLine.TakeOption(index, inArgumentCount, inArguments);
+        }
+    }
+    return commandLine;
+}
+
+int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments) {
+    const char* option = inArguments[inIndex];
+    if (std::strcmp(option, kHelpOption) == 0 || std::strcmp(option, "-h") == 0) {
+        wantsHelp = true;
+        return inIndex;
+    }
+    if (std::strcmp(option, kModuleOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--module needs a FILE");
+        }
+        moduleFiles.emplace_back(inArguments[inIndex + 1]);
+        return inIndex + 1;
+    }
+    if (StartsWith(option, kModuleOptionWithValue) &&
+        option[std::strlen(kModuleOptionWithValue)] != '\0') {
+        moduleFiles.emplace_back(option + std::strlen(kModuleOptionWithValue));
+        return inIndex;
+    }
+    throw UsageError(std::string("unknown option '") + option + "'");
+}
+
+const char* CommandLine::UsageText() noexcept {
+    return "Usage: quorun [--module FILE]... [LINE]...\n"
+           "\n"
+           "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
+           "as a console line. Without a LINE, console lines are read from standard input, with a\n"
+           "prompt, line editing and history when it is a terminal.\n"
+           "\n"
+           "Options:\n"
+           "    --module FILE   load the test module FILE (a shared object); may be repeated\n"
+           "    --help          show this text\n"
+           "    --              every later argument is a console line\n"
+           "\n"
+           "Console lines:\n"
+           "    test.list <test path>   list the tests at and below the path\n"
+           "    test.run <test path>    run the tests at and below the path\n"
+           "    help                    list the console commands with their help texts\n"
+           "    exit                    end the session\n"
+           "\n"
+           "Exit status: 0 when every run passed, 1 when a test failed, 2 for a usage error, a\n"
+           "module that did not load, an unknown command or an error in a command (2 wins\n"
+           "over 1).\n";
+}
+
+} // namespace quorun

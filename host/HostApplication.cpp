@@ -1,0 +1,127 @@
+#include "HostApplication.h"
+
+#include "CommandLine.h"
+#include "ConsoleSession.h"
+#include "LibrarySession.h"
+#include "LineOutput.h"
+#include "ModuleSet.h"
+#include "StreamLineReader.h"
+#include "TerminalLineReader.h"
+#include "UsageError.h"
+
+#include <quorunittesting/TestRegistry.h>
+
+#include <clocale>
+#include <exception>
+#include <iostream>
+
+#include <unistd.h>
+
+namespace quorun {
+
+namespace {
+
+bool RunsOnTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
+
+// Executes the reader's lines; true when the line "exit" ended the session, false at the end
+// of the input.
+bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
+    std::string line;
+    while (inReader.ReadLine(line)) {
+        if (inSession.Execute(line) == ConsoleSession::Next::Exit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+HostApplication::HostApplication()
+    : out(vaziduze::utility::streams::UTF16Out()), err(vaziduze::utility::streams::UTF16Err()) {}
+
+int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
+    const char* programName = inArgumentCount > 0 ? inArguments[0] : "quorun";
+    try {
+        const CommandLine commandLine = CommandLine::Parse(inArgumentCount, inArguments);
+        if (commandLine.WantsHelp()) {
+            WriteTextLines(out, CommandLine::UsageText());
+            return ExitStatus::kSuccess;
+        }
+        return RunSession(commandLine, programName);
+    } catch (const UsageError& inError) {
+        ReportFatal(std::string(inError.what()) + " (try 'quorun --help')");
+    } catch (const std::exception& inError) {
+        ReportFatal(inError.what());
+    } catch (...) {
+        ReportFatal("an exception that is not a std::exception ended the session");
+    }
+    return ExitStatus::kHostError;
+}
+
+int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
+    // Destroyed in reverse order: the library terminates, deleting every test, before any
+    // module is unloaded.
+    ModuleSet modules;
+    const LibrarySession library;
+    if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
+        return ExitStatus::kHostError;
+    }
+    quorunittesting::TestRegistry::InstallRegisteredTests();
+
+    ConsoleSession session(out, err, status);
+    if (inCommandLine.ConsoleLines().empty()) {
+        ReadLines(session, inProgramName);
+    } else {
+        ExecuteLines(session, inCommandLine.ConsoleLines());
+    }
+    return status.Code();
+}
+
+bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
+    for (const std::string& file : inFiles) {
+        std::string reason;
+        if (!inModules.Load(file, reason)) {
+            ReportFatal("cannot load module '" + file + "': " + reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+void HostApplication::ExecuteLines(ConsoleSession& inSession,
+                                   const std::vector<std::string>& inLines) {
+    for (const std::string& line : inLines) {
+        if (inSession.Execute(line) == ConsoleSession::Next::Exit) {
+            return;
+        }
+    }
+}
+
+void HostApplication::ReadLines(ConsoleSession& inSession, const char* inProgramName) {
+    if (RunsOnTerminal()) {
+        ReadTerminalLines(inSession, inProgramName);
+        return;
+    }
+    StreamLineReader reader(std::cin);
+    ExecuteUntilExit(inSession, reader);
+}
+
+void HostApplication::ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName) {
+    // The line editor measures and edits characters of the user's locale.
+    std::setlocale(LC_CTYPE, "");
+    TerminalLineReader reader(inProgramName);
+    WriteLine(out, u"Type 'help' for the console commands, 'exit' to leave.");
+    if (!ExecuteUntilExit(inSession, reader)) {
+        // End of input (Ctrl-D): leave the shell's prompt on a line of its own.
+        WriteLine(out, u"");
+    }
+}
+
+void HostApplication::ReportFatal(const std::string& inMessage) {
+    WriteDiagnostic(err, FromUTF8(inMessage));
+}
+
+} // namespace quorun

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ExitStatus.h"
+
+#include <vaziduze/Streams.h>
+
+#include <string>
+#include <vector>
+
+namespace quorun {
+
+class CommandLine;
+class ConsoleSession;
+class ModuleSet;
+
+// The console host: initialises the library, loads the test modules, installs their tests,
+// executes console lines from the arguments or from standard input, and shuts down in the safe
+// order (the library's Terminate, then the modules' unload).
+class HostApplication {
+public:
+    // Replies go to standard output, diagnostics to standard error.
+    HostApplication();
+
+    // Runs the whole session; returns the process exit status (see ExitStatus).
+    int Run(int inArgumentCount, const char* const* inArguments);
+
+private:
+    int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
+    bool LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules);
+    void ExecuteLines(ConsoleSession& inSession, const std::vector<std::string>& inLines);
+    void ReadLines(ConsoleSession& inSession, const char* inProgramName);
+    void ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName);
+    void ReportFatal(const std::string& inMessage);
+
+    vaziduze::UTF16OutputStream& out;
+    vaziduze::UTF16OutputStream& err;
+    ExitStatus status;
+};
+
+} // namespace quorun
