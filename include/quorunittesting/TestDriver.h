@@ -33,6 +33,8 @@ public:
     // The counts of the last Run that completed, read after its reset.
     QUORUNITTESTING_API RunOutcome LastRunOutcome() const noexcept;
 
+    // The members below serve the library itself and are not exported.
+
     // Hands inTest to the root suite, which takes ownership of it.
     void AddTest(Test* inTest);
     // Distinguishes drivers: every driver of the process gets a new, larger number.

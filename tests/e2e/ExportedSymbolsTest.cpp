@@ -144,6 +144,7 @@ TEST_F(ExportedSymbolsTest, HidesTheInternalClasses) {
         "quorunittesting::FindRegisteredTest",
         "quorunittesting::commands::",
         "quorunittesting::TestDriver::AddTest",
+        "quorunittesting::TestDriver::CurrentGeneration",
         "quorunittesting::TestDriver::TestDriver",
         "quorunittesting::TestDriver::~TestDriver",
         "quorunittesting::DurationText",

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,13 +139,23 @@ TEST_F(CommandsTest, ListRightAfterInitializeShowsEmptyRoot) {
     EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
 }
 
+struct ArgumentCase {
+    const char* name;
+    const char* text; // UTF-8
+};
+
+// Names the case in test names and messages.
+void PrintTo(const ArgumentCase& inCase, std::ostream* outStream) {
+    *outStream << inCase.name;
+}
+
 // The argument text reaches the driver unchanged, whatever it holds.
 class CommandArgumentTest : public CommandsTest,
-                            public ::testing::WithParamInterface<const char*> {};
+                            public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
     AddTests();
-    const UTF16String argument = U(GetParam());
+    const UTF16String argument = U(GetParam().text);
     oUTF16StringStream reply;
     commands::List command(U("test.list"), U("help"));
     command.Invoke(argument, reply);
@@ -155,7 +166,7 @@ TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
 }
 
 TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
-    const UTF16String argument = U(GetParam());
+    const UTF16String argument = U(GetParam().text);
     oUTF16StringStream reply;
     commands::Run command(U("test.run"), U("help"));
     command.Invoke(argument, reply);
@@ -171,8 +182,11 @@ TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CommandArgumentTest,
-                         ::testing::Values("", "Math", "root.MATH.a", "  Ping  ", "math. x\ty",
-                                           "\xF0\x9F\x98\x80"));
+                         ::testing::Values(ArgumentCase{"Empty", ""}, ArgumentCase{"Name", "Math"},
+                                           ArgumentCase{"RootPath", "root.MATH.a"},
+                                           ArgumentCase{"SurroundingBlanks", "  Ping  "},
+                                           ArgumentCase{"InnerBlanks", "math. x\ty"},
+                                           ArgumentCase{"OutsideBasicPlane", "\xF0\x9F\x98\x80"}));
 
 TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
     AddTests();

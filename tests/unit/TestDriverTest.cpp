@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -90,6 +91,11 @@ struct HeadingCase {
     const char* heading; // UTF-8, the expected heading line
     std::size_t units;   // its length in UTF-16 units, and so the number of dashes
 };
+
+// Names the case in test names and messages.
+void PrintTo(const HeadingCase& inCase, std::ostream* outStream) {
+    *outStream << inCase.name;
+}
 
 class TestDriverHeadingTest : public TestDriverTest,
                               public ::testing::WithParamInterface<HeadingCase> {};
