@@ -16,9 +16,11 @@ TestSuite::~TestSuite() {
 
 bool TestSuite::Accept(TestVisitor& inVisitor) {
     if (inVisitor.EnterSuite(*this)) {
-        // The range is taken once, before the first child is visited.
-        for (auto entry = tests.begin(), last = tests.end(); entry != last; ++entry) {
-            if (!(*entry)->Accept(inVisitor)) {
+        // The range is taken once, before the first child is visited. It is kept as a count and
+        // read by position, so that a child added during the visit (which may move the entries)
+        // leaves the visit sound; such a child waits for the next visit.
+        for (std::size_t index = 0, count = tests.size(); index < count; ++index) {
+            if (!tests[index]->Accept(inVisitor)) {
                 break;
             }
         }

@@ -96,6 +96,7 @@ public:
 
     // Enters the suite, visits the children in order until one returns false (only when
     // EnterSuite returned true), then leaves the suite and returns what LeaveSuite returned.
+    // Children added while the suite is visited wait for the next visit.
     bool Accept(TestVisitor& inVisitor) override;
 
     // Appends inTest and takes ownership of it. Ignored, with the caller keeping ownership: a

@@ -1,0 +1,128 @@
+#include "Utf16.h"
+
+#include "quorunittesting/Test.h"
+#include "quorunittesting/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using quorunittesting::TestCaseBase;
+using quorunittesting::TestContext;
+using quorunittesting::TestFunction;
+using quorunittesting::TestSuite;
+using quorunittesting::TestVisitor;
+using vaziduze::UTF16String;
+
+// Two kinds of test case that tell apart whose body ran.
+std::string lastBody;
+
+class FirstKind : public TestCaseBase {
+public:
+    using TestCaseBase::TestCaseBase;
+    void Execute(TestContext&) override { lastBody = "first " + testsupport::Narrow(Name()); }
+};
+
+class SecondKind : public TestCaseBase {
+public:
+    using TestCaseBase::TestCaseBase;
+    void Execute(TestContext&) override { lastBody = "second " + testsupport::Narrow(Name()); }
+};
+
+TEST(TestName, NameReturnsACopyThatCanChangeFreely) {
+    FirstKind testCase(UTF16String(u"Add"));
+    UTF16String name = testCase.Name();
+    name += u"ed";
+    name[0] = u'X';
+    EXPECT_EQ(testCase.Name(), UTF16String(u"Add"));
+}
+
+TEST(TestName, ACaseCopiesTheNameItIsGiven) {
+    UTF16String given(u"Sum");
+    const FirstKind testCase(given);
+    given.clear();
+    EXPECT_EQ(testCase.Name(), UTF16String(u"Sum"));
+}
+
+TEST(TestName, ASuiteNameIsTheNarrowTextUpToItsFirstNulOneUnitPerByte) {
+    EXPECT_EQ(TestSuite("Math").Name(), UTF16String(u"Math"));
+    EXPECT_EQ(TestSuite(std::string("Ma\0th", 5)).Name(), UTF16String(u"Ma"));
+    EXPECT_EQ(TestSuite(std::string("\0x", 2)).Name(), UTF16String());
+    EXPECT_EQ(TestSuite("").Name(), UTF16String());
+    EXPECT_EQ(TestSuite("\xC3\xA9").Name(), UTF16String(u"\u00C3\u00A9"));
+}
+
+TEST(TestCaseBaseCopy, AssignmentCopiesOnlyTheNameAndTheTargetKeepsItsBody) {
+    FirstKind target(UTF16String(u"target"));
+    const SecondKind source(UTF16String(u"source"));
+    TestCaseBase& asBase = target;
+    asBase = source;
+    EXPECT_EQ(target.Name(), UTF16String(u"source"));
+    TestContext context;
+    target.Execute(context);
+    EXPECT_EQ(lastBody, "first source");
+}
+
+TEST(TestCaseBaseCopy, ACopyHasTheSameNameAndItsOwnKindsBody) {
+    const FirstKind original(UTF16String(u"original"));
+    FirstKind copy(original);
+    EXPECT_EQ(copy.Name(), UTF16String(u"original"));
+    TestContext context;
+    copy.Execute(context);
+    EXPECT_EQ(lastBody, "first original");
+}
+
+TEST(TestCaseBaseCopy, SelfAssignmentKeepsTheName) {
+    FirstKind testCase(UTF16String(u"same"));
+    TestCaseBase& alias = testCase;
+    testCase = static_cast<const FirstKind&>(alias);
+    EXPECT_EQ(testCase.Name(), UTF16String(u"same"));
+}
+
+// What the body of a TestFunction saw.
+TestFunction* bodyTest = nullptr;
+TestContext* bodyContext = nullptr;
+int bodyCalls = 0;
+
+void RecordingBody(TestFunction& inTest, TestContext& inContext) {
+    bodyTest = &inTest;
+    bodyContext = &inContext;
+    ++bodyCalls;
+}
+
+TEST(TestFunction, ExecuteCallsTheBodyWithItselfAndTheContext) {
+    TestFunction function(UTF16String(u"fn"), &RecordingBody);
+    TestContext context;
+    function.Execute(context);
+    EXPECT_EQ(bodyCalls, 1);
+    EXPECT_EQ(bodyTest, &function);
+    EXPECT_EQ(bodyContext, &context);
+    EXPECT_EQ(function.Name(), UTF16String(u"fn"));
+}
+
+TEST(TestFunction, ExceptionsOfTheBodyPassThroughUnchanged) {
+    TestFunction function(UTF16String(u"fn"), [](TestFunction&, TestContext&) { throw 7; });
+    TestContext context;
+    EXPECT_THROW(function.Execute(context), int);
+}
+
+class FunctionVisitor : public TestVisitor {
+public:
+    bool VisitTestCase(TestCaseBase& inTestCase) override {
+        seen = &inTestCase;
+        return false;
+    }
+    TestCaseBase* seen = nullptr;
+};
+
+TEST(TestFunction, IsVisitedAsATestCaseWithoutRunningItsBody) {
+    TestFunction function(UTF16String(u"fn"), &RecordingBody);
+    FunctionVisitor visitor;
+    EXPECT_FALSE(function.Accept(visitor));
+    EXPECT_EQ(visitor.seen, &function);
+    EXPECT_EQ(bodyCalls, 0);
+}
+
+} // namespace

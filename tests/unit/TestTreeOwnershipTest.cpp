@@ -1,0 +1,147 @@
+#include "Utf16.h"
+
+#include "quorunittesting/Test.h"
+#include "quorunittesting/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorunittesting::Test;
+using quorunittesting::TestCaseBase;
+using quorunittesting::TestContext;
+using quorunittesting::TestSuite;
+using quorunittesting::TestVisitor;
+using Events = std::vector<std::string>;
+
+Events deletions;
+
+// Records its name in deletions when it is destroyed.
+class RecordingCase : public TestCaseBase {
+public:
+    explicit RecordingCase(const char* inName) : TestCaseBase(testsupport::U(inName)) {}
+    ~RecordingCase() override { deletions.push_back(testsupport::Narrow(Name())); }
+    void Execute(TestContext&) override {}
+};
+
+class RecordingSuite : public TestSuite {
+public:
+    explicit RecordingSuite(const char* inName) : TestSuite(inName) {}
+    ~RecordingSuite() override { deletions.push_back("suite " + testsupport::Narrow(Name())); }
+};
+
+// Counts how often each test case is visited; a null case would crash it.
+class VisitCounter : public TestVisitor {
+public:
+    bool VisitTestCase(TestCaseBase& inTestCase) override {
+        visited.push_back(testsupport::Narrow(inTestCase.Name()));
+        return true;
+    }
+    Events visited;
+};
+
+Events Visits(Test& inTest) {
+    VisitCounter counter;
+    inTest.Accept(counter);
+    return counter.visited;
+}
+
+class TestTreeOwnership : public ::testing::Test {
+protected:
+    void SetUp() override { deletions.clear(); }
+};
+
+TEST_F(TestTreeOwnership, DeletingASuiteDeletesTheSubtreeDepthFirstInOrderOfAddition) {
+    auto* outer = new RecordingSuite("outer");
+    outer->AddTest(new RecordingCase("a"));
+    auto* inner = new RecordingSuite("inner");
+    inner->AddTest(new RecordingCase("b"));
+    auto* innermost = new RecordingSuite("innermost");
+    innermost->AddTest(new RecordingCase("c"));
+    inner->AddTest(innermost);
+    inner->AddTest(new RecordingCase("d"));
+    outer->AddTest(inner);
+    outer->AddTest(new RecordingCase("e"));
+    delete outer;
+    EXPECT_EQ(deletions,
+              (Events{"suite outer", "a", "suite inner", "b", "suite innermost", "c", "d", "e"}));
+}
+
+TEST_F(TestTreeOwnership, ANullTestIsIgnored) {
+    TestSuite suite("S");
+    suite.AddTest(nullptr);
+    suite.AddTest(new RecordingCase("a"));
+    suite.AddTest(nullptr);
+    EXPECT_EQ(suite.TestCount(), 1U);
+    EXPECT_EQ(Visits(suite), (Events{"a"}));
+}
+
+TEST_F(TestTreeOwnership, TheSameTestAddedTwiceIsEnteredAndDeletedOnce) {
+    {
+        TestSuite suite("S");
+        auto* testCase = new RecordingCase("a");
+        suite.AddTest(testCase);
+        suite.AddTest(testCase);
+        EXPECT_EQ(Visits(suite), (Events{"a"}));
+    }
+    EXPECT_EQ(deletions, (Events{"a"}));
+}
+
+TEST_F(TestTreeOwnership, ATestOfAnotherSuiteStaysThere) {
+    {
+        TestSuite first("first");
+        TestSuite second("second");
+        auto* testCase = new RecordingCase("a");
+        first.AddTest(testCase);
+        second.AddTest(testCase);
+        EXPECT_EQ(Visits(first), (Events{"a"}));
+        EXPECT_TRUE(Visits(second).empty());
+    }
+    EXPECT_EQ(deletions, (Events{"a"}));
+}
+
+TEST_F(TestTreeOwnership, ASuiteCannotContainItselfOrAnAncestor) {
+    {
+        RecordingSuite root("root");
+        auto* middle = new RecordingSuite("middle");
+        auto* leaf = new RecordingSuite("leaf");
+        root.AddTest(middle);
+        middle->AddTest(leaf);
+        leaf->AddTest(new RecordingCase("a"));
+        leaf->AddTest(leaf);
+        leaf->AddTest(middle);
+        leaf->AddTest(&root);
+        middle->AddTest(middle);
+        EXPECT_EQ(leaf->TestCount(), 1U);
+        EXPECT_EQ(middle->TestCount(), 1U);
+        EXPECT_EQ(Visits(root), (Events{"a"}));
+    }
+    EXPECT_EQ(deletions, (Events{"suite root", "suite middle", "suite leaf", "a"}));
+}
+
+TEST_F(TestTreeOwnership, ACopiedCaseBelongsToNoSuiteAndAnAssignedOneKeepsItsSuite) {
+    TestSuite first("first");
+    auto* owned = new RecordingCase("owned");
+    first.AddTest(owned);
+
+    TestSuite second("second");
+    auto* copy = new RecordingCase(*owned);
+    second.AddTest(copy);
+    EXPECT_EQ(second.TestCount(), 1U);
+
+    auto* assigned = new RecordingCase("free");
+    static_cast<TestCaseBase&>(*assigned) = *owned;
+    second.AddTest(assigned);
+    EXPECT_EQ(second.TestCount(), 2U);
+
+    *owned = RecordingCase("renamed");
+    second.AddTest(owned);
+    EXPECT_EQ(second.TestCount(), 2U);
+    EXPECT_EQ(Visits(first), (Events{"renamed"}));
+}
+
+} // namespace
