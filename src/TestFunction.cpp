@@ -1,4 +1,5 @@
 #include "quorunittesting/Test.h"
+#include "quorunittesting/TestFailure.h"
 
 namespace quorunittesting {
 
@@ -8,9 +9,11 @@ TestFunction::TestFunction(const UTF16String& inName, TestBody inBody)
 TestFunction::~TestFunction() = default;
 
 void TestFunction::Execute(TestContext& inContext) {
-    if (body != nullptr) {
-        body(*this, inContext);
+    if (body == nullptr) {
+        // A test that checks nothing must not be counted as passed.
+        ThrowTestFailure("the test function has no body", __FILE__, __LINE__, __func__);
     }
+    body(*this, inContext);
 }
 
 } // namespace quorunittesting

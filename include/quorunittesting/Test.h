@@ -78,6 +78,7 @@ public:
     ~TestFunction() override;
 
     // Calls the body with this test and the context; nothing else happens around the call.
+    // Without a body the test fails (TestFailure) instead of passing without a check.
     void Execute(TestContext& inContext) override;
 
 private:

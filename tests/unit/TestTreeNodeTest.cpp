@@ -2,6 +2,7 @@
 
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestContext.h"
+#include "quorunittesting/TestFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,18 @@ TEST(TestFunction, ExceptionsOfTheBodyPassThroughUnchanged) {
     TestFunction function(UTF16String(u"fn"), [](TestFunction&, TestContext&) { throw 7; });
     TestContext context;
     EXPECT_THROW(function.Execute(context), int);
+}
+
+TEST(TestFunction, WithoutABodyItFailsInsteadOfPassing) {
+    TestFunction function(UTF16String(u"empty"), nullptr);
+    TestContext context;
+    try {
+        function.Execute(context);
+        ADD_FAILURE() << "a test without a body passed";
+    } catch (const quorunittesting::TestFailure& failure) {
+        const std::string text = testsupport::Narrow(UTF16String(failure.Message()));
+        EXPECT_EQ(text.rfind("the test function has no body; file: ", 0), 0U) << text;
+    }
 }
 
 class FunctionVisitor : public TestVisitor {

@@ -52,6 +52,10 @@ TEST(UTF16OutputStreamText, WidensNarrowTextOneByteToOneUnit) {
               UTF16String(u"a\0\u00FF", 3));
     EXPECT_EQ(Written([](UTF16OutputStream& out) { out << 'c' << '\x80'; }),
               UTF16String(u"c\u0080"));
+    EXPECT_EQ(Written([](UTF16OutputStream& out) {
+                  out << static_cast<unsigned char>(0xC3) << static_cast<signed char>(-1);
+              }),
+              UTF16String(u"\u00C3\u00FF"));
 }
 
 TEST(UTF16OutputStreamText, WidensLongNarrowTextCompletelyAndInOrder) {

@@ -58,6 +58,14 @@ UTF16OutputStream& UTF16OutputStream::operator<<(char inByte) {
     return put(static_cast<unsigned char>(inByte));
 }
 
+UTF16OutputStream& UTF16OutputStream::operator<<(signed char inByte) {
+    return put(static_cast<unsigned char>(inByte));
+}
+
+UTF16OutputStream& UTF16OutputStream::operator<<(unsigned char inByte) {
+    return put(inByte);
+}
+
 UTF16OutputStream& UTF16OutputStream::operator<<(bool inValue) {
     return put(inValue ? u'1' : u'0');
 }

@@ -31,7 +31,10 @@ public:
     UTF16OutputStream& operator<<(char16_t inUnit);
     UTF16OutputStream& operator<<(const char* inText);
     UTF16OutputStream& operator<<(const std::string& inText);
+    // A byte, of whichever char type, is one narrow character, as with the standard streams.
     UTF16OutputStream& operator<<(char inByte);
+    UTF16OutputStream& operator<<(signed char inByte);
+    UTF16OutputStream& operator<<(unsigned char inByte);
     UTF16OutputStream& operator<<(bool inValue);
     UTF16OutputStream& operator<<(short inNumber);
     UTF16OutputStream& operator<<(int inNumber);
