@@ -51,6 +51,16 @@ public:
     }
 };
 
+// Unregisters itself, and the command named "other", when it is destroyed.
+class SelfUnregisteringCommand : public EchoCommand {
+public:
+    using EchoCommand::EchoCommand;
+    ~SelfUnregisteringCommand() override {
+        registry::UnregisterCommand(Name());
+        registry::UnregisterCommand(u"other");
+    }
+};
+
 template <typename CommandType>
 Command* Make(const UTF16String& inName, const UTF16String& inHelp) {
     return new CommandType(inName, inHelp);
@@ -181,6 +191,16 @@ TEST_F(CommandRegistryTest, ACommandThatUnregistersItselfWhileRunningFinishesAnd
     EXPECT_EQ(Run(u"once more"), "once(more)");
     EXPECT_EQ(liveCommands, 0);
     EXPECT_EQ(Run(u"once"), "<unknown>");
+}
+
+TEST_F(CommandRegistryTest, ACommandMayUseTheRegistryWhileItIsDeleted) {
+    registry::RegisterCommand(u"self", u"", &Make<SelfUnregisteringCommand>);
+    registry::RegisterCommand(u"other", u"", &Make<EchoCommand>);
+    registry::RegisterCommand(u"kept", u"", &Make<EchoCommand>);
+    registry::UnregisterCommand(u"self");
+    EXPECT_EQ(liveCommands, 1);
+    EXPECT_EQ(Run(u"kept"), "kept()");
+    EXPECT_EQ(Run(u"other"), "<unknown>");
 }
 
 } // namespace

@@ -41,9 +41,14 @@ void RegisterCommand(const UTF16String& inName, const UTF16String& inHelp,
 Command* UnregisterCommand(const UTF16String& inName) {
     auto& table = Table();
     const auto found = table.find(inName);
-    if (found != table.end()) {
-        table.erase(found); // deletes the command unless it is still running (see Execute)
+    if (found == table.end()) {
+        return nullptr;
     }
+    // The command is released only once its entry is gone, so that its destructor may use the
+    // registry; it is deleted here unless it is still running (see Execute).
+    std::shared_ptr<Command> removed = std::move(found->second.command);
+    table.erase(found);
+    removed.reset();
     return nullptr;
 }
 
