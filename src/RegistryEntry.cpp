@@ -32,12 +32,27 @@ void RegistryEntry::InstallInto(TestDriver& inDriver) {
     if (installedGeneration == inDriver.Generation()) {
         return;
     }
-    Test* test = Instance();
-    if (test == nullptr) {
+    const bool createdForThisInstallation = instance == nullptr;
+    if (Instance() == nullptr) {
         return;
     }
-    inDriver.AddTest(test);
+    try {
+        inDriver.AddTest(instance);
+    } catch (...) {
+        // The root suite did not take the test, so it is still ours. A test made for this
+        // installation alone would otherwise outlive the driver with no owner; the next
+        // installation asks the factory again.
+        if (createdForThisInstallation) {
+            ReleaseInstance();
+        }
+        throw;
+    }
     installedGeneration = inDriver.Generation();
+}
+
+void RegistryEntry::ReleaseInstance() noexcept {
+    delete instance;
+    instance = nullptr;
 }
 
 } // namespace quorunittesting

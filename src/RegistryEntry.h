@@ -21,7 +21,8 @@ public:
     // null when the factory gives null. The entry keeps it but never deletes it.
     Test* Instance();
     // Hands the instance to the current driver's root suite unless that driver already holds
-    // it; creates it first when needed.
+    // it; creates it first when needed. If the root suite cannot take a test created here, the
+    // test is deleted again and the exception passes on.
     void InstallInto(class TestDriver& inDriver);
 
     const vaziduze::UTF16String& Name() const noexcept { return name; }
@@ -30,6 +31,8 @@ private:
     // Forgets an instance that was installed into a driver that has been terminated since:
     // that driver's root suite deleted it.
     void ForgetDeadInstance() noexcept;
+    // Deletes the instance, which no suite owns, and forgets it.
+    void ReleaseInstance() noexcept;
 
     vaziduze::UTF16String name;
     TestFactory factory;
