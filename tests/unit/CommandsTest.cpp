@@ -157,8 +157,7 @@ TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
     AddTests();
     const UTF16String argument = U(GetParam().text);
     oUTF16StringStream reply;
-    commands::List command(U("test.list"), U("help"));
-    command.Invoke(argument, reply);
+    ASSERT_TRUE(CommandRegistry::Execute(U("test.list ") + argument, reply));
     EXPECT_EQ(reply.str(), DirectListing(argument));
     EXPECT_EQ(testsupport::Lines(reply.str()).front(),
               argument.empty() ? "Installed tests:"
@@ -168,8 +167,7 @@ TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
 TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
     const UTF16String argument = U(GetParam().text);
     oUTF16StringStream reply;
-    commands::Run command(U("test.run"), U("help"));
-    command.Invoke(argument, reply);
+    ASSERT_TRUE(CommandRegistry::Execute(U("test.run ") + argument, reply));
     const UTF16String heading =
         argument.empty() ? U("Running tests:") : U("Running tests (") + argument + U("):");
     EXPECT_EQ(reply.str(), heading + u"\r\n" + UTF16String(heading.size(), u'-') +
@@ -184,9 +182,19 @@ TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Texts, CommandArgumentTest,
                          ::testing::Values(ArgumentCase{"Empty", ""}, ArgumentCase{"Name", "Math"},
                                            ArgumentCase{"RootPath", "root.MATH.a"},
-                                           ArgumentCase{"SurroundingBlanks", "  Ping  "},
+                                           ArgumentCase{"TrailingBlanks", "Ping  "},
                                            ArgumentCase{"InnerBlanks", "math. x\ty"},
                                            ArgumentCase{"OutsideBasicPlane", "\xF0\x9F\x98\x80"}));
+
+TEST_F(CommandsTest, InvokeKeepsEvenLeadingBlanksOfTheArgument) {
+    AddTests();
+    oUTF16StringStream listReply;
+    commands::List(U("test.list"), U("help")).Invoke(U("  Ping"), listReply);
+    EXPECT_EQ(listReply.str(), DirectListing(U("  Ping")));
+    oUTF16StringStream runReply;
+    commands::Run(U("test.run"), U("help")).Invoke(U("  Ping"), runReply);
+    EXPECT_EQ(testsupport::Lines(runReply.str()).front(), "Running tests (  Ping):");
+}
 
 TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
     AddTests();
