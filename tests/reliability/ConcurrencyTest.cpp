@@ -1,0 +1,173 @@
+// What the library allows from several threads at once: creating the driver (Instance) from
+// many threads, creating it while another thread destroys it (Terminate), raising failures, and
+// walking separate trees with separate contexts. Built and run under ThreadSanitizer by
+// scripts/reliability/tsan; in ordinary builds it still checks the results.
+
+#include "Utf16.h"
+
+#include "TestLister.h"
+#include "TestRunner.h"
+
+#include "quorunittesting/Test.h"
+#include "quorunittesting/TestContext.h"
+#include "quorunittesting/TestDriver.h"
+#include "quorunittesting/TestFailure.h"
+
+#include <vaziduze/Streams.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace quorunittesting;
+using testsupport::U;
+
+constexpr int kThreads = 12;
+
+// Starts inThreads threads running inBody(index) at the same moment and waits for them.
+template <typename Body> void RunTogether(int inThreads, Body inBody) {
+    std::atomic<int> waiting{inThreads};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(inThreads));
+    for (int index = 0; index < inThreads; ++index) {
+        threads.emplace_back([&, index] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            inBody(index);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+// The first Instance calls of a process race each other (and the first use of the driver lock);
+// all of them get the one driver. Repeated after a Terminate each round.
+TEST(Concurrency, ThreadsCreatingTheDriverAtOnceGetTheSameOne) {
+    for (int round = 0; round < 50; ++round) {
+        std::vector<TestDriver*> seen(kThreads, nullptr);
+        RunTogether(kThreads, [&](int inIndex) { seen[inIndex] = TestDriver::Instance(); });
+        TestDriver* const driver = TestDriver::Instance();
+        ASSERT_NE(driver, nullptr);
+        for (TestDriver* pointer : seen) {
+            EXPECT_EQ(pointer, driver) << "round " << round;
+        }
+        TestDriver::Terminate();
+    }
+}
+
+// Creation against destruction: threads keep asking for the driver (and compare what they get,
+// never using it) while one thread keeps terminating it. Instance never returns null, and once
+// the terminating thread is done every thread sees the same driver.
+TEST(Concurrency, CreatingTheDriverRacesTerminatingIt) {
+    std::atomic<bool> terminating{true};
+    std::atomic<long> nullSeen{0};
+    std::atomic<long> changesSeen{0};
+    std::vector<TestDriver*> last(kThreads, nullptr);
+    RunTogether(kThreads + 1, [&](int inIndex) {
+        if (inIndex == kThreads) {
+            for (int round = 0; round < 2000; ++round) {
+                TestDriver::Terminate();
+            }
+            terminating.store(false);
+            return;
+        }
+        TestDriver* previous = nullptr;
+        while (terminating.load()) {
+            TestDriver* const driver = TestDriver::Instance();
+            nullSeen += driver == nullptr ? 1 : 0;
+            changesSeen += (previous != nullptr && driver != previous) ? 1 : 0;
+            previous = driver;
+        }
+        last[inIndex] = TestDriver::Instance();
+    });
+    EXPECT_EQ(nullSeen.load(), 0);
+    TestDriver* const driver = TestDriver::Instance();
+    for (TestDriver* pointer : last) {
+        EXPECT_EQ(pointer, driver);
+    }
+    TestDriver::Terminate();
+    RecordProperty("driverChangesSeen", static_cast<int>(changesSeen.load()));
+}
+
+// ThrowTestFailure and TestError may be used on any thread; each failure carries its own text.
+TEST(Concurrency, FailuresAreRaisedOnManyThreadsAtOnce) {
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::string> errors(kThreads);
+    RunTogether(kThreads, [&](int inIndex) {
+        const std::string check = "check " + std::to_string(inIndex);
+        for (int repeat = 0; repeat < 200; ++repeat) {
+            try {
+                ThrowTestFailure(check.c_str(), "file.cpp", inIndex, "Body");
+            } catch (const TestFailure& failure) {
+                failures[inIndex] = testsupport::Narrow(UTF16String(failure.Message()));
+            }
+            try {
+                throw TestError();
+            } catch (const TestError& error) {
+                errors[inIndex] = testsupport::Narrow(UTF16String(error.Message()));
+            }
+        }
+    });
+    for (int index = 0; index < kThreads; ++index) {
+        EXPECT_EQ(failures[index], "check " + std::to_string(index) + "; file: file.cpp; line: " +
+                                       std::to_string(index) + "; function: Body");
+        EXPECT_EQ(errors[index], "class TestError!");
+    }
+}
+
+void Passes(TestFunction&, TestContext&) {}
+void Fails(TestFunction&, TestContext&) {
+    ThrowTestFailure("x", "f", 1, "g");
+}
+
+// Separate trees with separate contexts and streams share nothing: threads list and run their
+// own trees at the same time and each gets exactly its own text.
+TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
+    std::vector<std::string> listings(kThreads);
+    std::vector<std::string> summaries(kThreads);
+    RunTogether(kThreads, [&](int inIndex) {
+        TestSuite root("root");
+        auto* suite = new TestSuite("Suite" + std::to_string(inIndex));
+        suite->AddTest(new TestFunction(U("Pass"), &Passes));
+        suite->AddTest(new TestFunction(U("Fail"), &Fails));
+        root.AddTest(suite);
+        for (int repeat = 0; repeat < 50; ++repeat) {
+            vaziduze::oUTF16StringStream listing;
+            TestContext context;
+            context.SetTraceOut(listing);
+            context.Specify(UTF16String());
+            TestLister lister(context);
+            root.Accept(lister);
+            listings[inIndex] = testsupport::Narrow(listing.str());
+
+            vaziduze::oUTF16StringStream run;
+            context.Reset();
+            context.SetTraceOut(run);
+            context.Specify(U("suite"));
+            TestRunner runner(context);
+            root.Accept(runner);
+            vaziduze::oUTF16StringStream summary;
+            context.SetTraceOut(summary);
+            context.Summary();
+            const std::string text = testsupport::Narrow(summary.str());
+            summaries[inIndex] = text.substr(text.find("Test Summary:"));
+        }
+    });
+    for (int index = 0; index < kThreads; ++index) {
+        const std::string suite = "Suite" + std::to_string(index);
+        EXPECT_EQ(listings[index], suite + ".Pass\r\n" + suite + ".Fail\r\n");
+        EXPECT_EQ(summaries[index], "Test Summary:\r\n    2 test(s) were run.\r\n    1 test(s) "
+                                    "failed.\r\n    Failed tests:\r\n        root." +
+                                        suite + ".Fail\r\n");
+    }
+}
+
+} // namespace
