@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ProcessResult.h"
+
+#include <string>
+#include <vector>
+
+// Runs a program to its end with the given standard input, collecting standard output (from a
+// pipe or from a file) and standard error. The child gets no core file.
+class ChildProcess {
+public:
+    // inArguments[0] is the program's path.
+    explicit ChildProcess(std::vector<std::string> inArguments);
+
+    // Written to the child's standard input, which is then closed. Empty by default.
+    ChildProcess& Input(std::string inInput);
+    // Sends standard output to a new file at inPath instead of a pipe; Run reads it back.
+    ChildProcess& OutputToFile(std::string inPath);
+
+    // Runs the program and waits for it; fails the current test on a timeout.
+    ProcessResult Run();
+
+private:
+    void StartChild(int inInput, int inOutput, int inError);
+    void Exchange(int inInput, int inOutput, int inError, ProcessResult& outResult);
+
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string outputFile;
+    int pid = -1;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The files under test, as the build placed them.
+namespace host_files {
+
+inline const std::string kQuorun = QUORUN_HOST_FILE;
+inline const std::string kMathModule = QUORUN_MATH_MODULE;
+inline const std::string kFailingModule = QUORUN_FAILING_MODULE;
+inline const std::string kFailingModuleSource = QUORUN_FAILING_MODULE_SOURCE;
+inline const std::string kErroringModule = QUORUN_ERRORING_MODULE;
+inline const std::string kUnknownExceptionModule = QUORUN_UNKNOWN_EXCEPTION_MODULE;
+inline const std::string kCrashingModule = QUORUN_CRASHING_MODULE;
+inline const std::string kThrowingCommandModule = QUORUN_THROWING_COMMAND_MODULE;
+// A folder for files the tests write.
+inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
+
+// quorun's argument vector: the program, then inArguments.
+inline std::vector<std::string> Quorun(std::vector<std::string> inArguments) {
+    inArguments.insert(inArguments.begin(), kQuorun);
+    return inArguments;
+}
+
+} // namespace host_files

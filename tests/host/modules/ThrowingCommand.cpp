@@ -1,0 +1,21 @@
+#include "ThrowingCommand.h"
+
+#include <stdexcept>
+
+ThrowingCommand::ThrowingCommand(const vaziduze::UTF16String& inName,
+                                 const vaziduze::UTF16String& inHelp)
+    : Command(inName, inHelp) {}
+
+void ThrowingCommand::Invoke(const vaziduze::UTF16String&, vaziduze::UTF16OutputStream& inReply) {
+    // A reply line that the host must still deliver.
+    inReply << u"before the error\r\n";
+    if (Name() == u"throw.standard") {
+        throw std::runtime_error("the command failed on purpose");
+    }
+    throw 42;
+}
+
+vaziduze::console::Command* ThrowingCommand::Create(const vaziduze::UTF16String& inName,
+                                                    const vaziduze::UTF16String& inHelp) {
+    return new ThrowingCommand(inName, inHelp);
+}
