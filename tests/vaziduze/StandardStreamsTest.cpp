@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -105,6 +107,8 @@ TEST(UTF16Out, WritesTextLongerThanItsBufferCompletely) {
     EXPECT_EQ(capture.Captured(), expected);
 }
 
+// Windows has no fork(): tests/windows runs a child program that checks the same there.
+#if !defined(_WIN32)
 TEST(UTF16Out, TextWrittenBeforeExitReachesStandardOutput) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
@@ -128,6 +132,7 @@ TEST(UTF16Out, TextWrittenBeforeExitReachesStandardOutput) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(captured, "unflushed " + kReplacement);
 }
+#endif
 
 TEST(UTF16Err, FlushHandsUTF8ToStandardError) {
     DescriptorCapture capture(2);

@@ -5,6 +5,7 @@
 #include <new>
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -117,6 +118,10 @@ namespace {
 // The two standard streams are never destroyed, so they stay usable during static destruction;
 // what is still buffered when the process exits is handed over by an exit handler.
 FileDescriptorStream* MakeStandardStream(int inDescriptor, void (*inAtExit)()) {
+#if defined(_WIN32)
+    // The text carries its own line ends (CR LF): the C runtime must not add a CR to each LF.
+    _setmode(inDescriptor, _O_BINARY);
+#endif
     auto* stream = new FileDescriptorStream(inDescriptor);
     std::atexit(inAtExit);
     return stream;
