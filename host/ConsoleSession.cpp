@@ -116,11 +116,7 @@ void ConsoleSession::WriteHelp() {
 void ConsoleSession::ReportError(const UTF16String& inMessage) {
     // Whatever the command wrote so far comes first.
     reply.flush();
-    UTF16String oneLine = inMessage;
-    std::replace_if(
-        oneLine.begin(), oneLine.end(),
-        [](char16_t inUnit) { return inUnit == u'\r' || inUnit == u'\n'; }, u' ');
-    WriteDiagnostic(errors, oneLine);
+    WriteDiagnostic(errors, inMessage);
     status.Record(ExitStatus::kHostError);
 }
 

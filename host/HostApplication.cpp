@@ -15,14 +15,30 @@
 #include <exception>
 #include <iostream>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace quorun {
 
 namespace {
 
 bool RunsOnTerminal() {
+#if defined(_WIN32)
+    // Only a console has a console mode (_isatty is true for the NUL device too).
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
     return isatty(STDIN_FILENO) == 1;
+#endif
 }
 
 // Executes the reader's lines; true when the line "exit" ended the session, false at the end

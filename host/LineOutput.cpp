@@ -2,6 +2,7 @@
 
 #include <vaziduze/Conversions.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorun {
@@ -26,7 +27,11 @@ void WriteTextLines(vaziduze::UTF16OutputStream& inStream, const char* inText) {
 
 void WriteDiagnostic(vaziduze::UTF16OutputStream& inStream,
                      const vaziduze::UTF16String& inMessage) {
-    WriteLine(inStream, u"quorun: " + inMessage);
+    vaziduze::UTF16String line = u"quorun: " + inMessage;
+    std::replace_if(
+        line.begin(), line.end(),
+        [](char16_t inUnit) { return inUnit == u'\r' || inUnit == u'\n'; }, u' ');
+    WriteLine(inStream, line);
 }
 
 vaziduze::UTF16String FromUTF8(const std::string& inText) {

@@ -14,7 +14,7 @@ void WriteLine(vaziduze::UTF16OutputStream& inStream, const vaziduze::UTF16Strin
 // Writes each '\n'-separated line of the ASCII text with WriteLine.
 void WriteTextLines(vaziduze::UTF16OutputStream& inStream, const char* inText);
 
-// Writes one diagnostic line: "quorun: " and the message.
+// Writes one diagnostic line: "quorun: " and the message, its line breaks turned into blanks.
 void WriteDiagnostic(vaziduze::UTF16OutputStream& inStream, const vaziduze::UTF16String& inMessage);
 
 // Decodes UTF-8 text; malformed bytes become U+FFFD.

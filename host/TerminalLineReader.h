@@ -2,7 +2,9 @@
 
 #include "LineReader.h"
 
+#if !defined(_WIN32)
 #include <histedit.h>
+#endif
 
 #include <memory>
 
@@ -18,12 +20,14 @@ public:
     bool ReadLine(std::string& outLine) override;
 
 private:
+#if !defined(_WIN32) // on Windows the console edits lines (TerminalLineReaderWindows.cpp)
     static char* Prompt(EditLine* inEditor);
     void Remember(const std::string& inLine);
 
     std::unique_ptr<History, void (*)(History*)> history;
     // Declared after the history: the editor refers to it and goes first.
     std::unique_ptr<EditLine, void (*)(EditLine*)> editor;
+#endif
 };
 
 } // namespace quorun

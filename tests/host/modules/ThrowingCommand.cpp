@@ -10,7 +10,8 @@ void ThrowingCommand::Invoke(const vaziduze::UTF16String&, vaziduze::UTF16Output
     // A reply line that the host must still deliver.
     inReply << u"before the error\r\n";
     if (Name() == u"throw.standard") {
-        throw std::runtime_error("the command failed on purpose");
+        // Over two lines: the host still reports it on one.
+        throw std::runtime_error("the command failed\non purpose");
     }
     throw 42;
 }
