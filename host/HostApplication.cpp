@@ -82,10 +82,9 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     // module is unloaded.
     ModuleSet modules;
     const LibrarySession library;
-    if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
+    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests()) {
         return ExitStatus::kHostError;
     }
-    quorunittesting::TestRegistry::InstallRegisteredTests();
 
     ConsoleSession session(out, err, status);
     if (inCommandLine.ConsoleLines().empty()) {
@@ -105,6 +104,19 @@ bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, Modul
         }
     }
     return true;
+}
+
+bool HostApplication::InstallTests() {
+    try {
+        quorunittesting::TestRegistry::InstallRegisteredTests();
+        return true;
+    } catch (const std::exception& inError) {
+        ReportFatal(std::string("cannot install the registered tests: ") + inError.what());
+    } catch (...) {
+        ReportFatal("cannot install the registered tests: an exception that is not a "
+                    "std::exception");
+    }
+    return false;
 }
 
 void HostApplication::ExecuteLines(ConsoleSession& inSession,

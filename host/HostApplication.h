@@ -27,6 +27,8 @@ public:
 private:
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
     bool LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules);
+    // Installs the registered tests; false, after one diagnostic line, when a factory throws.
+    bool InstallTests();
     void ExecuteLines(ConsoleSession& inSession, const std::vector<std::string>& inLines);
     void ReadLines(ConsoleSession& inSession, const char* inProgramName);
     void ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName);
