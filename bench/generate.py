@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes the sources of the benchmark suites.
+
+For every size N it writes N trivial test cases (each one passing check) in suites of 100, for
+our library (a test module that registers one suite per 100 tests under the root) and for
+GoogleTest, doctest and Catch2. Big sizes are split into many sources that compile in
+parallel. It also writes one source of 100 trivial tests per framework for the compile-time
+comparison.
+
+Files are rewritten only when their text changes, so a second configure rebuilds nothing.
+
+    generate.py OUTDIR N [N...]
+"""
+
+import os
+import sys
+
+TESTS_PER_SUITE = 100
+# Tests per source file: as many as keeps a file's compile time about linear in its tests
+# (Catch2's grows much faster than linearly beyond a few hundred tests a file).
+TESTS_PER_SOURCE = {"quorun": 1000, "gtest": 1000, "doctest": 1000, "catch2": 100}
+
+
+def suite_name(index):
+    return "Suite%04d" % index
+
+
+def test_name(index):
+    return "Test%06d" % index
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="ascii") as existing:
+            if existing.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "w", encoding="ascii") as out:
+        out.write(text)
+    os.replace(path + ".tmp", path)
+
+
+def quorun_source(suites):
+    # One table of names and bodies per suite, and a factory that builds the suite from it.
+    lines = ["#include <quorunittesting/TestMacros.h>", "", "namespace {", "",
+             "using quorunittesting::TestContext;",
+             "using quorunittesting::TestFunction;", "",
+             "struct Case {",
+             "    const char16_t* name;",
+             "    TestFunction::TestBody body;",
+             "};", ""]
+    for suite, tests in suites:
+        for test in tests:
+            lines.append("void %s(TestFunction&, TestContext&) {" % test_name(test))
+            lines.append("    QUORUN_CHECK(1 + 1 == 2);")
+            lines.append("}")
+        lines.append("")
+        lines.append("const Case k%s[] = {" % suite_name(suite))
+        for test in tests:
+            lines.append('    {u"%s", &%s},' % (test_name(test), test_name(test)))
+        lines.append("};")
+        lines.append("")
+        lines.append("quorunittesting::Test* Make%s() {" % suite_name(suite))
+        lines.append('    auto* suite = new quorunittesting::TestSuite("%s");' % suite_name(suite))
+        lines.append("    for (const Case& entry : k%s) {" % suite_name(suite))
+        lines.append("        suite->AddTest(new TestFunction(entry.name, entry.body));")
+        lines.append("    }")
+        lines.append("    return suite;")
+        lines.append("}")
+        lines.append("")
+    lines.append("} // namespace")
+    lines.append("")
+    for suite, _ in suites:
+        lines.append('QUORUN_REGISTER_TEST("%s", &Make%s);' % (suite_name(suite), suite_name(suite)))
+    lines.append("")
+    return "\n".join(lines)
+
+
+def gtest_source(suites):
+    lines = ["#include <gtest/gtest.h>", ""]
+    for suite, tests in suites:
+        for test in tests:
+            lines.append("TEST(%s, %s) {" % (suite_name(suite), test_name(test)))
+            lines.append("    EXPECT_TRUE(1 + 1 == 2);")
+            lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def doctest_source(suites):
+    lines = ["#include <doctest/doctest.h>", ""]
+    for suite, tests in suites:
+        lines.append('TEST_SUITE("%s") {' % suite_name(suite))
+        for test in tests:
+            lines.append('TEST_CASE("%s") {' % test_name(test))
+            lines.append("    CHECK(1 + 1 == 2);")
+            lines.append("}")
+        lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def catch2_source(suites):
+    lines = ["#include <catch2/catch.hpp>", ""]
+    for suite, tests in suites:
+        for test in tests:
+            lines.append('TEST_CASE("%s.%s", "[%s]") {'
+                         % (suite_name(suite), test_name(test), suite_name(suite)))
+            lines.append("    CHECK(1 + 1 == 2);")
+            lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+FRAMEWORKS = {
+    "quorun": quorun_source,
+    "gtest": gtest_source,
+    "doctest": doctest_source,
+    "catch2": catch2_source,
+}
+
+MAINS = {
+    "doctest_main.cpp": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
+    "catch2_main.cpp": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
+}
+
+
+def suites_of(count):
+    """(suite index, [test indices]) for count tests, numbered from 1."""
+    result = []
+    for first in range(1, count + 1, TESTS_PER_SUITE):
+        suite = (first - 1) // TESTS_PER_SUITE + 1
+        result.append((suite, list(range(first, min(first + TESTS_PER_SUITE, count + 1)))))
+    return result
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    outdir = sys.argv[1]
+    sizes = [int(argument) for argument in sys.argv[2:]]
+    for name, text in MAINS.items():
+        write_if_changed(os.path.join(outdir, name), text)
+    for size in sizes:
+        suites = suites_of(size)
+        for framework, make in FRAMEWORKS.items():
+            per_source = TESTS_PER_SOURCE[framework] // TESTS_PER_SUITE
+            folder = os.path.join(outdir, "%s_%d" % (framework, size))
+            for part in range(0, len(suites), per_source):
+                path = os.path.join(folder, "part%03d.cpp" % (part // per_source))
+                write_if_changed(path, make(suites[part:part + per_source]))
+    for framework, make in FRAMEWORKS.items():
+        write_if_changed(os.path.join(outdir, "compile100", framework + ".cpp"),
+                         make(suites_of(TESTS_PER_SUITE)))
+
+
+if __name__ == "__main__":
+    main()
