@@ -1,36 +1,123 @@
 #include "DurationText.h"
 
-#include <vaziduze/Conversions.h>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include <boost/date_time/posix_time/posix_time_io.hpp>
-#include <boost/lexical_cast.hpp>
-
-#include <string>
+#include <cstdint>
 
 namespace quorunittesting {
 
 static_assert(boost::posix_time::time_duration::ticks_per_second() == 1000000,
               "durations are counted in microseconds");
 
+namespace {
+
+constexpr char16_t kClockTicks[] = u" clock ticks.   (";
+constexpr char16_t kMilliseconds[] = u" ms)";
+
+template <std::size_t Count>
+char16_t* CopyText(const char16_t (&inText)[Count], char16_t* outUnits) noexcept {
+    for (std::size_t index = 0; index + 1 < Count; ++index) {
+        *outUnits++ = inText[index];
+    }
+    return outUnits;
+}
+
+// Writes the decimal digits of inNumber, at least inMinimumDigits of them (zero-padded).
+char16_t* CopyDigits(std::uint64_t inNumber, std::size_t inMinimumDigits,
+                     char16_t* outUnits) noexcept {
+    char16_t digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + inNumber % 10);
+        inNumber /= 10;
+    } while (inNumber != 0);
+    while (count < inMinimumDigits) {
+        digits[count++] = u'0';
+    }
+    while (count != 0) {
+        *outUnits++ = digits[--count];
+    }
+    return outUnits;
+}
+
+char16_t* CopySigned(std::int64_t inNumber, char16_t* outUnits) noexcept {
+    if (inNumber < 0) {
+        *outUnits++ = u'-';
+        return CopyDigits(0 - static_cast<std::uint64_t>(inNumber), 1, outUnits);
+    }
+    return CopyDigits(static_cast<std::uint64_t>(inNumber), 1, outUnits);
+}
+
+// The text Boost.DateTime's stream output gives a duration in its default format
+// "%-%O:%M:%S%F": "-" when negative, the hours (two digits at least), minutes and seconds of
+// the magnitude, "." and six digits when the part below a second is not zero; the special
+// values by their names.
+char16_t* CopyDuration(const boost::posix_time::time_duration& inDuration,
+                       char16_t* outUnits) noexcept {
+    if (inDuration.is_special()) {
+        if (inDuration.is_not_a_date_time()) {
+            return CopyText(u"not-a-date-time", outUnits);
+        }
+        return inDuration.is_negative() ? CopyText(u"-infinity", outUnits)
+                                        : CopyText(u"+infinity", outUnits);
+    }
+    const std::int64_t ticks = inDuration.ticks();
+    std::uint64_t magnitude = static_cast<std::uint64_t>(ticks);
+    if (ticks < 0) {
+        *outUnits++ = u'-';
+        magnitude = 0 - magnitude;
+    }
+    const std::uint64_t fraction = magnitude % 1000000;
+    const std::uint64_t seconds = magnitude / 1000000;
+    outUnits = CopyDigits(seconds / 3600, 2, outUnits);
+    *outUnits++ = u':';
+    outUnits = CopyDigits(seconds / 60 % 60, 2, outUnits);
+    *outUnits++ = u':';
+    outUnits = CopyDigits(seconds % 60, 2, outUnits);
+    if (fraction != 0) {
+        *outUnits++ = u'.';
+        outUnits = CopyDigits(fraction, 6, outUnits);
+    }
+    return outUnits;
+}
+
+// The longest duration text: "-", ten digits of hours, ":MM:SS.ffffff".
+constexpr std::size_t kDurationCapacity = 24;
+// The longest tail of a time line: the duration, " clock ticks.   (", a signed millisecond
+// count of at most 17 units, " ms)".
+constexpr std::size_t kTimeLineTailCapacity = kDurationCapacity + 17 + 17 + 4;
+
+} // namespace
+
 vaziduze::UTF16String DurationText(const boost::posix_time::time_duration& inDuration) {
-    const std::string narrow = boost::lexical_cast<std::string>(inDuration);
-    return vaziduze::utility::UTF8to16(narrow.data(), narrow.size());
+    char16_t units[kDurationCapacity];
+    const char16_t* end = CopyDuration(inDuration, units);
+    return vaziduze::UTF16String(units, static_cast<std::size_t>(end - units));
 }
 
 std::int64_t WholeMilliseconds(const boost::posix_time::time_duration& inDuration) {
     return static_cast<std::int64_t>(inDuration.ticks()) / 1000;
 }
 
+void AppendTimeLine(vaziduze::UTF16String& ioText, std::u16string_view inLabel,
+                    const boost::posix_time::time_duration& inDuration,
+                    std::u16string_view inSuffix) {
+    char16_t units[kTimeLineTailCapacity];
+    char16_t* end = CopyDuration(inDuration, units);
+    end = CopyText(kClockTicks, end);
+    end = CopySigned(WholeMilliseconds(inDuration), end);
+    end = CopyText(kMilliseconds, end);
+    const auto tail = static_cast<std::size_t>(end - units);
+    ioText.reserve(ioText.size() + inLabel.size() + tail + inSuffix.size());
+    ioText.append(inLabel.data(), inLabel.size());
+    ioText.append(units, tail);
+    ioText.append(inSuffix.data(), inSuffix.size());
+}
+
 vaziduze::UTF16String TimeLine(const char16_t* inLabel,
                                const boost::posix_time::time_duration& inDuration) {
-    const vaziduze::UTF16String duration = DurationText(inDuration);
-    const vaziduze::UTF16String milliseconds =
-        vaziduze::utility::NumberToString(WholeMilliseconds(inDuration));
-    vaziduze::UTF16String line(inLabel);
-    line += duration;
-    line += u" clock ticks.   (";
-    line += milliseconds;
-    line += u" ms)";
+    vaziduze::UTF16String line;
+    AppendTimeLine(line, inLabel, inDuration);
     return line;
 }
 

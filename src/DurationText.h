@@ -4,6 +4,9 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include <cstdint>
+#include <string_view>
+
 namespace quorunittesting {
 
 // The text of a duration: hours (at least two digits), minutes and seconds, and "." with six
@@ -18,5 +21,11 @@ std::int64_t WholeMilliseconds(const boost::posix_time::time_duration& inDuratio
 // layout of the per-test elapsed-time line and of the summary's total-time line (no line end).
 vaziduze::UTF16String TimeLine(const char16_t* inLabel,
                                const boost::posix_time::time_duration& inDuration);
+
+// Appends TimeLine(inLabel, inDuration) and then inSuffix to ioText. The line is made before
+// anything is appended, and the text grows at most once.
+void AppendTimeLine(vaziduze::UTF16String& ioText, std::u16string_view inLabel,
+                    const boost::posix_time::time_duration& inDuration,
+                    std::u16string_view inSuffix = {});
 
 } // namespace quorunittesting

@@ -6,22 +6,35 @@
 namespace quorunittesting {
 
 namespace {
-constexpr char16_t kHeader[] = u"Test: ";
-constexpr char16_t kElapsedLabel[] = u"Elapsed Time: ";
+
+constexpr std::u16string_view kHeader = u"Test: ";
+constexpr std::u16string_view kElapsedLabel = u"Elapsed Time: ";
+// Room kept behind the header line for the elapsed-time line of a test shorter than 1,000
+// seconds, so that a passing test's log is allocated once and at its final size.
+constexpr std::size_t kElapsedLineRoom = 58;
+
 } // namespace
 
 TestLog::TestLog() = default;
 
-TestLog::TestLog(const UTF16String& inTestPath) : testPath(inTestPath) {
-    text << kHeader << testPath << core::EndLine;
+TestLog::TestLog(const UTF16String& inTestPath)
+    : TestLog(std::u16string_view(inTestPath.data(), inTestPath.size())) {}
+
+TestLog::TestLog(std::u16string_view inTestPath) {
+    Renew(inTestPath);
 }
 
 TestLog::~TestLog() = default;
 
-void TestLog::Renew(const UTF16String& inTestPath) {
-    testPath = inTestPath;
-    text.str(UTF16String());
-    text << kHeader << testPath << core::EndLine;
+void TestLog::Renew(std::u16string_view inTestPath) {
+    const std::u16string_view lineEnd(core::LineEnd.data(), core::LineEnd.size());
+    UTF16String fresh;
+    fresh.reserve(kHeader.size() + inTestPath.size() + lineEnd.size() + kElapsedLineRoom);
+    fresh.append(kHeader.data(), kHeader.size());
+    fresh.append(inTestPath.data(), inTestPath.size());
+    fresh.append(lineEnd.data(), lineEnd.size());
+    text.swap(fresh);
+    pathLength = inTestPath.size();
     start = boost::posix_time::ptime();
     elapsed = boost::posix_time::time_duration();
 }
@@ -42,13 +55,26 @@ void TestLog::Write(const UTF16String& inText) {
 
 void TestLog::RecordElapsed(const boost::posix_time::time_duration& inElapsed) {
     elapsed = inElapsed;
-    const UTF16String line = TimeLine(kElapsedLabel, inElapsed);
-    text << line << core::EndLine;
+    AppendTimeLine(text, kElapsedLabel, inElapsed,
+                   std::u16string_view(core::LineEnd.data(), core::LineEnd.size()));
+}
+
+UTF16String TestLog::TestPath() const {
+    const std::u16string_view path = PathView();
+    return UTF16String(path.data(), path.size());
+}
+
+std::u16string_view TestLog::PathView() const noexcept {
+    if (pathLength == 0) {
+        return {};
+    }
+    return std::u16string_view(text.data() + kHeader.size(), pathLength);
 }
 
 void TestLog::WriteLine(const char16_t* inUnits, std::size_t inCount) {
-    text.write(inUnits, inCount);
-    text << core::EndLine;
+    text.reserve(text.size() + inCount + core::LineEnd.size());
+    text.append(inUnits, inCount);
+    text.append(core::LineEnd);
 }
 
 vaziduze::UTF16OutputStream& operator<<(vaziduze::UTF16OutputStream& inStream,

@@ -7,20 +7,26 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include <cstddef>
+#include <string_view>
+
 namespace quorunittesting {
 
 // The log of one test: the header line "Test: " and its qualified path, the elapsed-time line,
 // and the failure or error text when the test did not pass. Every line ends with CR LF.
+// A run keeps the log of every test until it ends, so a log is one string and two times; the
+// path is kept once, inside the header line.
 class TestLog {
 public:
     TestLog();
     explicit TestLog(const UTF16String& inTestPath);
+    explicit TestLog(std::u16string_view inTestPath);
     TestLog(const TestLog&) = delete;
     TestLog& operator=(const TestLog&) = delete;
     ~TestLog();
 
     // Makes this the fresh log of inTestPath: header line only, no start, zero elapsed.
-    void Renew(const UTF16String& inTestPath);
+    void Renew(std::u16string_view inTestPath);
 
     void Write(const TestFailure& inFailure);
     void Write(const TestError& inError);
@@ -33,14 +39,16 @@ public:
     void SetStart(const boost::posix_time::ptime& inStart) noexcept { start = inStart; }
     const boost::posix_time::ptime& Start() const noexcept { return start; }
     const boost::posix_time::time_duration& Elapsed() const noexcept { return elapsed; }
-    const UTF16String& TestPath() const noexcept { return testPath; }
-    const UTF16String& Text() const noexcept { return text.view(); }
+    UTF16String TestPath() const;
+    // The path inside the header line, without a copy; valid until the log is written to.
+    std::u16string_view PathView() const noexcept;
+    const UTF16String& Text() const noexcept { return text; }
 
 private:
     void WriteLine(const char16_t* inUnits, std::size_t inCount);
 
-    UTF16String testPath;
-    vaziduze::oUTF16StringStream text;
+    UTF16String text;
+    std::size_t pathLength = 0;
     boost::posix_time::ptime start;
     boost::posix_time::time_duration elapsed;
 };

@@ -2,11 +2,19 @@
 
 #include "TestLog.h"
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
 
 namespace quorunittesting {
 
 // The runner's logs by qualified path. References to entries stay valid until the table dies.
+// The logs lie side by side in blocks, in the order of their first use. While the paths come in
+// ascending order the last log is the only one a path can repeat; from the first path out of
+// order on, an open-addressing index of the logs' positions finds a log by the path in its
+// header line. Either way the path is stored nowhere else.
 class TestLogTable {
 public:
     TestLogTable();
@@ -20,7 +28,27 @@ public:
     std::size_t Size() const noexcept { return logs.size(); }
 
 private:
-    std::map<UTF16String, TestLog> logs;
+    static std::uint64_t Hash(std::u16string_view inPath) noexcept;
+    // The slot of inPath in the index: the one that holds its log, or the empty one where it
+    // belongs.
+    std::size_t SlotOf(std::u16string_view inPath, std::uint64_t inHash) const noexcept;
+    // A slot's content: the high half of the path's hash, which spares most comparisons of
+    // paths, and the log's position plus one.
+    static std::uint64_t SlotEntry(std::uint64_t inHash, std::size_t inPosition) noexcept;
+    // Where the search for a hash starts.
+    std::size_t HomeSlot(std::uint64_t inHash) const noexcept;
+    // Doubles the index.
+    void Grow();
+    // Builds the index of every log, when the first path out of order comes.
+    void IndexAll();
+
+    static constexpr std::uint64_t kPositionMask = 0xffffffffu;
+
+    std::deque<TestLog> logs;
+    // Empty while the paths ascend; then one SlotEntry for each log, 0 in an empty slot, its
+    // size a power of two and at least twice the number of logs.
+    std::vector<std::uint64_t> slots;
+    unsigned indexBits = 0; // slots.size() is 2 to this power
 };
 
 } // namespace quorunittesting

@@ -47,6 +47,22 @@ void FileDescriptorStream::Finish() {
 }
 
 void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
+    // Text that is all ASCII and fits the buffer, the common case, is copied unit by unit in two
+    // passes without early exits, which the compiler turns into vector code.
+    if (pendingHighSurrogate == 0 && inCount <= kCapacity - used) {
+        char16_t any = 0;
+        for (std::size_t index = 0; index < inCount; ++index) {
+            any |= inUnits[index];
+        }
+        if (any < 0x80) {
+            char* out = buffer + used;
+            for (std::size_t index = 0; index < inCount; ++index) {
+                out[index] = static_cast<char>(inUnits[index]);
+            }
+            used += inCount;
+            return;
+        }
+    }
     for (std::size_t index = 0; index < inCount; ++index) {
         const char16_t unit = inUnits[index];
         if (pendingHighSurrogate != 0) {

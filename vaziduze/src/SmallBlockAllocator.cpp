@@ -1,22 +1,139 @@
 #include "vaziduze/SmallBlockAllocator.h"
 
 #include <atomic>
+#include <mutex>
 #include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VAZIDUZE_POOL_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define VAZIDUZE_POOL_BLOCKS 0
+#endif
+#endif
+#if !defined(VAZIDUZE_POOL_BLOCKS)
+#define VAZIDUZE_POOL_BLOCKS 1
+#endif
 
 namespace vaziduze {
 namespace utility {
 
 namespace {
+
 std::atomic<std::uint64_t> allocationCount{0};
+
+#if VAZIDUZE_POOL_BLOCKS
+
+// Strings are small, many and short-lived or kept by the hundred thousand (names, paths, logs of
+// a run), so blocks of up to kLargestPooled bytes come from a pool: one class for every multiple
+// of kGranule bytes, each with a list of freed blocks, carved from large chunks that stay with
+// the pool. A block costs no header and no search; a freed one is reused by the next block of
+// its class. Larger blocks go to the global heap.
+constexpr std::size_t kGranule = 8;
+constexpr std::size_t kLargestPooled = 512;
+constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+// The start of each chunk links it to the previous one, so every chunk stays reachable.
+constexpr std::size_t kChunkHeader = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Guards the pool for the few instructions of taking or returning a block: cheaper than a
+// mutex when no other thread holds it, and it yields the processor while another does.
+class SpinLock {
+public:
+    void lock() noexcept {
+        while (locked.exchange(true, std::memory_order_acquire)) {
+            while (locked.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() noexcept { locked.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked{false};
+};
+
+class Pool {
+public:
+    static std::size_t ClassOf(std::size_t inBytes) noexcept {
+        return inBytes == 0 ? 1 : (inBytes + kGranule - 1) / kGranule;
+    }
+
+    void* Allocate(std::size_t inClass) {
+        std::lock_guard<SpinLock> guard(lock);
+        if (FreeBlock* block = freeLists[inClass]) {
+            freeLists[inClass] = block->next;
+            return block;
+        }
+        const std::size_t bytes = inClass * kGranule;
+        // A block whose size is a multiple of 16 may hold a type aligned to 16: it starts on a
+        // multiple of 16, as the global heap's blocks do. Smaller alignments need 8 at most.
+        std::size_t skip = (bytes % 16 == 0) ? (16 - (chunkNext - chunkStart) % 16) % 16 : 0;
+        if (chunkNext == nullptr || static_cast<std::size_t>(chunkEnd - chunkNext) < skip + bytes) {
+            NewChunk();
+            skip = 0;
+        }
+        char* block = chunkNext + skip;
+        chunkNext = block + bytes;
+        return block;
+    }
+
+    void Dispose(void* inBlock, std::size_t inClass) noexcept {
+        std::lock_guard<SpinLock> guard(lock);
+        auto* block = static_cast<FreeBlock*>(inBlock);
+        block->next = freeLists[inClass];
+        freeLists[inClass] = block;
+    }
+
+private:
+    void NewChunk() {
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+        *reinterpret_cast<char**>(chunk) = chunkStart;
+        chunkStart = chunk;
+        chunkNext = chunk + kChunkHeader;
+        chunkEnd = chunk + kChunkBytes;
+    }
+
+    SpinLock lock;
+    FreeBlock* freeLists[kLargestPooled / kGranule + 1] = {};
+    char* chunkStart = nullptr; // the newest chunk; each chunk links to the one before it
+    char* chunkNext = nullptr;
+    char* chunkEnd = nullptr;
+};
+
+// Never destroyed: strings in static objects of any library may be released after every
+// static destructor of this one has run.
+Pool& ThePool() {
+    static Pool* pool = new Pool();
+    return *pool;
 }
 
+#endif
+
+} // namespace
+
 void* SmallBlockAllocator::Allocate(std::size_t inBytes) {
+#if VAZIDUZE_POOL_BLOCKS
+    void* block = inBytes <= kLargestPooled ? ThePool().Allocate(Pool::ClassOf(inBytes))
+                                            : ::operator new(inBytes);
+#else
     void* block = ::operator new(inBytes);
+#endif
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
 void SmallBlockAllocator::Dispose(void* inBlock, std::size_t inBytes) noexcept {
+#if VAZIDUZE_POOL_BLOCKS
+    if (inBytes <= kLargestPooled) {
+        ThePool().Dispose(inBlock, Pool::ClassOf(inBytes));
+        return;
+    }
+#endif
     ::operator delete(inBlock, inBytes);
 }
 
