@@ -62,6 +62,20 @@ char16_t* CopyDuration(const boost::posix_time::time_duration& inDuration,
                                         : CopyText(u"+infinity", outUnits);
     }
     const std::int64_t ticks = inDuration.ticks();
+    if (ticks >= 0 && ticks < 1000000) {
+        // Below one second, as nearly every test is.
+        outUnits = CopyText(u"00:00:00", outUnits);
+        if (ticks != 0) {
+            *outUnits++ = u'.';
+            auto fraction = static_cast<std::uint32_t>(ticks);
+            for (int digit = 5; digit >= 0; --digit) {
+                outUnits[digit] = static_cast<char16_t>(u'0' + fraction % 10);
+                fraction /= 10;
+            }
+            outUnits += 6;
+        }
+        return outUnits;
+    }
     std::uint64_t magnitude = static_cast<std::uint64_t>(ticks);
     if (ticks < 0) {
         *outUnits++ = u'-';

@@ -29,6 +29,9 @@ public:
 
 private:
     static std::uint64_t Hash(std::u16string_view inPath) noexcept;
+    // Negative, zero or positive as inLeft comes before, equals or comes after inRight in the
+    // table's own order of paths.
+    static int Order(std::u16string_view inLeft, std::u16string_view inRight) noexcept;
     // The slot of inPath in the index: the one that holds its log, or the empty one where it
     // belongs.
     std::size_t SlotOf(std::u16string_view inPath, std::uint64_t inHash) const noexcept;

@@ -47,18 +47,17 @@ void FileDescriptorStream::Finish() {
 }
 
 void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
-    // Text that is all ASCII and fits the buffer, the common case, is copied unit by unit in two
-    // passes without early exits, which the compiler turns into vector code.
+    // Text that fits the buffer is first copied as if it were all ASCII, the common case, in one
+    // pass without early exits that the compiler turns into vector code; only when it was not
+    // is the copy dropped and the text encoded unit by unit.
     if (pendingHighSurrogate == 0 && inCount <= kCapacity - used) {
         char16_t any = 0;
+        char* out = buffer + used;
         for (std::size_t index = 0; index < inCount; ++index) {
             any |= inUnits[index];
+            out[index] = static_cast<char>(inUnits[index]);
         }
         if (any < 0x80) {
-            char* out = buffer + used;
-            for (std::size_t index = 0; index < inCount; ++index) {
-                out[index] = static_cast<char>(inUnits[index]);
-            }
             used += inCount;
             return;
         }
