@@ -134,7 +134,13 @@ void SmallBlockAllocator::Dispose(void* inBlock, std::size_t inBytes) noexcept {
         return;
     }
 #endif
+#if defined(__cpp_sized_deallocation)
     ::operator delete(inBlock, inBytes);
+#else
+    // Compilers that leave sized deallocation off by default (clang before 19) have only this.
+    static_cast<void>(inBytes);
+    ::operator delete(inBlock);
+#endif
 }
 
 std::uint64_t SmallBlockAllocator::AllocationCount() noexcept {
