@@ -16,13 +16,8 @@
 #include <iostream>
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include <cstdio>
+#include <io.h>
 #else
 #include <unistd.h>
 #endif
@@ -33,9 +28,8 @@ namespace {
 
 bool RunsOnTerminal() {
 #if defined(_WIN32)
-    // Only a console has a console mode (_isatty is true for the NUL device too).
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    // True for the NUL device too; reading it ends the session at once, as it should.
+    return _isatty(_fileno(stdin)) != 0;
 #else
     return isatty(STDIN_FILENO) == 1;
 #endif

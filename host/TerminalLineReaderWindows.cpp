@@ -1,16 +1,39 @@
 // Terminal input on Windows: the console itself edits the line and keeps its history (arrow
-// keys, F7), so the reader shows the prompt and reads the edited line.
+// keys, F7), so the reader shows the prompt and reads the edited line, as UTF-16 from the console
+// and handed on as UTF-8 like every other console line.
 
 #include "TerminalLineReader.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <cstdio>
-#include <iostream>
+#include <string>
 
 namespace quorun {
 
 namespace {
 
 const char kPrompt[] = "quorun> ";
+// Ctrl-Z at the start of a line ends the input, as Ctrl-D does on a POSIX terminal.
+const wchar_t kEndOfInput = L'\x1A';
+
+std::string ToUTF8(const std::wstring& inText) {
+    if (inText.empty()) {
+        return std::string();
+    }
+    const int size = static_cast<int>(inText.size());
+    const int count =
+        WideCharToMultiByte(CP_UTF8, 0, inText.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, inText.data(), size, &text[0], count, nullptr, nullptr);
+    return text;
+}
 
 } // namespace
 
@@ -19,12 +42,25 @@ TerminalLineReader::TerminalLineReader(const char*) {}
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     std::fputs(kPrompt, stdout);
     std::fflush(stdout);
-    if (!std::getline(std::cin, outLine)) {
-        return false;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring line;
+    wchar_t chunk[256];
+    while (line.empty() || line.back() != L'\n') {
+        DWORD count = 0;
+        if (!ReadConsoleW(input, chunk, static_cast<DWORD>(sizeof chunk / sizeof chunk[0]), &count,
+                          nullptr) ||
+            count == 0) {
+            return false;
+        }
+        line.append(chunk, count);
+        if (line.front() == kEndOfInput) {
+            return false;
+        }
     }
-    while (!outLine.empty() && (outLine.back() == '\n' || outLine.back() == '\r')) {
-        outLine.pop_back();
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) {
+        line.pop_back();
     }
+    outLine = ToUTF8(line);
     return true;
 }
 
