@@ -374,6 +374,13 @@ TEST(AllocationFailure, EveryAllocationOfAHostSessionMayFail) {
     if (!failingallocator::IsInEffect()) {
         GTEST_SKIP() << "another global operator new is in effect (a memory checker's?)";
     }
+    {
+        // Strings take their blocks from operator new (no pool in between), so that their
+        // allocations are swept too.
+        const std::int64_t before = failingallocator::LiveBlocks();
+        const UTF16String text(100, u'x');
+        EXPECT_EQ(failingallocator::LiveBlocks(), before + 1);
+    }
     // The test's own records live in storage made before the sweep, so that they do not count
     // as blocks left behind.
     std::vector<const char*> failedSteps;
