@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 
 namespace quorunittesting {
 
@@ -94,7 +95,30 @@ RunOutcome TestDriver::LastRunOutcome() const noexcept {
     return lastRun;
 }
 
+class TestDriver::TraversalScope {
+public:
+    explicit TraversalScope(TestDriver& inDriver) : driver(inDriver) {
+        if (driver.runningStream != nullptr) {
+            driver.RefuseNestedTraversal();
+        }
+        driver.runningStream = &driver.context.TraceOut();
+    }
+    TraversalScope(const TraversalScope&) = delete;
+    TraversalScope& operator=(const TraversalScope&) = delete;
+    ~TraversalScope() { driver.runningStream = nullptr; }
+
+private:
+    TestDriver& driver;
+};
+
+void TestDriver::RefuseNestedTraversal() {
+    context.SetTraceOut(*runningStream);
+    throw std::logic_error("a listing or run of the tests was started while another one was in "
+                           "progress");
+}
+
 void TestDriver::List(const UTF16String& inPath) {
+    const TraversalScope scope(*this);
     BeginTraversal();
     WriteHeading(kInstalledTests, inPath, context.TraceOut());
     context.Specify(inPath);
@@ -108,6 +132,7 @@ void TestDriver::List(const UTF16String& inPath) {
 }
 
 void TestDriver::Run(const UTF16String& inPath) {
+    const TraversalScope scope(*this);
     BeginTraversal();
     WriteHeading(kRunningTests, inPath, context.TraceOut());
     context.Specify(inPath);

@@ -57,6 +57,12 @@ private:
     // Ends a listing or run that got through: resets the context.
     void FinishTraversal() noexcept;
     void RecordOutcome() noexcept;
+    // Marks a listing or run as in progress while it lives; refuses to start inside another.
+    class TraversalScope;
+    // Refuses a listing or run started while another one is in progress (a test body executing
+    // a console command of the library): puts back the trace stream of the one in progress,
+    // which the nested command has replaced, and throws std::logic_error.
+    [[noreturn]] void RefuseNestedTraversal();
 
     TestSuite rootSuite;
     TestContext context;
@@ -64,6 +70,8 @@ private:
     std::uint64_t generation;
     // True from the start of a listing or run until it finishes without an exception.
     bool traversalUnfinished = false;
+    // The trace stream of the listing or run in progress; null while none is.
+    UTF16OutputStream* runningStream = nullptr;
 };
 
 } // namespace quorunittesting

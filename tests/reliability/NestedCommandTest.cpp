@@ -1,0 +1,91 @@
+// A test body that executes a console command of the library (a module testing its own
+// console, say) must not wreck the run it is part of: the nested listing or run is refused
+// with an error, which the runner reports as the body's "Unknown Error!", and the outer run
+// keeps its stream, its selection and its results.
+
+#include "Utf16.h"
+
+#include "quorunittesting/Module.h"
+#include "quorunittesting/Test.h"
+#include "quorunittesting/TestDriver.h"
+
+#include <vaziduze/Console.h>
+#include <vaziduze/Streams.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+using namespace quorunittesting;
+using testsupport::U;
+
+bool nestedCommandFound = false;
+
+template <const char* Line> void ExecutesNested(TestFunction&, TestContext&) {
+    vaziduze::oUTF16StringStream reply;
+    nestedCommandFound = vaziduze::console::CommandRegistry::Execute(U(Line), reply);
+}
+
+void Passes(TestFunction&, TestContext&) {}
+
+constexpr char kList[] = "test.list";
+constexpr char kRun[] = "test.run Before";
+
+std::string WithoutTimes(const vaziduze::UTF16String& inText) {
+    static const std::regex time("(Elapsed Time: |Total Test Time: )[^\r]*");
+    return std::regex_replace(testsupport::Narrow(inText), time, "$1<time>");
+}
+
+class NestedCommand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
+    Initialize();
+    TestDriver* driver = TestDriver::Instance();
+    driver->AddTest(new TestFunction(U("Before"), &Passes));
+    driver->AddTest(new TestFunction(U("Nested"), GetParam() == kList ? &ExecutesNested<kList>
+                                                                      : &ExecutesNested<kRun>));
+    driver->AddTest(new TestFunction(U("After"), &Passes));
+
+    vaziduze::oUTF16StringStream reply;
+    nestedCommandFound = false;
+    ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.run"), reply));
+    EXPECT_EQ(WithoutTimes(reply.str()), "Running tests:\r\n"
+                                         "--------------\r\n"
+                                         "Running: Before\r\n"
+                                         "Test: root.Before\r\n"
+                                         "Elapsed Time: <time>\r\n"
+                                         "\r\n"
+                                         "Running: Nested\r\n"
+                                         "Test: root.Nested\r\n"
+                                         "Elapsed Time: <time>\r\n"
+                                         "Unknown Error!\r\n"
+                                         "\r\n"
+                                         "Test sequence terminated!\r\n"
+                                         "\r\n"
+                                         "Total Test Time: <time>\r\n"
+                                         "\r\n"
+                                         "Test Summary:\r\n"
+                                         "    2 test(s) were run.\r\n"
+                                         "    1 test(s) failed.\r\n"
+                                         "    Failed tests:\r\n"
+                                         "        root.Nested\r\n");
+    EXPECT_FALSE(nestedCommandFound); // the command was found, but it threw before returning
+    EXPECT_EQ(driver->LastRunOutcome().runCount, 2);
+
+    // Afterwards both commands work as before.
+    vaziduze::oUTF16StringStream listing;
+    ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.list"), listing));
+    EXPECT_EQ(testsupport::Narrow(listing.str()),
+              "Installed tests:\r\n----------------\r\nBefore\r\nNested\r\nAfter\r\n\r\n");
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(ListOrRun, NestedCommand, ::testing::Values(kList, kRun),
+                         [](const ::testing::TestParamInfo<const char*>& inInfo) {
+                             return std::string(inInfo.param == kList ? "List" : "Run");
+                         });
+
+} // namespace
