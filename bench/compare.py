@@ -81,7 +81,8 @@ def measure(contenders, runs, workdir):
             sink = null if contender.sink == "null" else files.setdefault(
                 contender.key(), os.path.join(workdir, "sink-%d.out" % len(files)))
             seconds, peak, status = spawn_measured(contender.argv, sink)
-            if status != 0:
+            # Catch2 2.x ends a listing with the number of tests listed as its status.
+            if status != 0 and not (contender.kind == "list" and contender.name == "catch2"):
                 sys.exit("%s exited with %d: %s" % (contender.name, status, " ".join(contender.argv)))
             if rounds > 0:  # round 0 warms caches up
                 contender.seconds.append(seconds)

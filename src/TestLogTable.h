@@ -2,6 +2,8 @@
 
 #include "TestLog.h"
 
+#include <vaziduze/STLAllocator.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -47,7 +49,7 @@ private:
 
     static constexpr std::uint64_t kPositionMask = 0xffffffffu;
 
-    std::deque<TestLog> logs;
+    std::deque<TestLog, vaziduze::STLAllocator<TestLog>> logs;
     // Empty while the paths ascend; then one SlotEntry for each log, 0 in an empty slot, its
     // size a power of two and at least twice the number of logs.
     std::vector<std::uint64_t> slots;

@@ -5,6 +5,10 @@
 #include <new>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VAZIDUZE_POOL_BLOCKS 0
 #elif defined(__has_feature)
@@ -90,8 +94,24 @@ public:
     }
 
 private:
+    // A chunk's pages are all about to be used, and a run of a hundred thousand tests fills
+    // dozens of chunks: where the system can, they are mapped with every page present at once,
+    // which costs far less than taking a page fault on each of them.
+    static void* NewChunkMemory() {
+#if defined(__linux__)
+        void* memory = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (memory == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return memory;
+#else
+        return ::operator new(kChunkBytes);
+#endif
+    }
+
     void NewChunk() {
-        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+        char* chunk = static_cast<char*>(NewChunkMemory());
         *reinterpret_cast<char**>(chunk) = chunkStart;
         chunkStart = chunk;
         chunkNext = chunk + kChunkHeader;
