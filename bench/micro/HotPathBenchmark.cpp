@@ -19,6 +19,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,12 @@ public:
 
 protected:
     void WriteUnits(const char16_t* inUnits, std::size_t inCount) override {
-        for (std::size_t index = 0; index < inCount; ++index) {
-            buffer[used++ % kCapacity] = inUnits[index];
+        if (inCount > kCapacity - used) {
+            used = 0;
+            inCount = inCount < kCapacity ? inCount : kCapacity;
         }
+        std::memcpy(buffer + used, inUnits, inCount * sizeof(char16_t));
+        used += inCount;
     }
     void FlushUnits() override {
         benchmark::DoNotOptimize(buffer);
