@@ -9,11 +9,15 @@
 #include <sys/mman.h>
 #endif
 
+// A build may choose (VAZIDUZE_POOL_BLOCKS=0); sanitizer builds go to the global heap, so that
+// the sanitizer sees every block.
+#if !defined(VAZIDUZE_POOL_BLOCKS)
 #if defined(__SANITIZE_ADDRESS__)
 #define VAZIDUZE_POOL_BLOCKS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
 #define VAZIDUZE_POOL_BLOCKS 0
+#endif
 #endif
 #endif
 #if !defined(VAZIDUZE_POOL_BLOCKS)
