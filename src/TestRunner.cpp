@@ -44,8 +44,10 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     try {
         TestStopwatch stopwatch(log);
         inTestCase.Execute(context);
-        context.AddPassedTest(inQualifiedPath);
+        // Stopped before the pass is recorded: should stopping fail, the test is recorded once,
+        // as failed, and not as passed and failed.
         stopwatch.Stop();
+        context.AddPassedTest(inQualifiedPath);
     } catch (const TestFailure& failure) {
         log.Write(failure);
         context.AddFailedTest(inQualifiedPath);

@@ -8,6 +8,7 @@
 #include "Utf16.h"
 
 #include "RegistryTable.h"
+#include "TestRunner.h"
 
 #include "quorunittesting/Module.h"
 #include "quorunittesting/Test.h"
@@ -488,6 +489,40 @@ TEST(AllocationFailure, AFailedAddTestLeavesTheCallerOwningTheTest) {
         }
         EXPECT_EQ(suite.TestCount(), static_cast<std::size_t>(children + 1));
         test.release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every allocation of one test's run fails once in turn: whatever fails, the test is recorded at
+// most once (a failure while its stopwatch stops must not leave it both passed and failed).
+TEST(AllocationFailure, ATestIsRecordedOnceWhateverFailsAroundIt) {
+    if (!failingallocator::IsInEffect()) {
+        GTEST_SKIP() << "another global operator new is in effect (a memory checker's?)";
+    }
+    TestSuite root("root");
+    root.AddTest(new TestFunction(U("Case"), [](TestFunction&, TestContext&) {}));
+    vaziduze::oUTF16StringStream out;
+    for (std::uint64_t failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        TestContext context;
+        context.SetTraceOut(out);
+        context.Specify(UTF16String());
+        context.SetVerbose(true);
+        failingallocator::BeginPass(failAt);
+        try {
+            Armed armed;
+            TestRunner runner(context);
+            root.Accept(runner);
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_LE(context.PassedTests().size() + context.FailedTests().size(), 1u);
+        if (!failingallocator::Fired()) {
+            EXPECT_EQ(context.PassedTests().size(), 1u);
+            break;
+        }
     }
 }
 
