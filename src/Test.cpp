@@ -1,8 +1,12 @@
 #include "quorunittesting/Test.h"
 
+#include <utility>
+
 namespace quorunittesting {
 
 Test::Test(const UTF16String& inName) : name(inName) {}
+
+Test::Test(UTF16String&& inName) noexcept : name(std::move(inName)) {}
 
 Test::Test(const Test& inOther) : name(inOther.name) {}
 

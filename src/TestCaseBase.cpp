@@ -1,8 +1,12 @@
 #include "quorunittesting/Test.h"
 
+#include <utility>
+
 namespace quorunittesting {
 
 TestCaseBase::TestCaseBase(const UTF16String& inName) : Test(inName) {}
+
+TestCaseBase::TestCaseBase(UTF16String&& inName) noexcept : Test(std::move(inName)) {}
 
 TestCaseBase::TestCaseBase(const TestCaseBase& inOther) = default;
 

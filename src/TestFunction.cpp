@@ -1,10 +1,15 @@
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestFailure.h"
 
+#include <utility>
+
 namespace quorunittesting {
 
 TestFunction::TestFunction(const UTF16String& inName, TestBody inBody)
     : TestCaseBase(inName), body(inBody) {}
+
+TestFunction::TestFunction(UTF16String&& inName, TestBody inBody) noexcept
+    : TestCaseBase(std::move(inName)), body(inBody) {}
 
 TestFunction::~TestFunction() = default;
 

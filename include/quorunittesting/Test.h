@@ -33,6 +33,8 @@ public:
 class QUORUNITTESTING_API Test {
 public:
     explicit Test(const UTF16String& inName);
+    // Takes the name over without copying it.
+    explicit Test(UTF16String&& inName) noexcept;
     // Copies the name only: the copy belongs to no suite.
     Test(const Test& inOther);
     // Copies the name only: the target keeps its kind and its place in the tree.
@@ -58,6 +60,7 @@ private:
 class QUORUNITTESTING_API TestCaseBase : public Test {
 public:
     explicit TestCaseBase(const UTF16String& inName);
+    explicit TestCaseBase(UTF16String&& inName) noexcept;
     TestCaseBase(const TestCaseBase& inOther);
     TestCaseBase& operator=(const TestCaseBase& inOther);
     ~TestCaseBase() override;
@@ -75,6 +78,9 @@ public:
     using TestBody = void (*)(TestFunction& inTest, TestContext& inContext);
 
     TestFunction(const UTF16String& inName, TestBody inBody);
+    // Takes the name over without copying it; a name given as a literal or a table's text
+    // costs one string instead of two.
+    TestFunction(UTF16String&& inName, TestBody inBody) noexcept;
     ~TestFunction() override;
 
     // Calls the body with this test and the context; nothing else happens around the call.

@@ -4,9 +4,15 @@
 #include "quorunittesting/TestContext.h"
 #include "quorunittesting/TestFailure.h"
 
+#include <vaziduze/SmallBlockAllocator.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -136,6 +142,37 @@ TEST(TestFunction, IsVisitedAsATestCaseWithoutRunningItsBody) {
     EXPECT_FALSE(function.Accept(visitor));
     EXPECT_EQ(visitor.seen, &function);
     EXPECT_EQ(bodyCalls, 0);
+}
+
+// A name given by value is taken over: its text stays where it is, and a node made from a
+// literal costs the one string that holds its name.
+TEST(TestName, ANameGivenByValueIsTakenOverWithoutACopy) {
+    const char16_t* const longName = u"a name too long to live inside the string itself";
+    struct Case {
+        const char* what;
+        std::function<quorunittesting::Test*(UTF16String&&)> make;
+    };
+    const Case cases[] = {
+        {"function", [](UTF16String&& name) { return new TestFunction(std::move(name), nullptr); }},
+        {"case base", [](UTF16String&& name) { return new FirstKind(std::move(name)); }},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        UTF16String name(longName);
+        const char16_t* const text = name.data();
+        const std::unique_ptr<quorunittesting::Test> node(entry.make(std::move(name)));
+        EXPECT_EQ(node->NameReference().data(), text);
+        EXPECT_EQ(node->NameReference(), UTF16String(longName));
+    }
+}
+
+TEST(TestName, ANodeMadeFromALiteralCostsOneStringBlock) {
+    using vaziduze::utility::SmallBlockAllocator;
+    const std::uint64_t before = SmallBlockAllocator::AllocationCount();
+    const TestFunction function(u"a name too long to live inside the string itself", nullptr);
+    EXPECT_EQ(SmallBlockAllocator::AllocationCount() - before, 1u);
+    EXPECT_EQ(function.NameReference(),
+              UTF16String(u"a name too long to live inside the string itself"));
 }
 
 } // namespace
