@@ -59,6 +59,42 @@ TEST(SmallBlockPool, ReusesAFreedBlockForTheNextOfItsSize) {
 #endif
 }
 
+// While a process has one thread the pool takes no lock; blocks taken then are released by a
+// second thread, which takes its own, and the first thread's blocks stay intact.
+TEST(SmallBlockPool, BlocksTakenBeforeASecondThreadStaySoundOnBothThreads) {
+    constexpr std::size_t kBytes = 40;
+    std::vector<unsigned char*> kept;
+    std::vector<unsigned char*> handedOver;
+    for (int index = 0; index < 128; ++index) {
+        auto* block = static_cast<unsigned char*>(SmallBlockAllocator::Allocate(kBytes));
+        std::memset(block, index % 2 == 0 ? 0x5A : 0xA5, kBytes);
+        (index % 2 == 0 ? kept : handedOver).push_back(block);
+    }
+    std::vector<unsigned char*> taken;
+    std::thread([&] {
+        for (unsigned char* block : handedOver) {
+            SmallBlockAllocator::Dispose(block, kBytes);
+        }
+        for (int index = 0; index < 128; ++index) {
+            auto* block = static_cast<unsigned char*>(SmallBlockAllocator::Allocate(kBytes));
+            std::memset(block, 0xC3, kBytes);
+            taken.push_back(block);
+        }
+    }).join();
+    const std::set<unsigned char*> keptSet(kept.begin(), kept.end());
+    for (unsigned char* block : taken) {
+        EXPECT_EQ(keptSet.count(block), 0u);
+        EXPECT_EQ(block[0], 0xC3);
+        EXPECT_EQ(block[kBytes - 1], 0xC3);
+        SmallBlockAllocator::Dispose(block, kBytes);
+    }
+    for (unsigned char* block : kept) {
+        EXPECT_EQ(block[0], 0x5A);
+        EXPECT_EQ(block[kBytes - 1], 0x5A);
+        SmallBlockAllocator::Dispose(block, kBytes);
+    }
+}
+
 TEST(SmallBlockPool, ServesStringsOnManyThreadsAtOnce) {
     std::vector<std::thread> threads;
     for (int thread = 0; thread < 8; ++thread) {

@@ -8,6 +8,12 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__has_include)
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define VAZIDUZE_KNOWS_SINGLE_THREADED 1
+#endif
+#endif
 
 // A build may choose (VAZIDUZE_POOL_BLOCKS=0); sanitizer builds go to the global heap, so that
 // the sanitizer sees every block.
@@ -30,6 +36,28 @@ namespace utility {
 namespace {
 
 std::atomic<std::uint64_t> allocationCount{0};
+
+// True while the process has no second thread, as the C library tracks it: no other thread can
+// then touch the pool or the counter, so the lock and the atomic read-modify-write of the
+// counter are left out: each such instruction also waits for every pending store, and at the
+// end of a run the blocks are released cold, one after another. Where the C library does not
+// tell, the answer is always false.
+bool SingleThreaded() noexcept {
+#if defined(VAZIDUZE_KNOWS_SINGLE_THREADED)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
+
+void CountAllocation() noexcept {
+    if (SingleThreaded()) {
+        allocationCount.store(allocationCount.load(std::memory_order_relaxed) + 1,
+                              std::memory_order_relaxed);
+    } else {
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    }
+}
 
 #if VAZIDUZE_POOL_BLOCKS
 
@@ -72,7 +100,24 @@ public:
     }
 
     void* Allocate(std::size_t inClass) {
+        if (SingleThreaded()) {
+            return Take(inClass);
+        }
         std::lock_guard<SpinLock> guard(lock);
+        return Take(inClass);
+    }
+
+    void Dispose(void* inBlock, std::size_t inClass) noexcept {
+        if (SingleThreaded()) {
+            Give(inBlock, inClass);
+            return;
+        }
+        std::lock_guard<SpinLock> guard(lock);
+        Give(inBlock, inClass);
+    }
+
+private:
+    void* Take(std::size_t inClass) {
         if (FreeBlock* block = freeLists[inClass]) {
             freeLists[inClass] = block->next;
             return block;
@@ -90,14 +135,12 @@ public:
         return block;
     }
 
-    void Dispose(void* inBlock, std::size_t inClass) noexcept {
-        std::lock_guard<SpinLock> guard(lock);
+    void Give(void* inBlock, std::size_t inClass) noexcept {
         auto* block = static_cast<FreeBlock*>(inBlock);
         block->next = freeLists[inClass];
         freeLists[inClass] = block;
     }
 
-private:
     // A chunk's pages are all about to be used, and a run of a hundred thousand tests fills
     // dozens of chunks: where the system can, they are mapped with every page present at once,
     // which costs far less than taking a page fault on each of them.
@@ -147,7 +190,7 @@ void* SmallBlockAllocator::Allocate(std::size_t inBytes) {
 #else
     void* block = ::operator new(inBytes);
 #endif
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     return block;
 }
 
