@@ -20,6 +20,8 @@ void Initialize() {
 
 void Terminate() {
     using namespace commands::test;
+    // Checked first, so that a refused termination leaves the commands registered too.
+    TestDriver::RefuseTerminationDuringTraversal();
     vaziduze::console::CommandRegistry::UnregisterCommand(RunCommandName);
     vaziduze::console::CommandRegistry::UnregisterCommand(ListCommandName);
     TestDriver::Terminate();

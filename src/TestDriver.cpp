@@ -74,8 +74,17 @@ TestDriver* TestDriver::Instance() {
 
 void TestDriver::Terminate() {
     std::lock_guard<std::recursive_mutex> guard(DriverLock());
+    RefuseTerminationDuringTraversal();
     TestDriver* driver = instance.exchange(nullptr, std::memory_order_acq_rel);
     delete driver;
+}
+
+void TestDriver::RefuseTerminationDuringTraversal() {
+    const TestDriver* driver = instance.load(std::memory_order_acquire);
+    if (driver != nullptr && driver->runningStream != nullptr) {
+        throw std::logic_error("the test driver cannot be terminated while a listing or run of "
+                               "its tests is in progress");
+    }
 }
 
 std::uint64_t TestDriver::CurrentGeneration() noexcept {

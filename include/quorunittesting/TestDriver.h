@@ -23,6 +23,8 @@ public:
     // The driver, created on the first call. Safe to call from many threads at once.
     QUORUNITTESTING_API static TestDriver* Instance();
     // Destroys the driver with its context and every installed test; harmless without one.
+    // Refused with std::logic_error, the driver left as it is, while a listing or run of the
+    // driver is in progress (a test body terminating the driver that runs it).
     QUORUNITTESTING_API static void Terminate();
 
     QUORUNITTESTING_API TestContext& Context() noexcept;
@@ -41,6 +43,8 @@ public:
     std::uint64_t Generation() const noexcept { return generation; }
     // The generation of the current driver, or 0 when there is none.
     static std::uint64_t CurrentGeneration() noexcept;
+    // Throws std::logic_error when a listing or run of the current driver is in progress.
+    static void RefuseTerminationDuringTraversal();
     TestSuite& RootSuite() noexcept { return rootSuite; }
 
     TestDriver(const TestDriver&) = delete;

@@ -89,3 +89,55 @@ INSTANTIATE_TEST_SUITE_P(ListOrRun, NestedCommand, ::testing::Values(kList, kRun
                          });
 
 } // namespace
+
+namespace {
+
+void TerminatesTheModule(TestFunction&, TestContext&) {
+    quorunittesting::Terminate();
+}
+
+void TerminatesTheDriver(TestFunction&, TestContext&) {
+    TestDriver::Terminate();
+}
+
+// A test body that terminates the module or the driver running it would delete the tree under
+// the run: the termination is refused, the body fails with "Unknown Error!", and the driver,
+// its tests and the commands stay until a termination from outside the run.
+TEST(TerminationInsideARun, IsRefusedAndLeavesEverythingInPlace) {
+    for (const TestFunction::TestBody body : {&TerminatesTheModule, &TerminatesTheDriver}) {
+        Initialize();
+        TestDriver* driver = TestDriver::Instance();
+        driver->AddTest(new TestFunction(U("Terminates"), body));
+        driver->AddTest(new TestFunction(U("After"), &Passes));
+
+        vaziduze::oUTF16StringStream reply;
+        ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.run"), reply));
+        EXPECT_EQ(WithoutTimes(reply.str()), "Running tests:\r\n"
+                                             "--------------\r\n"
+                                             "Running: Terminates\r\n"
+                                             "Test: root.Terminates\r\n"
+                                             "Elapsed Time: <time>\r\n"
+                                             "Unknown Error!\r\n"
+                                             "\r\n"
+                                             "Test sequence terminated!\r\n"
+                                             "\r\n"
+                                             "Total Test Time: <time>\r\n"
+                                             "\r\n"
+                                             "Test Summary:\r\n"
+                                             "    1 test(s) were run.\r\n"
+                                             "    1 test(s) failed.\r\n"
+                                             "    Failed tests:\r\n"
+                                             "        root.Terminates\r\n");
+        EXPECT_EQ(TestDriver::Instance(), driver);
+
+        vaziduze::oUTF16StringStream listing;
+        ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.list"), listing));
+        EXPECT_EQ(listing.str(), U("Installed tests:\r\n----------------\r\nTerminates\r\n"
+                                   "After\r\n\r\n"));
+        Terminate();
+        vaziduze::oUTF16StringStream after;
+        EXPECT_FALSE(vaziduze::console::CommandRegistry::Execute(U("test.list"), after));
+    }
+}
+
+} // namespace
