@@ -1,6 +1,8 @@
 // The shared library exports exactly its interface families; the classes behind them stay
 // hidden.
 
+#include "ExportedInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,79 +80,21 @@ protected:
 };
 
 TEST_F(ExportedSymbolsTest, ExportsTheInterfaceFamilies) {
-    const char* const expected[] = {
-        "quorunittesting::TestCaseBase::TestCaseBase(",
-        "quorunittesting::TestCaseBase::~TestCaseBase()",
-        "quorunittesting::TestCaseBase::operator=(",
-        "quorunittesting::TestCaseBase::Accept(quorunittesting::TestVisitor&)",
-        "quorunittesting::TestSuite::TestSuite(std::",
-        "quorunittesting::TestSuite::~TestSuite()",
-        "quorunittesting::TestSuite::AddTest(quorunittesting::Test*)",
-        "quorunittesting::TestSuite::Accept(quorunittesting::TestVisitor&)",
-        "quorunittesting::TestFunction::TestFunction(",
-        "quorunittesting::TestFunction::Execute(quorunittesting::TestContext&)",
-        "quorunittesting::TestVisitor::~TestVisitor()",
-        "quorunittesting::TestVisitor::EnterSuite(quorunittesting::TestSuite&)",
-        "quorunittesting::TestVisitor::LeaveSuite(quorunittesting::TestSuite&)",
-        "quorunittesting::TestFailure::TestFailure(",
-        "quorunittesting::TestFailure::Message() const",
-        "quorunittesting::TestError::TestError()",
-        "quorunittesting::TestError::Message() const",
-        "quorunittesting::ThrowTestFailure(char const*, char const*, long, char const*)",
-        "quorunittesting::TestRegistry::RegisterTest(",
-        "quorunittesting::TestRegistry::InstallRegisteredTests()",
-        "quorunittesting::TestContext::TestContext()",
-        "quorunittesting::TestContext::TestContext(quorunittesting::TestContext const&)",
-        "quorunittesting::TestContext::operator=(quorunittesting::TestContext const&)",
-        "quorunittesting::TestContext::~TestContext()",
-        "quorunittesting::TestContext::Specify(",
-        "quorunittesting::TestContext::IncludesTest(",
-        "quorunittesting::TestContext::AddPassedTest(",
-        "quorunittesting::TestContext::AddFailedTest(",
-        "quorunittesting::TestContext::AddDuration(",
-        "quorunittesting::TestContext::Stop()",
-        "quorunittesting::TestContext::ShouldStop() const",
-        "quorunittesting::TestContext::SetVerbose(bool)",
-        "quorunittesting::TestContext::IsVerbose() const",
-        "quorunittesting::TestContext::SetTraceOut(vaziduze::UTF16OutputStream&)",
-        "quorunittesting::TestContext::TraceOut() const",
-        "quorunittesting::TestContext::Reset()",
-        "quorunittesting::TestContext::Summary() const",
-        "quorunittesting::TestDriver::Instance()",
-        "quorunittesting::TestDriver::Terminate()",
-        "quorunittesting::TestDriver::Context()",
-        "quorunittesting::TestDriver::List(",
-        "quorunittesting::TestDriver::Run(",
-        "quorunittesting::TestDriver::LastRunOutcome() const",
-        "quorunittesting::Initialize()",
-        "quorunittesting::Terminate()",
+    // On ELF platforms the type information of the thrown types is exported too.
+    const char* const typeInformation[] = {
         "typeinfo for quorunittesting::TestFailure",
         "typeinfo for quorunittesting::TestError",
     };
-    for (const char* prefix : expected) {
+    for (const char* prefix : testsupport::kExportedInterface) {
+        EXPECT_TRUE(AnySymbolBeginsWith(prefix)) << "not exported: " << prefix;
+    }
+    for (const char* prefix : typeInformation) {
         EXPECT_TRUE(AnySymbolBeginsWith(prefix)) << "not exported: " << prefix;
     }
 }
 
 TEST_F(ExportedSymbolsTest, HidesTheInternalClasses) {
-    const char* const hidden[] = {
-        "quorunittesting::TestQualifier",
-        "quorunittesting::TestRunner",
-        "quorunittesting::TestLister",
-        "quorunittesting::TestLog",
-        "quorunittesting::TestStopwatch",
-        "quorunittesting::RegistryEntry",
-        "quorunittesting::RegistryTable",
-        "quorunittesting::FindRegisteredTest",
-        "quorunittesting::commands::",
-        "quorunittesting::TestDriver::AddTest",
-        "quorunittesting::TestDriver::CurrentGeneration",
-        "quorunittesting::TestDriver::TestDriver",
-        "quorunittesting::TestDriver::~TestDriver",
-        "quorunittesting::DurationText",
-        "quorunittesting::core::",
-    };
-    for (const char* part : hidden) {
+    for (const char* part : testsupport::kHiddenInternals) {
         EXPECT_EQ(SymbolsContaining(part), std::vector<std::string>()) << "exported: " << part;
     }
 }

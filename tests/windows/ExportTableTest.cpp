@@ -3,6 +3,8 @@
 // from objdump listings made at build time (the tests run under Wine, objdump on the build
 // machine).
 
+#include "ExportedInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
@@ -10,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -94,57 +97,15 @@ TEST_F(ExportTableTest, ExportsTheInterfaceFamilies) {
     // The typeinfo of TestFailure and TestError is not among them, unlike on ELF platforms: a
     // class without virtual functions has its typeinfo emitted by every module that throws or
     // catches it, and the runtime matches exceptions by type name.
-    const char* const expected[] = {
-        "quorunittesting::TestCaseBase::TestCaseBase(",
-        "quorunittesting::TestCaseBase::~TestCaseBase()",
-        "quorunittesting::TestCaseBase::operator=(",
-        "quorunittesting::TestCaseBase::Accept(quorunittesting::TestVisitor&)",
-        "quorunittesting::TestSuite::TestSuite(std::",
-        "quorunittesting::TestSuite::~TestSuite()",
-        "quorunittesting::TestSuite::AddTest(quorunittesting::Test*)",
-        "quorunittesting::TestSuite::Accept(quorunittesting::TestVisitor&)",
-        "quorunittesting::TestFunction::TestFunction(",
-        "quorunittesting::TestFunction::Execute(quorunittesting::TestContext&)",
-        "quorunittesting::TestVisitor::~TestVisitor()",
-        "quorunittesting::TestVisitor::EnterSuite(quorunittesting::TestSuite&)",
-        "quorunittesting::TestVisitor::LeaveSuite(quorunittesting::TestSuite&)",
-        "quorunittesting::TestFailure::TestFailure(",
-        "quorunittesting::TestFailure::Message() const",
-        "quorunittesting::TestError::TestError()",
-        "quorunittesting::TestError::Message() const",
-        "quorunittesting::ThrowTestFailure(char const*, char const*, long, char const*)",
-        "quorunittesting::TestRegistry::RegisterTest(",
-        "quorunittesting::TestRegistry::InstallRegisteredTests()",
-        "quorunittesting::TestContext::TestContext()",
-        "quorunittesting::TestContext::TestContext(quorunittesting::TestContext const&)",
-        "quorunittesting::TestContext::operator=(quorunittesting::TestContext const&)",
-        "quorunittesting::TestContext::~TestContext()",
-        "quorunittesting::TestContext::Specify(",
-        "quorunittesting::TestContext::IncludesTest(",
-        "quorunittesting::TestContext::AddPassedTest(",
-        "quorunittesting::TestContext::AddFailedTest(",
-        "quorunittesting::TestContext::AddDuration(",
-        "quorunittesting::TestContext::Stop()",
-        "quorunittesting::TestContext::ShouldStop() const",
-        "quorunittesting::TestContext::SetVerbose(bool)",
-        "quorunittesting::TestContext::IsVerbose() const",
-        "quorunittesting::TestContext::SetTraceOut(vaziduze::UTF16OutputStream&)",
-        "quorunittesting::TestContext::TraceOut() const",
-        "quorunittesting::TestContext::Reset()",
-        "quorunittesting::TestContext::Summary() const",
-        "quorunittesting::TestDriver::Instance()",
-        "quorunittesting::TestDriver::Terminate()",
-        "quorunittesting::TestDriver::Context()",
-        "quorunittesting::TestDriver::List(",
-        "quorunittesting::TestDriver::Run(",
-        "quorunittesting::TestDriver::LastRunOutcome() const",
-        "quorunittesting::Initialize()",
-        "quorunittesting::Terminate()",
+    const char* const classData[] = {
         "typeinfo for quorunittesting::TestVisitor",
         "typeinfo for quorunittesting::Test",
         "vtable for quorunittesting::TestCaseBase",
         "vtable for quorunittesting::TestSuite",
     };
+    std::vector<const char*> expected(std::begin(testsupport::kExportedInterface),
+                                      std::end(testsupport::kExportedInterface));
+    expected.insert(expected.end(), std::begin(classData), std::end(classData));
     for (const char* prefix : expected) {
         bool found = false;
         for (const std::string& name : library) {
@@ -155,24 +116,7 @@ TEST_F(ExportTableTest, ExportsTheInterfaceFamilies) {
 }
 
 TEST_F(ExportTableTest, HidesTheInternalClasses) {
-    const char* const hidden[] = {
-        "quorunittesting::TestQualifier",
-        "quorunittesting::TestRunner",
-        "quorunittesting::TestLister",
-        "quorunittesting::TestLog",
-        "quorunittesting::TestStopwatch",
-        "quorunittesting::RegistryEntry",
-        "quorunittesting::RegistryTable",
-        "quorunittesting::FindRegisteredTest",
-        "quorunittesting::commands::",
-        "quorunittesting::TestDriver::AddTest",
-        "quorunittesting::TestDriver::CurrentGeneration",
-        "quorunittesting::TestDriver::TestDriver",
-        "quorunittesting::TestDriver::~TestDriver",
-        "quorunittesting::DurationText",
-        "quorunittesting::core::",
-    };
-    for (const char* part : hidden) {
+    for (const char* part : testsupport::kHiddenInternals) {
         std::vector<std::string> found;
         for (const std::string& name : library) {
             if (name.find(part) != std::string::npos) {
