@@ -4,6 +4,8 @@
 
 #include <vaziduze/Strings.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,18 @@ public:
     virtual ~Test();
 
     virtual bool Accept(TestVisitor& inVisitor) = 0;
+
+    // Tests come from the core library's pool of small blocks, with no header and no search:
+    // a module makes them by the thousand and a suite deletes them all at once. Placement new
+    // keeps working; a derived class aligned beyond the standard goes to the global heap's
+    // aligned forms. There is no nothrow form: its matching delete would not know the size.
+    static void* operator new(std::size_t inBytes);
+    static void* operator new(std::size_t inBytes, std::align_val_t inAlignment);
+    static void* operator new(std::size_t, void* inPlace) noexcept { return inPlace; }
+    static void operator delete(void* inBlock, std::size_t inBytes) noexcept;
+    static void operator delete(void* inBlock, std::size_t inBytes,
+                                std::align_val_t inAlignment) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
     // A copy of the name; changing it leaves the test unchanged.
     UTF16String Name() const;

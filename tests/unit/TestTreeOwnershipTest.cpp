@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,49 @@ TEST_F(TestTreeOwnership, ACopiedCaseBelongsToNoSuiteAndAnAssignedOneKeepsItsSui
     second.AddTest(owned);
     EXPECT_EQ(second.TestCount(), 2U);
     EXPECT_EQ(Visits(first), (Events{"renamed"}));
+}
+
+// Test objects come from the core library's pool of small blocks; these make sure every way
+// of making one still pairs with the way it is released (the sanitizer build checks sizes and
+// leaks, the alignment is checked here).
+template <std::size_t Bytes> class PaddedCase : public RecordingCase {
+public:
+    explicit PaddedCase(const char* inName) : RecordingCase(inName) {}
+    char padding[Bytes] = {};
+};
+
+class alignas(64) OverAlignedCase : public RecordingCase {
+public:
+    explicit OverAlignedCase(const char* inName) : RecordingCase(inName) {}
+};
+
+class ThrowingCase : public RecordingCase {
+public:
+    ThrowingCase() : RecordingCase("throwing") { throw std::runtime_error("refused"); }
+};
+
+TEST_F(TestTreeOwnership, TestsOfAnySizeOrAlignmentAreMadeAndDeletedThroughTheirSuite) {
+    {
+        TestSuite suite("suite");
+        suite.AddTest(new PaddedCase<1>("small"));
+        suite.AddTest(new PaddedCase<4096>("large"));
+        auto* aligned = new OverAlignedCase("aligned");
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0U);
+        suite.AddTest(aligned);
+        suite.AddTest(new RecordingSuite("nested"));
+    }
+    EXPECT_EQ(deletions, (Events{"small", "large", "aligned", "suite nested"}));
+}
+
+TEST_F(TestTreeOwnership, AFailedConstructionReleasesItsBlockAndPlacementNewStillWorks) {
+    EXPECT_THROW(new ThrowingCase(), std::runtime_error);
+    EXPECT_EQ(deletions, (Events{"throwing"}));
+
+    alignas(RecordingCase) unsigned char storage[sizeof(RecordingCase)];
+    auto* placed = new (storage) RecordingCase("placed");
+    EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(storage));
+    placed->~RecordingCase();
+    EXPECT_EQ(deletions, (Events{"throwing", "placed"}));
 }
 
 } // namespace
