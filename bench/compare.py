@@ -129,7 +129,7 @@ parser.add_argument("--report", default=None)
 parser.add_argument("--no-compile", action="store_true")
 parser.add_argument("--baseline", default=None,
                     help="another build of this library (bench enabled) to measure as 'before'")
-parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,gtest,doctest,catch2,floor)")
+parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,gtest,doctest,catch2,floor,before,bare)")
 args = parser.parse_args()
 args.build = os.path.abspath(args.build)
 
@@ -137,7 +137,7 @@ workdir = tempfile.mkdtemp(prefix="quorun-bench-", dir=os.path.join(args.build, 
 quorun = host()
 replay = binary("bench", "quorun_replay")
 MEASURE = binary("bench", "quorun_measure")
-wanted = set((args.only or "quorun,gtest,doctest,catch2,floor,before").split(","))
+wanted = set((args.only or "quorun,gtest,doctest,catch2,floor,before,bare").split(","))
 if args.baseline is None:
     wanted.discard("before")
 
@@ -174,6 +174,10 @@ for size in args.sizes:
             ("floor", [replay, text, sizes]),
         ]
         contenders += [Contender(name, argv, sink, size, "run") for name, argv in candidates if name in wanted]
+    if "bare" in wanted:
+        # Loading the module, installing its tests and destroying them, with nothing listed or
+        # run: work every run and listing does beside its output, which the floor leaves out.
+        contenders.append(Contender("bare", [quorun, "--module", module, "exit"], "null", size, "run"))
     if size == largest:
         ltext, lsizes = os.path.join(workdir, "list-%d.txt" % size), os.path.join(workdir, "list-%d.sizes" % size)
         writes, count = record(list_argv, ltext, lsizes)
@@ -217,6 +221,20 @@ if "quorun" in wanted and len(sizes) >= 3:
         summary.append("quorun marginal cost to %s: %.2f us/test from %d to %d, %.2f us/test from %d to %d (ratio %.2f)"
                        % ("/dev/null" if sink == "null" else "a file", low * 1e6, sizes[0], sizes[1],
                           high * 1e6, sizes[1], sizes[2], high / low))
+if {"quorun", "floor", "bare"} <= wanted:
+    bare = median(by_key[("run", largest, "null", "bare")].seconds)
+    for kind, target in (("run", 1.3), ("list", 1.2)):
+        for sink in ("null", "file"):
+            if (kind, largest, sink, "floor") not in by_key:
+                continue
+            mine = median(by_key[(kind, largest, sink, "quorun")].seconds)
+            floor = median(by_key[(kind, largest, sink, "floor")].seconds)
+            summary.append("N=%d, %s to %s: the floor %.1f ms (target %.1f x = %.1f ms) + the tree "
+                           "alone (quorun exit) %.1f ms = %.1f ms (%.2f x the floor); quorun %.1f ms "
+                           "= %.2f x the floor plus the tree"
+                           % (largest, kind, "/dev/null" if sink == "null" else "a file", floor * 1e3,
+                              target, target * floor * 1e3, bare * 1e3, (floor + bare) * 1e3,
+                              (floor + bare) / floor, mine * 1e3, mine / (floor + bare)))
 if not args.no_compile:
     compiled = compile_times(args.runs, os.environ.get("CXX", "g++"))
     summary.append("compile time of 100 trivial tests at -O0 (median of %d): " % args.runs + ", ".join(

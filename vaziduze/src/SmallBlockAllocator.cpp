@@ -1,6 +1,7 @@
 #include "vaziduze/SmallBlockAllocator.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -68,7 +69,8 @@ void CountAllocation() noexcept {
 // its class. Larger blocks go to the global heap.
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargestPooled = 512;
-constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+// The size of a huge page on the common processors, a power of two.
+constexpr std::size_t kChunkBytes = std::size_t{2} * 1024 * 1024;
 // The start of each chunk links it to the previous one, so every chunk stays reachable.
 constexpr std::size_t kChunkHeader = 16;
 
@@ -142,16 +144,36 @@ private:
     }
 
     // A chunk's pages are all about to be used, and a run of a hundred thousand tests fills
-    // dozens of chunks: where the system can, they are mapped with every page present at once,
-    // which costs far less than taking a page fault on each of them.
+    // dozens of chunks. Where the system can, a chunk is one huge page: it starts on a huge-page
+    // boundary (mapped with room to spare, the spare cut off again) and is marked for huge
+    // pages, so that one fault maps it whole instead of one fault per small page; and it is
+    // made present at once, which also spares the faults where huge pages are off.
     static void* NewChunkMemory() {
 #if defined(__linux__)
-        void* memory = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        const std::size_t span = kChunkBytes * 2;
+        void* memory =
+            ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        return memory;
+        const auto start = reinterpret_cast<std::uintptr_t>(memory);
+        const std::uintptr_t chunk = (start + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1};
+        if (chunk != start) {
+            ::munmap(memory, chunk - start);
+        }
+        if (chunk + kChunkBytes != start + span) {
+            ::munmap(reinterpret_cast<void*>(chunk + kChunkBytes),
+                     start + span - chunk - kChunkBytes);
+        }
+        void* const chunkMemory = reinterpret_cast<void*>(chunk);
+        // Both are hints: where they are not supported the pages come one fault at a time.
+#if defined(MADV_HUGEPAGE)
+        ::madvise(chunkMemory, kChunkBytes, MADV_HUGEPAGE);
+#endif
+#if defined(MADV_POPULATE_WRITE)
+        ::madvise(chunkMemory, kChunkBytes, MADV_POPULATE_WRITE);
+#endif
+        return chunkMemory;
 #else
         return ::operator new(kChunkBytes);
 #endif
