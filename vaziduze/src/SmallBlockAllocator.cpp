@@ -69,8 +69,12 @@ void CountAllocation() noexcept {
 // its class. Larger blocks go to the global heap.
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargestPooled = 512;
-// The size of a huge page on the common processors, a power of two.
-constexpr std::size_t kChunkBytes = std::size_t{2} * 1024 * 1024;
+// The first chunks are small, so that a process with few strings stays small; once the pool
+// holds kSmallChunkLimit bytes, the chunks are the size of a huge page on the common
+// processors (a power of two), where a process with many strings gains most.
+constexpr std::size_t kSmallChunkBytes = std::size_t{256} * 1024;
+constexpr std::size_t kSmallChunkLimit = std::size_t{4} * 1024 * 1024;
+constexpr std::size_t kHugeChunkBytes = std::size_t{2} * 1024 * 1024;
 // The start of each chunk links it to the previous one, so every chunk stays reachable.
 constexpr std::size_t kChunkHeader = 16;
 
@@ -144,47 +148,58 @@ private:
     }
 
     // A chunk's pages are all about to be used, and a run of a hundred thousand tests fills
-    // dozens of chunks. Where the system can, a chunk is one huge page: it starts on a huge-page
+    // dozens of chunks: where the system can, a chunk is made present at once, which costs far
+    // less than a page fault on each of its pages. A large chunk also starts on a huge-page
     // boundary (mapped with room to spare, the spare cut off again) and is marked for huge
-    // pages, so that one fault maps it whole instead of one fault per small page; and it is
-    // made present at once, which also spares the faults where huge pages are off.
-    static void* NewChunkMemory() {
+    // pages, which spares the processor most of its page-table walks over the pool.
+    static void* NewChunkMemory(std::size_t inBytes) {
 #if defined(__linux__)
-        const std::size_t span = kChunkBytes * 2;
+        if (inBytes < kHugeChunkBytes) {
+            void* memory = ::mmap(nullptr, inBytes, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (memory == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            return memory;
+        }
+        const std::size_t span = inBytes + kHugeChunkBytes;
         void* memory =
             ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) {
             throw std::bad_alloc();
         }
         const auto start = reinterpret_cast<std::uintptr_t>(memory);
-        const std::uintptr_t chunk = (start + kChunkBytes - 1) & ~std::uintptr_t{kChunkBytes - 1};
+        const std::uintptr_t chunk =
+            (start + kHugeChunkBytes - 1) & ~std::uintptr_t{kHugeChunkBytes - 1};
         if (chunk != start) {
             ::munmap(memory, chunk - start);
         }
-        if (chunk + kChunkBytes != start + span) {
-            ::munmap(reinterpret_cast<void*>(chunk + kChunkBytes),
-                     start + span - chunk - kChunkBytes);
+        if (chunk + inBytes != start + span) {
+            ::munmap(reinterpret_cast<void*>(chunk + inBytes), start + span - chunk - inBytes);
         }
         void* const chunkMemory = reinterpret_cast<void*>(chunk);
         // Both are hints: where they are not supported the pages come one fault at a time.
 #if defined(MADV_HUGEPAGE)
-        ::madvise(chunkMemory, kChunkBytes, MADV_HUGEPAGE);
+        ::madvise(chunkMemory, inBytes, MADV_HUGEPAGE);
 #endif
 #if defined(MADV_POPULATE_WRITE)
-        ::madvise(chunkMemory, kChunkBytes, MADV_POPULATE_WRITE);
+        ::madvise(chunkMemory, inBytes, MADV_POPULATE_WRITE);
 #endif
         return chunkMemory;
 #else
-        return ::operator new(kChunkBytes);
+        return ::operator new(inBytes);
 #endif
     }
 
     void NewChunk() {
-        char* chunk = static_cast<char*>(NewChunkMemory());
+        const std::size_t bytes =
+            pooledBytes < kSmallChunkLimit ? kSmallChunkBytes : kHugeChunkBytes;
+        char* chunk = static_cast<char*>(NewChunkMemory(bytes));
         *reinterpret_cast<char**>(chunk) = chunkStart;
         chunkStart = chunk;
         chunkNext = chunk + kChunkHeader;
-        chunkEnd = chunk + kChunkBytes;
+        chunkEnd = chunk + bytes;
+        pooledBytes += bytes;
     }
 
     SpinLock lock;
@@ -192,6 +207,7 @@ private:
     char* chunkStart = nullptr; // the newest chunk; each chunk links to the one before it
     char* chunkNext = nullptr;
     char* chunkEnd = nullptr;
+    std::size_t pooledBytes = 0; // all chunks together
 };
 
 // Never destroyed: strings in static objects of any library may be released after every
