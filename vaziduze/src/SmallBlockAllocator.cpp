@@ -1,7 +1,6 @@
 #include "vaziduze/SmallBlockAllocator.h"
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -69,12 +68,7 @@ void CountAllocation() noexcept {
 // its class. Larger blocks go to the global heap.
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargestPooled = 512;
-// The first chunks are small, so that a process with few strings stays small; once the pool
-// holds kSmallChunkLimit bytes, the chunks are the size of a huge page on the common
-// processors (a power of two), where a process with many strings gains most.
-constexpr std::size_t kSmallChunkBytes = std::size_t{256} * 1024;
-constexpr std::size_t kSmallChunkLimit = std::size_t{4} * 1024 * 1024;
-constexpr std::size_t kHugeChunkBytes = std::size_t{2} * 1024 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
 // The start of each chunk links it to the previous one, so every chunk stays reachable.
 constexpr std::size_t kChunkHeader = 16;
 
@@ -148,58 +142,27 @@ private:
     }
 
     // A chunk's pages are all about to be used, and a run of a hundred thousand tests fills
-    // dozens of chunks: where the system can, a chunk is made present at once, which costs far
-    // less than a page fault on each of its pages. A large chunk also starts on a huge-page
-    // boundary (mapped with room to spare, the spare cut off again) and is marked for huge
-    // pages, which spares the processor most of its page-table walks over the pool.
-    static void* NewChunkMemory(std::size_t inBytes) {
+    // dozens of chunks: where the system can, they are mapped with every page present at once,
+    // which costs far less than taking a page fault on each of them.
+    static void* NewChunkMemory() {
 #if defined(__linux__)
-        if (inBytes < kHugeChunkBytes) {
-            void* memory = ::mmap(nullptr, inBytes, PROT_READ | PROT_WRITE,
-                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (memory == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-            return memory;
-        }
-        const std::size_t span = inBytes + kHugeChunkBytes;
-        void* memory =
-            ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (memory == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        const auto start = reinterpret_cast<std::uintptr_t>(memory);
-        const std::uintptr_t chunk =
-            (start + kHugeChunkBytes - 1) & ~std::uintptr_t{kHugeChunkBytes - 1};
-        if (chunk != start) {
-            ::munmap(memory, chunk - start);
-        }
-        if (chunk + inBytes != start + span) {
-            ::munmap(reinterpret_cast<void*>(chunk + inBytes), start + span - chunk - inBytes);
-        }
-        void* const chunkMemory = reinterpret_cast<void*>(chunk);
-        // Both are hints: where they are not supported the pages come one fault at a time.
-#if defined(MADV_HUGEPAGE)
-        ::madvise(chunkMemory, inBytes, MADV_HUGEPAGE);
-#endif
-#if defined(MADV_POPULATE_WRITE)
-        ::madvise(chunkMemory, inBytes, MADV_POPULATE_WRITE);
-#endif
-        return chunkMemory;
+        return memory;
 #else
-        return ::operator new(inBytes);
+        return ::operator new(kChunkBytes);
 #endif
     }
 
     void NewChunk() {
-        const std::size_t bytes =
-            pooledBytes < kSmallChunkLimit ? kSmallChunkBytes : kHugeChunkBytes;
-        char* chunk = static_cast<char*>(NewChunkMemory(bytes));
+        char* chunk = static_cast<char*>(NewChunkMemory());
         *reinterpret_cast<char**>(chunk) = chunkStart;
         chunkStart = chunk;
         chunkNext = chunk + kChunkHeader;
-        chunkEnd = chunk + bytes;
-        pooledBytes += bytes;
+        chunkEnd = chunk + kChunkBytes;
     }
 
     SpinLock lock;
@@ -207,7 +170,6 @@ private:
     char* chunkStart = nullptr; // the newest chunk; each chunk links to the one before it
     char* chunkNext = nullptr;
     char* chunkEnd = nullptr;
-    std::size_t pooledBytes = 0; // all chunks together
 };
 
 // Never destroyed: strings in static objects of any library may be released after every
