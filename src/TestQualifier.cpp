@@ -20,9 +20,13 @@ TestQualifier::~TestQualifier() = default;
 bool TestQualifier::EnterSuite(TestSuite& inTestSuite) {
     core::CheckSuiteContract(inTestSuite, kEnterSuiteCheckLine);
     const UTF16String& name = inTestSuite.NameReference();
-    currentPath.reserve(currentPath.size() + name.size() + PathSeparator.size());
+    const std::size_t before = currentPath.size();
+    currentPath.reserve(before + name.size() + PathSeparator.size());
     currentPath += name;
     currentPath += PathSeparator;
+    if (firstSeparator == UTF16String::npos) {
+        firstSeparator = currentPath.find_first_of(PathSeparator, before);
+    }
     return true;
 }
 
@@ -32,15 +36,17 @@ bool TestQualifier::LeaveSuite(TestSuite& inTestSuite) {
     // Cut by length only: exactly what the matching EnterSuite appended goes, whatever the name
     // holds. Without a matching EnterSuite the path cannot hold it, and becomes empty.
     currentPath.resize(currentPath.size() >= appended ? currentPath.size() - appended : 0);
+    if (firstSeparator != UTF16String::npos && firstSeparator >= currentPath.size()) {
+        firstSeparator = UTF16String::npos;
+    }
     return true;
 }
 
 std::u16string_view TestQualifier::PathBelowRootView() const noexcept {
-    const std::size_t separator = currentPath.find_first_of(PathSeparator);
-    if (separator == UTF16String::npos || separator + 1 >= currentPath.size()) {
+    if (firstSeparator == UTF16String::npos || firstSeparator + 1 >= currentPath.size()) {
         return {};
     }
-    return std::u16string_view(currentPath).substr(separator + 1);
+    return std::u16string_view(currentPath).substr(firstSeparator + 1);
 }
 
 UTF16String TestQualifier::PathBelowRoot() const {

@@ -33,6 +33,9 @@ protected:
 
 private:
     UTF16String currentPath;
+    // Where the first separator of currentPath stands (npos while it has none); kept as suites
+    // are entered and left, so the path below the root costs no search per test case.
+    std::size_t firstSeparator = UTF16String::npos;
 };
 
 } // namespace quorunittesting

@@ -5,6 +5,8 @@
 
 #include <vaziduze/Conversions.h>
 
+#include <string_view>
+
 namespace quorunittesting {
 
 namespace {
@@ -31,12 +33,23 @@ bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     QualifiedPath(inTestCase, qualifiedPath);
     if (context.IncludesTest(qualifiedPath)) {
         if (context.IsVerbose()) {
-            context.TraceOut() << kRunning << PathBelowRootView() << inTestCase.NameReference()
-                               << core::EndLine;
+            Announce(inTestCase);
         }
         RunTest(inTestCase, qualifiedPath);
     }
     return !context.ShouldStop();
+}
+
+void TestRunner::Announce(const TestCaseBase& inTestCase) {
+    const std::u16string_view running(kRunning);
+    const std::u16string_view below = PathBelowRootView();
+    const UTF16String& name = inTestCase.NameReference();
+    announcement.reserve(running.size() + below.size() + name.size() + core::LineEnd.size());
+    announcement.assign(running.data(), running.size());
+    announcement.append(below.data(), below.size());
+    announcement.append(name);
+    announcement.append(core::LineEnd);
+    context.TraceOut().write(announcement.data(), announcement.size()).flush();
 }
 
 void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath) {

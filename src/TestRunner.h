@@ -22,10 +22,14 @@ public:
 
 private:
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
+    // Writes the "Running: " line of inTestCase, made whole first so that it reaches the stream
+    // in one piece, and flushes it.
+    void Announce(const TestCaseBase& inTestCase);
 
     TestLogTable logs;
     TestContext& context;
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
+    UTF16String announcement;  // likewise
 };
 
 } // namespace quorunittesting

@@ -118,6 +118,31 @@ TEST(TestQualifier, LeavingASuiteThatWasNotEnteredEmptiesThePath) {
     EXPECT_TRUE(probe.PathBelowRoot().empty());
 }
 
+// The path below the root is whatever follows the first separator of the current path, however
+// the path got there: through names that hold the separator themselves and through leaves whose
+// length cuts into (or past) the first component.
+TEST(TestQualifier, ThePathBelowTheRootFollowsTheFirstSeparatorThroughAnySequence) {
+    TestSuite dotted("a.b");
+    TestSuite plain("Math");
+    TestSuite one("x");
+    TestSuite longer("LongerName");
+    struct Step {
+        bool enter;
+        TestSuite* suite;
+    };
+    const Step steps[] = {{true, &dotted}, {true, &plain}, {false, &one},    {true, &one},
+                          {false, &plain}, {false, &one},  {true, &plain},   {false, &longer},
+                          {true, &plain},  {true, &one},   {false, &dotted}, {true, &dotted}};
+    PathProbe probe;
+    for (const Step& step : steps) {
+        step.enter ? probe.EnterSuite(*step.suite) : probe.LeaveSuite(*step.suite);
+        const std::string path = Narrow(probe.CurrentPath());
+        const std::size_t first = path.find('.');
+        const std::string expected = first == std::string::npos ? "" : path.substr(first + 1);
+        EXPECT_EQ(Narrow(probe.PathBelowRoot()), expected) << "after the path became " << path;
+    }
+}
+
 // The contract check goes through the core library's real hooks: a validator that rejects one
 // chosen suite and a dialog handler that notes what the dialog would show.
 class SuiteContract : public ::testing::Test {
