@@ -1,13 +1,13 @@
 // A host's view: tests registered through the exported interface of the shared library, listed
 // and run through the console commands.
 
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include <quorunittesting/quorunittesting.h>
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 using quorunittesting::TestContext;
@@ -51,9 +51,7 @@ quorunittesting::Test* MakePing() {
 // The trace as UTF-8, every elapsed and total time replaced by "<time>" once its layout is
 // checked; any other text, line ends included, is kept as written.
 std::string Masked(const UTF16String& inTrace) {
-    static const std::regex time("(Elapsed Time|Total Test Time): [0-9]{2,}:[0-9]{2}:[0-9]{2}"
-                                 "(\\.[0-9]{6})? clock ticks\\.   \\([0-9]+ ms\\)\r\n");
-    return std::regex_replace(testsupport::Narrow(inTrace), time, "$1: <time>\r\n");
+    return trace_text::MaskTimes(testsupport::Narrow(inTrace));
 }
 
 const char* const kMathRun = "Running tests (math):\r\n"

@@ -5,6 +5,7 @@
 // after each failure must hold, and in the end every block must be given back.
 
 #include "FailingAllocator.h"
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include "RegistryTable.h"
@@ -27,7 +28,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -173,10 +173,7 @@ const char* const kPartialListings[] = {
 
 // The text as UTF-8 with every measured time replaced by "<time>" (after checking its layout).
 std::string WithoutTimes(const UTF16String& inText) {
-    static const std::regex time(
-        "(Elapsed Time: |Total Test Time: )[0-9]{2,}:[0-9]{2}:[0-9]{2}(\\.[0-9]{6})? clock "
-        "ticks\\.   \\([0-9]+ ms\\)");
-    return std::regex_replace(testsupport::Narrow(inText), time, "$1<time>");
+    return trace_text::MaskTimes(testsupport::Narrow(inText));
 }
 
 // How a run may show an allocation failure that the runner absorbed: a test body (or the

@@ -2,6 +2,7 @@
 // name of a million units, names holding NUL units and characters outside the Basic
 // Multilingual Plane. Listing and running them must work and write the library's texts.
 
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include "quorunittesting/Test.h"
@@ -87,9 +88,7 @@ std::string SummaryOf(const UTF16String& inRun) {
     if (start == UTF16String::npos) {
         return "<no summary>";
     }
-    static const std::regex time("Total Test Time: [0-9:.]+ clock ticks\\.   \\([0-9]+ ms\\)");
-    return std::regex_replace(testsupport::Narrow(inRun.substr(start)), time,
-                              "Total Test Time: <time>");
+    return trace_text::MaskTimes(testsupport::Narrow(inRun.substr(start)));
 }
 
 TEST_F(LargeTree, AHundredThousandTestCasesAreListedAndRun) {

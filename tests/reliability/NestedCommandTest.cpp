@@ -3,6 +3,7 @@
 // with an error, which the runner reports as the body's "Unknown Error!", and the outer run
 // keeps its stream, its selection and its results.
 
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include "quorunittesting/Module.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
@@ -35,8 +35,7 @@ constexpr char kList[] = "test.list";
 constexpr char kRun[] = "test.run Before";
 
 std::string WithoutTimes(const vaziduze::UTF16String& inText) {
-    static const std::regex time("(Elapsed Time: |Total Test Time: )[^\r]*");
-    return std::regex_replace(testsupport::Narrow(inText), time, "$1<time>");
+    return trace_text::MaskTimes(testsupport::Narrow(inText));
 }
 
 class NestedCommand : public ::testing::TestWithParam<const char*> {};

@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-// Helpers to compare the host's output byte for byte.
+// Helpers to compare the library's and the host's output byte for byte.
 namespace trace_text {
 
 // The lines, each ended by CR LF.
@@ -18,11 +18,12 @@ inline std::string Lines(std::initializer_list<std::string> inLines) {
 }
 
 // Replaces the measured parts of the elapsed-time and total-time lines by fixed text while
-// keeping their layout checked: "Elapsed Time: HH:MM:SS[.ffffff] clock ticks.   (N ms)".
+// keeping their layout checked: "Elapsed Time: HH:MM:SS[.ffffff] clock ticks.   (N ms)"
+// becomes "Elapsed Time: <time>". The line end, or its absence, stays as written.
 inline std::string MaskTimes(const std::string& inText) {
     static const std::regex measured(
-        R"((Elapsed Time|Total Test Time): \d{2,}:\d{2}:\d{2}(\.\d{6})? clock ticks\.   \(\d+ ms\)\r\n)");
-    return std::regex_replace(inText, measured, "$1: <time>\r\n");
+        R"((Elapsed Time|Total Test Time): \d{2,}:\d{2}:\d{2}(\.\d{6})? clock ticks\.   \(\d+ ms\))");
+    return std::regex_replace(inText, measured, "$1: <time>");
 }
 
 // Replaces the location of a failed check ("; file: F; line: N; function: ") by fixed text.
