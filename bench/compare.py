@@ -116,9 +116,17 @@ def binary(*parts):
     return path
 
 
+def host_in(build):
+    """The console host of a build: host/quorun/quorun, or host/quorun in builds before the split."""
+    for parts in (("host", "quorun", "quorun"), ("host", "quorun")):
+        candidate = os.path.join(build, *parts)
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
 def host():
-    quorun = os.path.join(args.build, "host", "quorun")
-    return quorun if os.path.exists(quorun) else binary("bench", "quorun_bench_host")
+    return host_in(args.build) or binary("bench", "quorun_bench_host")
 
 
 parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -144,9 +152,7 @@ if args.baseline is None:
 
 def baseline_argv(size, line):
     base = os.path.abspath(args.baseline)
-    quorun_base = os.path.join(base, "host", "quorun")
-    if not os.path.exists(quorun_base):
-        quorun_base = os.path.join(base, "bench", "quorun_bench_host")
+    quorun_base = host_in(base) or os.path.join(base, "bench", "quorun_bench_host")
     return [quorun_base, "--module", os.path.join(base, "bench", "libbench_module_%d.so" % size), line]
 
 
