@@ -15,7 +15,8 @@ constexpr char16_t kRunning[] = u"Running: ";
 constexpr char16_t kTerminated[] = u"Test sequence terminated!";
 } // namespace
 
-TestRunner::TestRunner(TestContext& inContext) : context(inContext) {}
+TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter)
+    : context(inContext), filter(inFilter) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -31,7 +32,8 @@ bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
 
 bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (context.IncludesTest(qualifiedPath)) {
+    if (context.IncludesTest(qualifiedPath) &&
+        (filter == nullptr || filter->Accepts(qualifiedPath))) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }
