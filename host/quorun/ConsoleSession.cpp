@@ -1,5 +1,8 @@
 #include "ConsoleSession.h"
 
+#include "CaseCollector.h"
+#include "CasePath.h"
+#include "FilterScope.h"
 #include "LineOutput.h"
 
 #include <quorunittesting/TestDriver.h>
@@ -20,6 +23,9 @@ using vaziduze::console::CommandInfo;
 const UTF16String kExitName = u"exit";
 const UTF16String kHelpName = u"help";
 const UTF16String kRunName = u"test.run";
+const UTF16String kCaseName = u"test.case";
+const UTF16String kCasesName = u"test.cases";
+const UTF16String kRootPrefix = u"root.";
 const std::size_t kLongestShownName = 64;
 
 bool IsBlank(char16_t inUnit) {
@@ -32,6 +38,11 @@ std::vector<CommandInfo> AllCommands() {
     commands.push_back(CommandInfo{kExitName, u"exit - ends the console session."});
     commands.push_back(
         CommandInfo{kHelpName, u"help - lists the console commands with their help texts."});
+    commands.push_back(CommandInfo{kCaseName, u"test.case <case path> - runs exactly the test "
+                                              u"cases with the path, none that only begin with "
+                                              u"it."});
+    commands.push_back(CommandInfo{kCasesName, u"test.cases <test path> - lists the case path of "
+                                               u"every test at and below the path, one a line."});
     std::sort(commands.begin(), commands.end(),
               [](const CommandInfo& inLeft, const CommandInfo& inRight) {
                   return inLeft.name < inRight.name;
@@ -42,8 +53,9 @@ std::vector<CommandInfo> AllCommands() {
 } // namespace
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
-                               vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus)
-    : reply(inReply), errors(inErrors), status(inStatus) {}
+                               vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
+                               CaseSelection& inSelection)
+    : reply(inReply), errors(inErrors), status(inStatus), selection(inSelection) {}
 
 ConsoleSession::Next ConsoleSession::Execute(const std::string& inUTF8Line) {
     const UTF16String line = FromUTF8(inUTF8Line);
@@ -56,6 +68,10 @@ ConsoleSession::Next ConsoleSession::Execute(const std::string& inUTF8Line) {
     }
     if (name == kHelpName) {
         WriteHelp();
+    } else if (name == kCaseName) {
+        RunCase(ArgumentText(line));
+    } else if (name == kCasesName) {
+        ListCases(ArgumentText(line));
     } else {
         ExecuteCommand(line, name);
     }
@@ -68,6 +84,12 @@ UTF16String ConsoleSession::CommandName(const UTF16String& inLine) {
     return UTF16String(start, end);
 }
 
+UTF16String ConsoleSession::ArgumentText(const UTF16String& inLine) {
+    const auto start = std::find_if_not(inLine.begin(), inLine.end(), IsBlank);
+    const auto nameEnd = std::find_if(start, inLine.end(), IsBlank);
+    return UTF16String(std::find_if_not(nameEnd, inLine.end(), IsBlank), inLine.end());
+}
+
 UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
     if (inName.size() <= kLongestShownName) {
         return inName;
@@ -75,16 +97,33 @@ UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
     return inName.substr(0, kLongestShownName) + u"...";
 }
 
-void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
-    bool known = false;
+template <typename Action>
+bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
     try {
-        known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
+        inAction();
+        return true;
     } catch (const std::exception& inError) {
         ReportError(u"error in command '" + ShownName(inName) + u"': " + FromUTF8(inError.what()));
-        return;
     } catch (...) {
         ReportError(u"error in command '" + ShownName(inName) +
                     u"': an exception that is not a std::exception");
+    }
+    return false;
+}
+
+void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
+    bool known = false;
+    const bool isRun = inName == kRunName;
+    const bool completed = Guarded(inName, [&] {
+        if (isRun) {
+            selection.BeginRun();
+            const FilterScope scope(selection);
+            known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
+        } else {
+            known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
+        }
+    });
+    if (!completed) {
         return;
     }
     if (!known) {
@@ -93,16 +132,57 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
         return;
     }
     reply.flush();
-    if (inName == kRunName) {
+    if (isRun) {
         RecordRunOutcome();
     }
+}
+
+void ConsoleSession::RunCase(const UTF16String& inArguments) {
+    const bool completed = Guarded(kCaseName, [&] {
+        const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
+        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+        driver->Context().SetTraceOut(reply);
+        selection.BeginExactRun(path);
+        const FilterScope scope(selection);
+        driver->Run(path);
+    });
+    reply.flush();
+    if (completed) {
+        RecordRunOutcome();
+    }
+}
+
+void ConsoleSession::ListCases(const UTF16String& inArguments) {
+    CaseCollector collector;
+    Guarded(kCasesName, [&] {
+        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+        vaziduze::oUTF16StringStream listing;
+        driver->Context().SetTraceOut(listing);
+        try {
+            const FilterScope scope(collector);
+            driver->List(inArguments);
+        } catch (...) {
+            driver->Context().SetTraceOut(reply);
+            throw;
+        }
+        driver->Context().SetTraceOut(reply);
+        for (const UTF16String& path : collector.Paths()) {
+            WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));
+        }
+    });
 }
 
 void ConsoleSession::RecordRunOutcome() {
     const quorunittesting::RunOutcome outcome =
         quorunittesting::TestDriver::Instance()->LastRunOutcome();
-    if (outcome.completed && outcome.failedCount > 0) {
+    if (!outcome.completed) {
+        return;
+    }
+    if (outcome.failedCount > 0) {
         status.Record(ExitStatus::kTestsFailed);
+    }
+    if (selection.SelectedCount() == 0) {
+        status.Record(ExitStatus::kNothingSelected);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaseSelection.h"
 #include "ExitStatus.h"
 
 #include <vaziduze/Streams.h>
@@ -9,17 +10,19 @@
 
 namespace quorun {
 
-// Executes console lines: the built-in lines "help" and "exit", and every command registered
-// with the console. Whatever a line holds, the session reports it and stays usable: an unknown
-// command or an error escaping a command gets one line on the error stream and records a host
-// error; a "test.run" that ran a failing test records failed tests.
+// Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
+// every command registered with the console. Whatever a line holds, the session reports it and
+// stays usable: an unknown command or an error escaping a command gets one line on the error
+// stream and records a host error; a run that ran a failing test records failed tests, one that
+// selected nothing records that. Runs ("test.run", "test.case") go through the session's case
+// selection, which adds the exact path and the shard; listings show every selected case.
 class ConsoleSession {
 public:
     enum class Next { Continue, Exit };
 
-    // None of the three is owned; all must outlive the session.
+    // None of the four is owned; all must outlive the session.
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
-                   ExitStatus& inStatus);
+                   ExitStatus& inStatus, CaseSelection& inSelection);
 
     // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Blank lines
     // are ignored. Returns Exit after the line "exit".
@@ -28,10 +31,19 @@ public:
 private:
     // The command name of a line: from the first non-blank unit to the next blank.
     static vaziduze::UTF16String CommandName(const vaziduze::UTF16String& inLine);
+    // The argument text of a line: after the command name and the blanks behind it.
+    static vaziduze::UTF16String ArgumentText(const vaziduze::UTF16String& inLine);
     // The name as an error message shows it: very long names are cut short.
     static vaziduze::UTF16String ShownName(const vaziduze::UTF16String& inName);
 
     void ExecuteCommand(const vaziduze::UTF16String& inLine, const vaziduze::UTF16String& inName);
+    // Runs inAction; an exception escaping it is reported as an error in command inName.
+    // Returns false when one did.
+    template <typename Action> bool Guarded(const vaziduze::UTF16String& inName, Action inAction);
+    // "test.case <case path>": runs exactly the cases with that path below the root.
+    void RunCase(const vaziduze::UTF16String& inArguments);
+    // "test.cases <test path>": lists the selected cases, one case path a line.
+    void ListCases(const vaziduze::UTF16String& inArguments);
     void RecordRunOutcome();
     void WriteHelp();
     void ReportError(const vaziduze::UTF16String& inMessage);
@@ -39,6 +51,7 @@ private:
     vaziduze::UTF16OutputStream& reply;
     vaziduze::UTF16OutputStream& errors;
     ExitStatus& status;
+    CaseSelection& selection;
 };
 
 } // namespace quorun

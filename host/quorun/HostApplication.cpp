@@ -1,5 +1,6 @@
 #include "HostApplication.h"
 
+#include "CaseSelection.h"
 #include "CommandLine.h"
 #include "ConsoleSession.h"
 #include "LibrarySession.h"
@@ -72,6 +73,7 @@ int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
 }
 
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
+    CaseSelection selection(ShardSpec::FromEnvironment());
     // Destroyed in reverse order: the library terminates, deleting every test, before any
     // module is unloaded.
     ModuleSet modules;
@@ -80,7 +82,7 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
         return ExitStatus::kHostError;
     }
 
-    ConsoleSession session(out, err, status);
+    ConsoleSession session(out, err, status, selection);
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {
