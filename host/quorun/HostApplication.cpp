@@ -73,7 +73,14 @@ int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
 }
 
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
-    CaseSelection selection(ShardSpec::FromEnvironment());
+    ShardSpec shards;
+    try {
+        shards = ShardSpec::FromEnvironment();
+    } catch (const UsageError& inError) {
+        ReportFatal(inError.what());
+        return ExitStatus::kHostError;
+    }
+    CaseSelection selection(shards);
     // Destroyed in reverse order: the library terminates, deleting every test, before any
     // module is unloaded.
     ModuleSet modules;

@@ -95,12 +95,34 @@ ProcessResult ChildProcess::Run() {
     return result;
 }
 
+ChildProcess& ChildProcess::Environment(std::string inName, std::string inValue) {
+    environment.push_back(inName + "=" + inValue);
+    return *this;
+}
+
 void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    // The parent's environment, each variable named here replaced by its new value.
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry(*variable);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& setting : environment) {
+            replaced = replaced || setting.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            envp.push_back(*variable);
+        }
+    }
+    for (std::string& setting : environment) {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
     pid = fork();
     ASSERT_GE(pid, 0) << "fork failed";
     if (pid == 0) {
@@ -109,7 +131,7 @@ void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
         dup2(inInput, STDIN_FILENO);
         dup2(inOutput, STDOUT_FILENO);
         dup2(inError, STDERR_FILENO);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
 }

@@ -1,5 +1,6 @@
 // quorun's exit status: 0 when every run passed, 1 when a test failed, 2 for a usage error, a
-// module that does not load, an unknown command or an error escaping a command; 2 wins over 1.
+// module that does not load, an unknown command or an error escaping a command, 3 for a run that
+// selected nothing; 2 wins over 1, 1 over 3.
 #include "ChildProcess.h"
 #include "HostFiles.h"
 #include "TraceText.h"
@@ -44,7 +45,20 @@ const StatusCase kStatusCases[] = {
     {"ListingOnly", {"--module", kFailingModule, "test.list"}, 0, ""},
     {"ModuleOptionWithEqualsSign", {"--module=" + kMathModule, "test.run Math"}, 0, ""},
     {"NoModuleAndNoInput", {}, 0, ""},
-    {"RunSelectingNothing", {"--module", kFailingModule, "test.run Nothing"}, 0, ""},
+    {"RunSelectingNothing", {"--module", kFailingModule, "test.run Nothing"}, 3, ""},
+    {"CaseThatIsGone", {"--module", kMathModule, "test.case Math.Integers"}, 3, ""},
+    {"FailureOverNothingSelected",
+     {"--module", kFailingModule, "test.run Nothing", "test.run Failing"},
+     1,
+     ""},
+    {"NothingSelectedAfterAFailure",
+     {"--module", kFailingModule, "test.run Failing", "test.run Nothing"},
+     1,
+     ""},
+    {"HostErrorOverNothingSelected",
+     {"--module", kFailingModule, "test.run Nothing", "nosuch"},
+     2,
+     kUnknownNosuch},
     {"FailedRun", {"--module", kFailingModule, "test.run"}, 1, ""},
     {"GreenRunAfterAFailedOne",
      {"--module", kFailingModule, "test.run Failing.WrongSum", "test.run Failing.RightSum"},

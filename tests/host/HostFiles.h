@@ -15,6 +15,8 @@ inline const std::string kUnknownExceptionModule = QUORUN_UNKNOWN_EXCEPTION_MODU
 inline const std::string kCrashingModule = QUORUN_CRASHING_MODULE;
 inline const std::string kThrowingCommandModule = QUORUN_THROWING_COMMAND_MODULE;
 inline const std::string kThrowingFactoryModule = QUORUN_THROWING_FACTORY_MODULE;
+inline const std::string kOddNamesModule = QUORUN_ODD_NAMES_MODULE;
+inline const std::string kManyCasesModule = QUORUN_MANY_CASES_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
 

@@ -128,6 +128,10 @@ const OutputCase kOutputCases[] = {
      {"--module", host_files::kThrowingCommandModule, "help"},
      Lines({"Console commands:", "    exit - ends the console session.",
             "    help - lists the console commands with their help texts.",
+            "    test.case <case path> - runs exactly the test cases with the path, none that "
+            "only begin with it.",
+            "    test.cases <test path> - lists the case path of every test at and below the "
+            "path, one a line.",
             "    test.list <test path> - lists all registered tests starting at the specified "
             "path.",
             "    test.run <test path> - runs the test and all sub tests at the specified path.",
