@@ -43,6 +43,8 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestContext::TraceOut() const",
     "quorunittesting::TestContext::Reset()",
     "quorunittesting::TestContext::Summary() const",
+    "quorunittesting::TestContext::SetRunObserver(quorunittesting::RunObserver*)",
+    "quorunittesting::RunObserver::~RunObserver()",
     "quorunittesting::TestDriver::Instance()",
     "quorunittesting::TestDriver::Terminate()",
     "quorunittesting::TestDriver::Context()",
