@@ -4,12 +4,13 @@
 #include "ConsoleSession.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
-#include "ModuleSet.h"
+#include "ModuleCommands.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
 #include "UsageError.h"
 
 #include <quorunittesting/TestRegistry.h>
+#include <quorunittesting/host/ModuleSet.h>
 
 #include <clocale>
 #include <exception>
@@ -72,10 +73,11 @@ int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
 }
 
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
-    // Destroyed in reverse order: the library terminates, deleting every test, before any
-    // module is unloaded.
-    ModuleSet modules;
+    // Destroyed in reverse order: the module commands go, the library terminates, deleting
+    // every test, and only then are the modules unloaded.
+    quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
+    const ModuleCommands moduleCommands(modules, err);
     if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests()) {
         return ExitStatus::kHostError;
     }
@@ -89,11 +91,13 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     return status.Code();
 }
 
-bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
+bool HostApplication::LoadModules(const std::vector<std::string>& inFiles,
+                                  quorunittesting::host::ModuleSet& inModules) {
     for (const std::string& file : inFiles) {
-        std::string reason;
-        if (!inModules.Load(file, reason)) {
-            ReportFatal("cannot load module '" + file + "': " + reason);
+        try {
+            inModules.Load(file);
+        } catch (const quorunittesting::host::ModuleError& inError) {
+            ReportFatal(inError.what());
             return false;
         }
     }
