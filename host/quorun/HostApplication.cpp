@@ -5,12 +5,13 @@
 #include "ConsoleSession.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
-#include "ModuleSet.h"
+#include "ModuleCommands.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
 #include "UsageError.h"
 
 #include <quorunittesting/TestRegistry.h>
+#include <quorunittesting/host/ModuleSet.h>
 
 #include <clocale>
 #include <exception>
@@ -81,10 +82,11 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
         return ExitStatus::kHostError;
     }
     CaseSelection selection(shards);
-    // Destroyed in reverse order: the library terminates, deleting every test, before any
-    // module is unloaded.
-    ModuleSet modules;
+    // Destroyed in reverse order: the module commands go, the library terminates, deleting
+    // every test, and only then are the modules unloaded.
+    quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
+    const ModuleCommands moduleCommands(modules, err);
     if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests()) {
         return ExitStatus::kHostError;
     }
@@ -98,11 +100,13 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     return status.Code();
 }
 
-bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
+bool HostApplication::LoadModules(const std::vector<std::string>& inFiles,
+                                  quorunittesting::host::ModuleSet& inModules) {
     for (const std::string& file : inFiles) {
-        std::string reason;
-        if (!inModules.Load(file, reason)) {
-            ReportFatal("cannot load module '" + file + "': " + reason);
+        try {
+            inModules.Load(file);
+        } catch (const quorunittesting::host::ModuleError& inError) {
+            ReportFatal(inError.what());
             return false;
         }
     }

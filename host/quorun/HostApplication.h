@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+namespace quorunittesting {
+namespace host {
+class ModuleSet;
+}
+} // namespace quorunittesting
+
 namespace quorun {
 
 class CommandLine;
 class ConsoleSession;
-class ModuleSet;
 
 // The console host: initialises the library, loads the test modules, installs their tests,
 // executes console lines from the arguments or from standard input, and shuts down in the safe
@@ -26,7 +31,8 @@ public:
 
 private:
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
-    bool LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules);
+    bool LoadModules(const std::vector<std::string>& inFiles,
+                     quorunittesting::host::ModuleSet& inModules);
     // Installs the registered tests; false, after one diagnostic line, when a factory throws.
     bool InstallTests();
     void ExecuteLines(ConsoleSession& inSession, const std::vector<std::string>& inLines);
