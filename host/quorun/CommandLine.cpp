@@ -10,6 +10,8 @@ namespace {
 
 const char kModuleOption[] = "--module";
 const char kModuleOptionWithValue[] = "--module=";
+const char kJUnitOption[] = "--junit";
+const char kJUnitOptionWithValue[] = "--junit=";
 const char kHelpOption[] = "--help";
 const char kEndOfOptions[] = "--";
 
@@ -57,11 +59,25 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         moduleFiles.emplace_back(option + std::strlen(kModuleOptionWithValue));
         return inIndex;
     }
+    if (std::strcmp(option, kJUnitOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount || inArguments[inIndex + 1][0] == '\0') {
+            throw UsageError("--junit needs a FILE");
+        }
+        junitFile = inArguments[inIndex + 1];
+        return inIndex + 1;
+    }
+    if (StartsWith(option, kJUnitOptionWithValue)) {
+        junitFile = option + std::strlen(kJUnitOptionWithValue);
+        if (junitFile.empty()) {
+            throw UsageError("--junit needs a FILE");
+        }
+        return inIndex;
+    }
     throw UsageError(std::string("unknown option '") + option + "'");
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [LINE]...\n"
+    return "Usage: quorun [--module FILE]... [--junit FILE] [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -69,12 +85,16 @@ const char* CommandLine::UsageText() noexcept {
            "\n"
            "Options:\n"
            "    --module FILE   load the test module FILE (a shared object); may be repeated\n"
+           "    --junit FILE    write a JUnit XML report of every test case run to FILE (also\n"
+           "                    from the environment variable XML_OUTPUT_FILE)\n"
            "    --help          show this text\n"
            "    --              every later argument is a console line\n"
            "\n"
            "Console lines:\n"
            "    test.list <test path>   list the tests at and below the path\n"
            "    test.run <test path>    run the tests at and below the path\n"
+           "    test.cases <test path>  list the case path of every test at and below the path\n"
+           "    test.case <case path>   run exactly the test cases with the case path\n"
            "    help                    list the console commands with their help texts\n"
            "    exit                    end the session\n"
            "\n"

@@ -2,8 +2,8 @@
 
 #include "CaseCollector.h"
 #include "CasePath.h"
-#include "FilterScope.h"
 #include "LineOutput.h"
+#include "RunScope.h"
 
 #include <quorunittesting/TestDriver.h>
 
@@ -54,8 +54,10 @@ std::vector<CommandInfo> AllCommands() {
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
                                vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
-                               CaseSelection& inSelection)
-    : reply(inReply), errors(inErrors), status(inStatus), selection(inSelection) {}
+                               CaseSelection& inSelection,
+                               quorunittesting::host::JUnitReport* inReport)
+    : reply(inReply), errors(inErrors), status(inStatus), selection(inSelection), report(inReport) {
+}
 
 ConsoleSession::Next ConsoleSession::Execute(const std::string& inUTF8Line) {
     const UTF16String line = FromUTF8(inUTF8Line);
@@ -117,7 +119,7 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
     const bool completed = Guarded(inName, [&] {
         if (isRun) {
             selection.BeginRun();
-            const FilterScope scope(selection);
+            const RunScope scope(selection, report);
             known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
         } else {
             known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
@@ -143,7 +145,7 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
         quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
         driver->Context().SetTraceOut(reply);
         selection.BeginExactRun(path);
-        const FilterScope scope(selection);
+        const RunScope scope(selection, report);
         driver->Run(path);
     });
     reply.flush();
@@ -159,12 +161,14 @@ void ConsoleSession::ListCases(const UTF16String& inArguments) {
         vaziduze::oUTF16StringStream listing;
         driver->Context().SetTraceOut(listing);
         try {
-            const FilterScope scope(collector);
+            driver->SetFilter(&collector);
             driver->List(inArguments);
         } catch (...) {
+            driver->SetFilter(nullptr);
             driver->Context().SetTraceOut(reply);
             throw;
         }
+        driver->SetFilter(nullptr);
         driver->Context().SetTraceOut(reply);
         for (const UTF16String& path : collector.Paths()) {
             WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));

@@ -3,6 +3,8 @@
 #include "CaseSelection.h"
 #include "ExitStatus.h"
 
+#include <quorunittesting/host/JUnitReport.h>
+
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
 
@@ -20,9 +22,11 @@ class ConsoleSession {
 public:
     enum class Next { Continue, Exit };
 
-    // None of the four is owned; all must outlive the session.
+    // None of the five is owned; all must outlive the session. inReport, when not null, is told
+    // of every run.
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
-                   ExitStatus& inStatus, CaseSelection& inSelection);
+                   ExitStatus& inStatus, CaseSelection& inSelection,
+                   quorunittesting::host::JUnitReport* inReport = nullptr);
 
     // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Blank lines
     // are ignored. Returns Exit after the line "exit".
@@ -52,6 +56,7 @@ private:
     vaziduze::UTF16OutputStream& errors;
     ExitStatus& status;
     CaseSelection& selection;
+    quorunittesting::host::JUnitReport* report;
 };
 
 } // namespace quorun

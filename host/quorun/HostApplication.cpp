@@ -6,6 +6,7 @@
 #include "LibrarySession.h"
 #include "LineOutput.h"
 #include "ModuleCommands.h"
+#include "ReportCrashHooks.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
 #include "UsageError.h"
@@ -14,8 +15,11 @@
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
 
 #if defined(_WIN32)
 #include <cstdio>
@@ -82,6 +86,51 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
         return ExitStatus::kHostError;
     }
     CaseSelection selection(shards);
+    std::unique_ptr<quorunittesting::host::JUnitReport> report;
+    std::unique_ptr<ReportCrashHooks> crashHooks;
+    if (!OpenReport(inCommandLine, report)) {
+        return ExitStatus::kHostError;
+    }
+    if (report) {
+        crashHooks = std::make_unique<ReportCrashHooks>(*report);
+    }
+    const int code = RunConsole(inCommandLine, inProgramName, selection, report.get());
+    if (report) {
+        report->Finish();
+        crashHooks.reset();
+        if (report->FirstError() != 0) {
+            ReportFatal("cannot write the report '" + report->Path() +
+                        "': " + std::strerror(report->FirstError()));
+            status.Record(ExitStatus::kHostError);
+            return status.Code();
+        }
+    }
+    return code;
+}
+
+bool HostApplication::OpenReport(const CommandLine& inCommandLine,
+                                 std::unique_ptr<quorunittesting::host::JUnitReport>& outReport) {
+    std::string file = inCommandLine.JUnitFile();
+    if (file.empty()) {
+        // Build systems that run a test program name its report file here.
+        const char* fromEnvironment = std::getenv("XML_OUTPUT_FILE");
+        file = fromEnvironment != nullptr ? fromEnvironment : "";
+    }
+    if (file.empty()) {
+        return true;
+    }
+    try {
+        outReport = std::make_unique<quorunittesting::host::JUnitReport>(file);
+        return true;
+    } catch (const std::exception& inError) {
+        ReportFatal(inError.what());
+    }
+    return false;
+}
+
+int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
+                                CaseSelection& inSelection,
+                                quorunittesting::host::JUnitReport* inReport) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded.
     quorunittesting::host::ModuleSet modules;
@@ -91,7 +140,7 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
         return ExitStatus::kHostError;
     }
 
-    ConsoleSession session(out, err, status, selection);
+    ConsoleSession session(out, err, status, inSelection, inReport);
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {

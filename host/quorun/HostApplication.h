@@ -2,8 +2,11 @@
 
 #include "ExitStatus.h"
 
+#include <quorunittesting/host/JUnitReport.h>
+
 #include <vaziduze/Streams.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@ class ModuleSet;
 
 namespace quorun {
 
+class CaseSelection;
 class CommandLine;
 class ConsoleSession;
 
@@ -31,6 +35,13 @@ public:
 
 private:
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
+    // Opens the report of --junit FILE or XML_OUTPUT_FILE, if any; false, after one diagnostic
+    // line, when it cannot be written.
+    bool OpenReport(const CommandLine& inCommandLine,
+                    std::unique_ptr<quorunittesting::host::JUnitReport>& outReport);
+    // Loads the modules and executes the console lines; returns the exit status.
+    int RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
+                   CaseSelection& inSelection, quorunittesting::host::JUnitReport* inReport);
     bool LoadModules(const std::vector<std::string>& inFiles,
                      quorunittesting::host::ModuleSet& inModules);
     // Installs the registered tests; false, after one diagnostic line, when a factory throws.
