@@ -137,7 +137,8 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
 
 TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
-    EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [LINE]...\r\n", 0), 0u)
+    EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [--junit FILE] [LINE]...\r\n", 0),
+              0u)
         << result.out;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), 0);
