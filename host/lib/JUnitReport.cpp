@@ -4,6 +4,7 @@
 #include "ReportFile.h"
 #include "XmlText.h"
 
+#include <cstring>
 #include <ctime>
 
 #if defined(_WIN32)
@@ -27,6 +28,9 @@ const char kRoot[] = "root";
 // values fit where the first ones were written.
 constexpr std::size_t kSlotWidth = 120;
 constexpr std::size_t kAbortBufferSize = 8192;
+// The buffer of testcases; its size must fit in kSizeBits.
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr unsigned kSizeBits = 20;
 
 std::string HostName() {
 #if defined(_WIN32)
@@ -99,11 +103,28 @@ const char* OutcomeType(TestOutcomeKind inKind) {
     }
 }
 
+// The counts and time of a testsuite as attributes, padded to kSlotWidth.
+void FormatSlot(FixedText& outText, std::uint64_t inTests, std::uint64_t inFailures,
+                std::uint64_t inErrors, std::uint64_t inMicroseconds) noexcept {
+    outText.Append(" tests=\"")
+        .AppendNumber(inTests)
+        .Append("\" failures=\"")
+        .AppendNumber(inFailures)
+        .Append("\" errors=\"")
+        .AppendNumber(inErrors)
+        .Append("\" skipped=\"0\" time=\"")
+        .AppendSeconds(inMicroseconds, 3)
+        .Append("\"");
+    for (std::size_t blank = outText.Size(); blank < kSlotWidth; ++blank) {
+        outText.Append(" ", 1);
+    }
+}
+
 } // namespace
 
 JUnitReport::JUnitReport(const std::string& inPath)
     : path(inPath), file(std::make_unique<ReportFile>(inPath)), hostname(HostName()),
-      abortBuffer(new char[kAbortBufferSize]) {
+      abortBuffer(new char[kAbortBufferSize]), buffer(new char[kBufferSize]) {
     Append(kHeader, sizeof kHeader - 1);
 }
 
@@ -122,6 +143,7 @@ void JUnitReport::BeginRun() noexcept {
 void JUnitReport::EndRun() noexcept {
     if (!finished.load()) {
         CloseSuite();
+        Flush();
     }
     newRun = true;
 }
@@ -199,19 +221,29 @@ void JUnitReport::Finish() noexcept {
     }
     running.store(false);
     CloseSuite();
-    Append(kDocumentEnd, sizeof kDocumentEnd - 1);
-    file->Truncate(end);
+    Flush();
+    std::uint64_t offset = FileEnd();
+    AppendToFile(offset, kDocumentEnd, sizeof kDocumentEnd - 1);
+    file->Truncate(offset);
 }
 
 void JUnitReport::Abort(const char* inType, const char* inMessage) noexcept {
     if (finished.exchange(true)) {
         return;
     }
+    // Everything buffered first, then what the end of the process adds.
+    const std::uint64_t snapshot = state.load();
+    std::uint64_t offset = snapshot >> kSizeBits;
+    AppendToFile(offset, buffer.get(),
+                 static_cast<std::size_t>(snapshot & ((1u << kSizeBits) - 1)));
+    std::uint64_t tests = suiteTests;
+    std::uint64_t errors = suiteErrors;
+    std::uint64_t microseconds = suiteMicroseconds;
     if (running.exchange(false)) {
         const std::int64_t elapsed = NowMicroseconds() - runningSince;
-        const auto microseconds = static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 0);
+        const auto runningFor = static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 0);
         FixedText tail(abortBuffer.get(), kAbortBufferSize);
-        tail.AppendSeconds(microseconds, 6)
+        tail.AppendSeconds(runningFor, 6)
             .Append("\">\n      <error type=\"")
             .AppendEscaped(inType)
             .Append("\" message=\"")
@@ -219,15 +251,21 @@ void JUnitReport::Abort(const char* inType, const char* inMessage) noexcept {
             .Append("\">")
             .AppendEscaped(inMessage)
             .Append("</error>\n    </testcase>\n");
-        Append(runningHead.data(), runningHead.size());
-        Append(tail.Data(), tail.Size());
-        ++suiteTests;
-        ++suiteErrors;
-        suiteMicroseconds += microseconds;
+        AppendToFile(offset, runningHead.data(), runningHead.size());
+        AppendToFile(offset, tail.Data(), tail.Size());
+        ++tests;
+        ++errors;
+        microseconds += runningFor;
     }
-    CloseSuite();
-    Append(kDocumentEnd, sizeof kDocumentEnd - 1);
-    file->Truncate(end);
+    if (suiteOpen) {
+        AppendToFile(offset, kSuiteEnd, sizeof kSuiteEnd - 1);
+        char slot[kSlotWidth];
+        FixedText counts(slot, sizeof slot);
+        FormatSlot(counts, tests, suiteFailures, errors, microseconds);
+        file->WriteAt(slotOffset, counts.Data(), counts.Size());
+    }
+    AppendToFile(offset, kDocumentEnd, sizeof kDocumentEnd - 1);
+    file->Truncate(offset);
 }
 
 void JUnitReport::OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoot) {
@@ -248,7 +286,7 @@ void JUnitReport::OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoo
     text += "\" hostname=\"";
     text += hostname;
     text += "\"";
-    const std::uint64_t slot = end + text.size();
+    const std::uint64_t slot = FileEnd() + BufferedSize() + text.size();
     text.append(kSlotWidth, ' ');
     text += ">\n    <properties/>\n";
     Append(text.data(), text.size());
@@ -274,24 +312,53 @@ void JUnitReport::PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std
                             std::uint64_t inMicroseconds) noexcept {
     char slot[kSlotWidth];
     FixedText text(slot, sizeof slot);
-    text.Append(" tests=\"")
-        .AppendNumber(inTests)
-        .Append("\" failures=\"")
-        .AppendNumber(inFailures)
-        .Append("\" errors=\"")
-        .AppendNumber(inErrors)
-        .Append("\" skipped=\"0\" time=\"")
-        .AppendSeconds(inMicroseconds, 3)
-        .Append("\"");
-    for (std::size_t blank = text.Size(); blank < kSlotWidth; ++blank) {
-        text.Append(" ", 1);
+    FormatSlot(text, inTests, inFailures, inErrors, inMicroseconds);
+    const std::uint64_t fileEnd = FileEnd();
+    if (slotOffset >= fileEnd) {
+        // Still in the buffer: the opening tag went there whole.
+        std::memcpy(buffer.get() + (slotOffset - fileEnd), text.Data(), text.Size());
+    } else {
+        file->WriteAt(slotOffset, text.Data(), text.Size());
     }
-    file->WriteAt(slotOffset, text.Data(), text.Size());
 }
 
 void JUnitReport::Append(const char* inData, std::size_t inSize) noexcept {
-    file->WriteAt(end, inData, inSize);
-    end += inSize;
+    if (BufferedSize() + inSize > kBufferSize) {
+        Flush();
+    }
+    if (inSize > kBufferSize) {
+        std::uint64_t offset = FileEnd();
+        AppendToFile(offset, inData, inSize);
+        Publish(offset, 0);
+        return;
+    }
+    const std::size_t buffered = BufferedSize();
+    std::memcpy(buffer.get() + buffered, inData, inSize);
+    Publish(FileEnd(), buffered + inSize);
+}
+
+void JUnitReport::Flush() noexcept {
+    std::uint64_t offset = FileEnd();
+    AppendToFile(offset, buffer.get(), BufferedSize());
+    Publish(offset, 0);
+}
+
+void JUnitReport::AppendToFile(std::uint64_t& ioOffset, const char* inData,
+                               std::size_t inSize) noexcept {
+    file->WriteAt(ioOffset, inData, inSize);
+    ioOffset += inSize;
+}
+
+std::uint64_t JUnitReport::FileEnd() const noexcept {
+    return state.load() >> kSizeBits;
+}
+
+std::size_t JUnitReport::BufferedSize() const noexcept {
+    return static_cast<std::size_t>(state.load() & ((1u << kSizeBits) - 1));
+}
+
+void JUnitReport::Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept {
+    state.store((inFileEnd << kSizeBits) | inBufferedSize);
 }
 
 std::int64_t JUnitReport::NowMicroseconds() noexcept {

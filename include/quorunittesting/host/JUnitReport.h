@@ -29,10 +29,12 @@ class ReportFile;
 // "UnknownException") and the outcome text as message and as element text. Names and texts
 // follow the rules of XML 1.0 (characters it cannot hold become U+FFFD).
 //
-// The file is written as the run goes: each testcase when it ends, each testsuite's counts in
-// a slot of fixed width when it closes. What a crash needs is prepared when a case starts, so
-// Abort can finish the file from a signal handler, an exit handler or a timeout with nothing but
-// write calls. A process killed with SIGKILL cannot be covered: its file ends where it stopped.
+// The file is written as the run goes: each testcase when it ends, into a buffer of fixed size
+// that goes to the file when it is full and at the end of every run; each testsuite's counts
+// in a slot of fixed width when it closes. What a crash needs is prepared when a case starts,
+// so Abort can finish the file from a signal handler, an exit handler or a timeout with nothing
+// but write calls: the buffered testcases, the running one as an error, the closing text. A
+// process killed with SIGKILL cannot be covered: its file ends where the last write left it.
 class JUnitReport : public RunObserver {
 public:
     // Creates or truncates the file at inPath; throws std::runtime_error naming it when it
@@ -67,7 +69,17 @@ public:
 private:
     void OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoot);
     void CloseSuite() noexcept;
+    // Appends to the buffer (or, when it does not fit there, straight to the file).
     void Append(const char* inData, std::size_t inSize) noexcept;
+    // Hands the buffer to the file.
+    void Flush() noexcept;
+    // Writes what Abort and Finish add behind everything else: straight to the file.
+    void AppendToFile(std::uint64_t& ioOffset, const char* inData, std::size_t inSize) noexcept;
+    // Where the file ends and how much of the buffer follows it, as one value, so that Abort
+    // never sees the one without the other.
+    std::uint64_t FileEnd() const noexcept;
+    std::size_t BufferedSize() const noexcept;
+    void Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept;
     void PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
                    std::uint64_t inMicroseconds) noexcept;
     static std::int64_t NowMicroseconds() noexcept;
@@ -77,8 +89,9 @@ private:
     std::string hostname; // escaped
     std::string record;   // reused for every testcase
     std::unique_ptr<char[]> abortBuffer;
-
-    std::uint64_t end = 0; // where the next element goes; everything before it is whole
+    std::unique_ptr<char[]> buffer; // what follows the file's end
+    // The file's end (high bits) and the bytes of the buffer that follow it (low bits).
+    std::atomic<std::uint64_t> state{0};
     bool suiteOpen = false;
     bool newRun = true;
     std::u16string openSuite; // the top-level suite of the open testsuite
