@@ -17,7 +17,7 @@ inline const std::string kThrowingCommandModule = QUORUN_THROWING_COMMAND_MODULE
 inline const std::string kThrowingFactoryModule = QUORUN_THROWING_FACTORY_MODULE;
 inline const std::string kOddNamesModule = QUORUN_ODD_NAMES_MODULE;
 inline const std::string kManyCasesModule = QUORUN_MANY_CASES_MODULE;
-inline const std::string kExitingModule = QUORUN_EXITING_MODULE;
+inline const std::string kEndingModule = QUORUN_ENDING_MODULE;
 inline const std::string kJUnitSchemaFolder = QUORUN_JUNIT_SCHEMA_FOLDER;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
