@@ -2,23 +2,28 @@
 
 #include "CommandLine.h"
 #include "ConsoleSession.h"
+#include "ExceptionText.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
 #include "ModuleSet.h"
+#include "RunMonitor.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
 #include "UsageError.h"
 
 #include <quorunittesting/TestRegistry.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <iostream>
 
 #if defined(_WIN32)
 #include <cstdio>
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -47,12 +52,66 @@ bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
     return false;
 }
 
+// Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
+// fails as the closed descriptor would have (reading standard output, writing standard input):
+// no file opened later (a module, a report) can become a standard stream by accident, and a
+// closed standard stream still reports its loss.
+void FillClosedStandardDescriptors() {
+#if !defined(_WIN32)
+    const int unusable[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            const int opened = open("/dev/null", unusable[descriptor] | O_CLOEXEC);
+            if (opened >= 0 && opened != descriptor) {
+                dup2(opened, descriptor); // dup2 clears close-on-exec, as a standard stream wants
+                close(opened);
+            } else if (opened == descriptor) {
+                fcntl(descriptor, F_SETFD, 0);
+            }
+        }
+    }
+#endif
+}
+
+// A module argument is a file path: a bare name means the file in the current folder, not a
+// search of the library path.
+std::string ModulePath(const std::string& inFile) {
+#if defined(_WIN32)
+    const bool hasFolder = inFile.find_first_of("/\\:") != std::string::npos;
+    return hasFolder ? inFile : ".\\" + inFile;
+#else
+    return inFile.find('/') != std::string::npos ? inFile : "./" + inFile;
+#endif
+}
+
+unsigned TimeoutSeconds(const CommandLine& inCommandLine) {
+    if (inCommandLine.HasTimeout()) {
+        return inCommandLine.TimeoutSeconds();
+    }
+    const char* fromEnvironment = std::getenv("QUORUN_TIMEOUT");
+    if (fromEnvironment == nullptr || *fromEnvironment == '\0') {
+        return 0;
+    }
+    return CommandLine::ParseTimeout(fromEnvironment, "QUORUN_TIMEOUT");
+}
+
+std::string ErrorText(int inError) {
+    const char* text = std::strerror(inError);
+    return text != nullptr ? text : "error " + std::to_string(inError);
+}
+
 } // namespace
 
 HostApplication::HostApplication()
     : out(vaziduze::utility::streams::UTF16Out()), err(vaziduze::utility::streams::UTF16Err()) {}
 
 int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
+    FillClosedStandardDescriptors();
+    const int code = RunCommandLine(inArgumentCount, inArguments);
+    return ReportLostOutput() ? ExitStatus::kHostError : code;
+}
+
+int HostApplication::RunCommandLine(int inArgumentCount, const char* const* inArguments) {
     const char* programName = inArgumentCount > 0 ? inArguments[0] : "quorun";
     try {
         const CommandLine commandLine = CommandLine::Parse(inArgumentCount, inArguments);
@@ -62,25 +121,36 @@ int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
         }
         return RunSession(commandLine, programName);
     } catch (const UsageError& inError) {
-        ReportFatal(std::string(inError.what()) + " (try 'quorun --help')");
-    } catch (const std::exception& inError) {
-        ReportFatal(inError.what());
+        ReportFatal(ExceptionText(inError) + " (try 'quorun --help')");
     } catch (...) {
-        ReportFatal("an exception that is not a std::exception ended the session");
+        ReportFatal(CurrentExceptionText());
     }
     return ExitStatus::kHostError;
 }
 
+bool HostApplication::ReportLostOutput() {
+    FlushStandardStreams();
+    out.flush();
+    const int error = vaziduze::utility::streams::FirstWriteError(out);
+    if (error == 0) {
+        return false;
+    }
+    ReportFatal("standard output: " + ErrorText(error));
+    return true;
+}
+
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
+    RunMonitor monitor(TimeoutSeconds(inCommandLine));
     // Destroyed in reverse order: the library terminates, deleting every test, before any
     // module is unloaded.
     ModuleSet modules;
     const LibrarySession library;
-    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests()) {
+    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
+    monitor.Install();
 
-    ConsoleSession session(out, err, status);
+    ConsoleSession session(out, err, status, monitor);
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {
@@ -92,25 +162,40 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
 bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
     for (const std::string& file : inFiles) {
         std::string reason;
-        if (!inModules.Load(file, reason)) {
-            ReportFatal("cannot load module '" + file + "': " + reason);
-            return false;
+        try {
+            if (inModules.Load(ModulePath(file), reason)) {
+                continue;
+            }
+        } catch (...) {
+            reason = "an initialiser of the module threw: " + CurrentExceptionText();
         }
+        ReportFatal("cannot load module '" + file + "': " + reason);
+        return false;
     }
     return true;
 }
 
-bool HostApplication::InstallTests() {
+bool HostApplication::InstallTests(const CommandLine& inCommandLine) {
     try {
         quorunittesting::TestRegistry::InstallRegisteredTests();
         return true;
-    } catch (const std::exception& inError) {
-        ReportFatal(std::string("cannot install the registered tests: ") + inError.what());
     } catch (...) {
-        ReportFatal("cannot install the registered tests: an exception that is not a "
-                    "std::exception");
+        ReportFatal("cannot install the registered tests of " +
+                    ModuleList(inCommandLine.ModuleFiles()) +
+                    ": a factory threw: " + CurrentExceptionText());
     }
     return false;
+}
+
+std::string HostApplication::ModuleList(const std::vector<std::string>& inFiles) {
+    if (inFiles.empty()) {
+        return "the host";
+    }
+    std::string list = inFiles.size() == 1 ? "module " : "the modules ";
+    for (std::size_t index = 0; index < inFiles.size(); ++index) {
+        list += (index == 0 ? "'" : ", '") + inFiles[index] + "'";
+    }
+    return list;
 }
 
 void HostApplication::ExecuteLines(ConsoleSession& inSession,
@@ -127,8 +212,12 @@ void HostApplication::ReadLines(ConsoleSession& inSession, const char* inProgram
         ReadTerminalLines(inSession, inProgramName);
         return;
     }
-    StreamLineReader reader(std::cin);
+    StreamLineReader reader(0);
     ExecuteUntilExit(inSession, reader);
+    if (reader.Error() != 0) {
+        ReportFatal("standard input: " + ErrorText(reader.Error()));
+        status.Record(ExitStatus::kHostError);
+    }
 }
 
 void HostApplication::ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName) {
