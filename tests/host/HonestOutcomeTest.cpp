@@ -306,7 +306,7 @@ TEST(Interrupt, TheFirstStopsTheRunAfterTheCurrentTestWithStatus130) {
                                             "    2 test(s) were run.",
                                             "    0 test(s) failed.",
                                             "Installed tests (Interrupt.Once):",
-                                            "--------------------------------",
+                                            "---------------------------------",
                                             "Interrupt.Once.Before",
                                             "Interrupt.Once.Stops",
                                             "Interrupt.Once.After",
