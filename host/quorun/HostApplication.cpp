@@ -24,6 +24,8 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 #endif
 
@@ -51,6 +53,55 @@ bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
     }
     return false;
 }
+
+// Marks the time spent waiting for a typed line, when an interrupt cancels the line.
+class PromptingReader : public LineReader {
+public:
+    explicit PromptingReader(LineReader& inReader) : reader(inReader) {}
+    bool ReadLine(std::string& outLine) override {
+        RunMonitor::BeginPrompt();
+        const bool read = reader.ReadLine(outLine);
+        RunMonitor::EndPrompt();
+        return read;
+    }
+
+private:
+    LineReader& reader;
+};
+
+// Makes the calling thread's character type UTF-8 while it lives, when the user's locale is of
+// another encoding (such as "C"): the line editor then reads and shows UTF-8.
+class ThreadUTF8Locale {
+public:
+    ThreadUTF8Locale() {
+#if !defined(_WIN32)
+        const char* codeset = nl_langinfo(CODESET);
+        if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+            return;
+        }
+        utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) {
+            previous = uselocale(utf8);
+        }
+#endif
+    }
+    ~ThreadUTF8Locale() {
+#if !defined(_WIN32)
+        if (utf8 != static_cast<locale_t>(nullptr)) {
+            uselocale(previous);
+            freelocale(utf8);
+        }
+#endif
+    }
+    ThreadUTF8Locale(const ThreadUTF8Locale&) = delete;
+    ThreadUTF8Locale& operator=(const ThreadUTF8Locale&) = delete;
+
+private:
+#if !defined(_WIN32)
+    locale_t utf8 = static_cast<locale_t>(nullptr);
+    locale_t previous = static_cast<locale_t>(nullptr);
+#endif
+};
 
 // Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
 // fails as the closed descriptor would have (reading standard output, writing standard input):
@@ -221,11 +272,15 @@ void HostApplication::ReadLines(ConsoleSession& inSession, const char* inProgram
 }
 
 void HostApplication::ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName) {
-    // The line editor measures and edits characters of the user's locale.
+    // The line editor measures and edits characters of the user's locale; lines are UTF-8 in
+    // any locale, as piped lines are.
     std::setlocale(LC_CTYPE, "");
+    const ThreadUTF8Locale utf8;
     TerminalLineReader reader(inProgramName);
+    reader.CancelLineOnInterrupt(&RunMonitor::TakePromptInterrupt);
     WriteLine(out, u"Type 'help' for the console commands, 'exit' to leave.");
-    if (!ExecuteUntilExit(inSession, reader)) {
+    PromptingReader prompting(reader);
+    if (!ExecuteUntilExit(inSession, prompting)) {
         // End of input (Ctrl-D): leave the shell's prompt on a line of its own.
         WriteLine(out, u"");
     }

@@ -32,10 +32,10 @@ public:
 
     // The line editor is waiting for a line: an interrupt cancels the line instead of ending
     // the session.
-    void BeginPrompt() noexcept;
-    void EndPrompt() noexcept;
+    static void BeginPrompt() noexcept;
+    static void EndPrompt() noexcept;
     // True, once, when an interrupt came at the prompt since the last call.
-    bool TakePromptInterrupt() noexcept;
+    static bool TakePromptInterrupt() noexcept;
 
     // True, once, when an interrupt stopped (or came during) the last command.
     bool TakeInterrupt() noexcept;

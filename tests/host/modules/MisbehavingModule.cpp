@@ -4,6 +4,7 @@
 #include "FunctionSuite.h"
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +38,10 @@ void PrintsWithCout(TestFunction&, TestContext&) {
     std::cout << "cout from a body\n";
 }
 
-void DereferencesNull(TestFunction&, TestContext&) {
-    volatile int* nowhere = nullptr;
+// A load from an unmapped page near address 0 (not null itself, which the undefined-behaviour
+// checks of a sanitizer build would catch first).
+void ReadsUnmappedMemory(TestFunction&, TestContext&) {
+    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{64});
     QUORUN_CHECK(*nowhere == 0);
 }
 
@@ -89,7 +92,7 @@ quorunittesting::Test* MakeHang() {
 quorunittesting::Test* MakePrint() {
     return FunctionSuite("Print", {{u"Stdio", &PrintsWithStdio},
                                    {u"Cout", &PrintsWithCout},
-                                   {u"Crash", &DereferencesNull}})
+                                   {u"Crash", &ReadsUnmappedMemory}})
         .release();
 }
 
@@ -98,7 +101,7 @@ quorunittesting::Test* MakeSignal() {
     const struct {
         const char* name;
         TestFunction::TestBody body;
-    } crashes[] = {{"Segv", &DereferencesNull}, {"Bus", &RaisesBus}, {"Fpe", &RaisesFpe},
+    } crashes[] = {{"Segv", &ReadsUnmappedMemory}, {"Bus", &RaisesBus}, {"Fpe", &RaisesFpe},
                    {"Ill", &RaisesIll},         {"Abort", &Aborts},  {"Stack", &OverflowsTheStack}};
     for (const auto& crash : crashes) {
         Adopt(*signal, FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));
