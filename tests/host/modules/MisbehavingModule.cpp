@@ -4,8 +4,8 @@
 #include "FunctionSuite.h"
 
 #include <chrono>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -101,8 +101,12 @@ quorunittesting::Test* MakeSignal() {
     const struct {
         const char* name;
         TestFunction::TestBody body;
-    } crashes[] = {{"Segv", &ReadsUnmappedMemory}, {"Bus", &RaisesBus}, {"Fpe", &RaisesFpe},
-                   {"Ill", &RaisesIll},         {"Abort", &Aborts},  {"Stack", &OverflowsTheStack}};
+    } crashes[] = {{"Segv", &ReadsUnmappedMemory},
+                   {"Bus", &RaisesBus},
+                   {"Fpe", &RaisesFpe},
+                   {"Ill", &RaisesIll},
+                   {"Abort", &Aborts},
+                   {"Stack", &OverflowsTheStack}};
     for (const auto& crash : crashes) {
         Adopt(*signal, FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));
     }
