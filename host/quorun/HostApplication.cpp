@@ -5,13 +5,14 @@
 #include "ExceptionText.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
-#include "ModuleSet.h"
+#include "ModuleCommands.h"
 #include "RunMonitor.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
 #include "UsageError.h"
 
 #include <quorunittesting/TestRegistry.h>
+#include <quorunittesting/host/ModuleSet.h>
 
 #include <cerrno>
 #include <clocale>
@@ -103,6 +104,43 @@ private:
 #endif
 };
 
+// While a module loads, an exception escaping one of its static initialisers ends the process
+// (through std::terminate, as the language rules): it is reported naming the module's file,
+// with status 2, instead of the runtime's own message.
+class LoadingScope {
+public:
+    explicit LoadingScope(const std::string& inFile) {
+        file = &inFile;
+        previous = std::set_terminate(&LoadingScope::OnTerminate);
+    }
+    ~LoadingScope() {
+        std::set_terminate(previous);
+        file = nullptr;
+    }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    [[noreturn]] static void OnTerminate() {
+        std::string reason = "the process was terminated";
+        if (std::current_exception() != nullptr) {
+            try {
+                std::rethrow_exception(std::current_exception());
+            } catch (...) {
+                reason = "its initialisation threw: " + CurrentExceptionText();
+            }
+        }
+        WriteDiagnostic(vaziduze::utility::streams::UTF16Err(),
+                        FromUTF8("cannot load module '" + *file + "': " + reason));
+        std::_Exit(ExitStatus::kHostError);
+    }
+
+    static const std::string* file;
+    std::terminate_handler previous;
+};
+
+const std::string* LoadingScope::file = nullptr;
+
 // Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
 // fails as the closed descriptor would have (reading standard output, writing standard input):
 // no file opened later (a module, a report) can become a standard stream by accident, and a
@@ -121,17 +159,6 @@ void FillClosedStandardDescriptors() {
             }
         }
     }
-#endif
-}
-
-// A module argument is a file path: a bare name means the file in the current folder, not a
-// search of the library path.
-std::string ModulePath(const std::string& inFile) {
-#if defined(_WIN32)
-    const bool hasFolder = inFile.find_first_of("/\\:") != std::string::npos;
-    return hasFolder ? inFile : ".\\" + inFile;
-#else
-    return inFile.find('/') != std::string::npos ? inFile : "./" + inFile;
 #endif
 }
 
@@ -192,10 +219,11 @@ bool HostApplication::ReportLostOutput() {
 
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
     RunMonitor monitor(TimeoutSeconds(inCommandLine));
-    // Destroyed in reverse order: the library terminates, deleting every test, before any
-    // module is unloaded.
-    ModuleSet modules;
+    // Destroyed in reverse order: the module commands go, the library terminates, deleting
+    // every test, and only then are the modules unloaded.
+    quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
+    const ModuleCommands moduleCommands(modules, err);
     if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
@@ -210,18 +238,16 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     return status.Code();
 }
 
-bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
+bool HostApplication::LoadModules(const std::vector<std::string>& inFiles,
+                                  quorunittesting::host::ModuleSet& inModules) {
     for (const std::string& file : inFiles) {
-        std::string reason;
         try {
-            if (inModules.Load(ModulePath(file), reason)) {
-                continue;
-            }
-        } catch (...) {
-            reason = "an initialiser of the module threw: " + CurrentExceptionText();
+            const LoadingScope loading(file);
+            inModules.Load(file);
+        } catch (const quorunittesting::host::ModuleError& inError) {
+            ReportFatal(ExceptionText(inError));
+            return false;
         }
-        ReportFatal("cannot load module '" + file + "': " + reason);
-        return false;
     }
     return true;
 }

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+namespace quorunittesting {
+namespace host {
+class ModuleSet;
+}
+} // namespace quorunittesting
+
 namespace quorun {
 
 class CommandLine;
 class ConsoleSession;
-class ModuleSet;
 
 // The console host: initialises the library, loads the test modules, installs their tests,
 // executes console lines from the arguments or from standard input, and shuts down in the safe
@@ -29,7 +34,8 @@ private:
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
     // Loads each module; false, after one diagnostic line naming the file, when one does not
     // load or its initialiser throws.
-    bool LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules);
+    bool LoadModules(const std::vector<std::string>& inFiles,
+                     quorunittesting::host::ModuleSet& inModules);
     // Installs the registered tests; false, after one diagnostic line naming the modules, when
     // a factory throws.
     bool InstallTests(const CommandLine& inCommandLine);

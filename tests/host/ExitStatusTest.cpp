@@ -108,7 +108,7 @@ const StatusCase kStatusCases[] = {
      {"--module", kMathModule, "--module", host_files::kThrowingInitialiserModule, "test.run"},
      2,
      "quorun: cannot load module '" + host_files::kThrowingInitialiserModule +
-         "': an initialiser of the module threw: the initialiser failed on purpose\r\n"},
+         "': its initialisation threw: the initialiser failed on purpose\r\n"},
     {"CommandWhoseWhatReturnsNull",
      {"--module", kThrowingCommandModule, "throw.nullwhat"},
      2,

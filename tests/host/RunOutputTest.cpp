@@ -128,6 +128,11 @@ const OutputCase kOutputCases[] = {
      {"--module", host_files::kThrowingCommandModule, "help"},
      Lines({"Console commands:", "    exit - ends the console session.",
             "    help - lists the console commands with their help texts.",
+            "    module.list - lists the loaded test modules with their registered tests.",
+            "    module.load <file> - loads a test module and installs its tests.",
+            "    module.reload [<file>] - loads a test module, or every one, afresh from its "
+            "file.",
+            "    module.unload <file> - unloads a test module with its tests.",
             "    test.list <test path> - lists all registered tests starting at the specified "
             "path.",
             "    test.run <test path> - runs the test and all sub tests at the specified path.",

@@ -4,6 +4,7 @@
 #include "vaziduze/Streams.h"
 #include "vaziduze/Strings.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vaziduze {
@@ -37,6 +38,14 @@ struct CommandInfo {
     UTF16String help;
 };
 
+// One registration of a command: its name and the number the registry gave it. Numbers grow
+// with every registration of the process and are never reused, so a number names one
+// registration even after its name was unregistered and registered again.
+struct CommandRegistration {
+    UTF16String name;
+    std::uint64_t number = 0;
+};
+
 // The process-wide table of console commands, by exact name. The registry owns every command
 // it created and deletes it when the command is unregistered.
 namespace CommandRegistry {
@@ -50,6 +59,18 @@ VAZIDUZE_API void RegisterCommand(const UTF16String& inName, const UTF16String& 
 // Removes the command registered under inName and deletes it. Returns null: the registry never
 // hands out a command it has deleted, so there is nothing for the caller to release.
 VAZIDUZE_API Command* UnregisterCommand(const UTF16String& inName);
+
+// The number of the latest registration of the process; 0 before the first one.
+VAZIDUZE_API std::uint64_t LastRegistration() noexcept;
+
+// The registered commands whose registration is later than inNumber, in ascending order of
+// their names.
+VAZIDUZE_API std::vector<CommandRegistration> RegistrationsSince(std::uint64_t inNumber);
+
+// Removes the command registered under inName and deletes it, but only when it is still the
+// command of registration inNumber; a command registered again under that name since stays.
+// Returns whether a command was removed.
+VAZIDUZE_API bool UnregisterCommand(const UTF16String& inName, std::uint64_t inNumber);
 
 // Executes a console line: leading blanks are skipped, the command name runs to the next blank
 // (space or tab), the blanks after it are skipped and the rest of the line, unchanged, is the
