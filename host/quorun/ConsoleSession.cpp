@@ -2,7 +2,9 @@
 
 #include "CaseCollector.h"
 #include "CasePath.h"
+#include "ExceptionText.h"
 #include "LineOutput.h"
+#include "RunMonitor.h"
 #include "RunScope.h"
 
 #include <quorunittesting/TestDriver.h>
@@ -23,6 +25,7 @@ using vaziduze::console::CommandInfo;
 const UTF16String kExitName = u"exit";
 const UTF16String kHelpName = u"help";
 const UTF16String kRunName = u"test.run";
+const UTF16String kListName = u"test.list";
 const UTF16String kCaseName = u"test.case";
 const UTF16String kCasesName = u"test.cases";
 const UTF16String kRootPrefix = u"root.";
@@ -54,13 +57,24 @@ std::vector<CommandInfo> AllCommands() {
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
                                vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
-                               CaseSelection& inSelection,
+                               RunMonitor& inMonitor, CaseSelection& inSelection,
                                quorunittesting::host::JUnitReport* inReport)
-    : reply(inReply), errors(inErrors), status(inStatus), selection(inSelection), report(inReport) {
+    : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
+      selection(inSelection), report(inReport) {}
+
+void ConsoleSession::RecordInterrupt() {
+    if (monitor.TakeInterrupt()) {
+        status.Record(ExitStatus::kInterrupted);
+    }
+}
+
+std::string ConsoleSession::WithoutTrailingBlanks(const std::string& inUTF8Line) {
+    const std::size_t end = inUTF8Line.find_last_not_of(" \t\r");
+    return end == std::string::npos ? std::string() : inUTF8Line.substr(0, end + 1);
 }
 
 ConsoleSession::Next ConsoleSession::Execute(const std::string& inUTF8Line) {
-    const UTF16String line = FromUTF8(inUTF8Line);
+    const UTF16String line = FromUTF8(WithoutTrailingBlanks(inUTF8Line));
     const UTF16String name = CommandName(line);
     if (name.empty()) {
         return Next::Continue;
@@ -99,44 +113,75 @@ UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
     return inName.substr(0, kLongestShownName) + u"...";
 }
 
-template <typename Action>
-bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
-    try {
-        inAction();
-        return true;
-    } catch (const std::exception& inError) {
-        ReportError(u"error in command '" + ShownName(inName) + u"': " + FromUTF8(inError.what()));
-    } catch (...) {
-        ReportError(u"error in command '" + ShownName(inName) +
-                    u"': an exception that is not a std::exception");
-    }
-    return false;
-}
-
 void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
     bool known = false;
-    const bool isRun = inName == kRunName;
-    const bool completed = Guarded(inName, [&] {
-        if (isRun) {
-            selection.BeginRun();
-            const RunScope scope(selection, report);
-            known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
-        } else {
-            known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
-        }
-    });
-    if (!completed) {
+    // What was written with the C library's or C++'s own streams so far comes first.
+    FlushStandardStreams();
+    try {
+        known = ExecuteObserved(inLine, inName);
+    } catch (...) {
+        ReportError(u"error in command '" + ShownName(inName) + u"': " +
+                    FromUTF8(CurrentExceptionText()));
+        RecordInterrupt();
         return;
     }
+    FlushStandardStreams();
+    RecordInterrupt();
     if (!known) {
         ReportError(u"unknown command '" + ShownName(inName) +
                     u"' (type 'help' for the list of commands)");
         return;
     }
     reply.flush();
-    if (isRun) {
+    if (inName == kRunName) {
         RecordRunOutcome();
     }
+}
+
+bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
+    if (inName == kRunName) {
+        const TraversalScope traversal(monitor);
+        selection.BeginRun();
+        const RunScope scope(selection, report);
+        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+    }
+    if (inName == kListName) {
+        const TraversalScope traversal(monitor);
+        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+    }
+    return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+}
+
+void ConsoleSession::RecordRunOutcome() {
+    const quorunittesting::RunOutcome outcome =
+        quorunittesting::TestDriver::Instance()->LastRunOutcome();
+    if (!outcome.completed) {
+        return;
+    }
+    if (outcome.failedCount > 0) {
+        status.Record(ExitStatus::kTestsFailed);
+    }
+    // Judged on the selection before sharding: an empty shard of a selection is a pass.
+    if (selection.SelectedCount() == 0) {
+        status.Record(ExitStatus::kNothingSelected);
+    }
+}
+
+template <typename Action>
+bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
+    FlushStandardStreams();
+    bool completed = false;
+    try {
+        inAction();
+        completed = true;
+    } catch (...) {
+        ReportError(u"error in command '" + ShownName(inName) + u"': " +
+                    FromUTF8(CurrentExceptionText()));
+    }
+    FlushStandardStreams();
+    reply.flush();
+    RecordInterrupt();
+    return completed;
 }
 
 void ConsoleSession::RunCase(const UTF16String& inArguments) {
@@ -144,11 +189,11 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
         const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
         quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
         driver->Context().SetTraceOut(reply);
+        const TraversalScope traversal(monitor);
         selection.BeginExactRun(path);
         const RunScope scope(selection, report);
         driver->Run(path);
     });
-    reply.flush();
     if (completed) {
         RecordRunOutcome();
     }
@@ -161,6 +206,7 @@ void ConsoleSession::ListCases(const UTF16String& inArguments) {
         vaziduze::oUTF16StringStream listing;
         driver->Context().SetTraceOut(listing);
         try {
+            const TraversalScope traversal(monitor);
             driver->SetFilter(&collector);
             driver->List(inArguments);
         } catch (...) {
@@ -174,20 +220,6 @@ void ConsoleSession::ListCases(const UTF16String& inArguments) {
             WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));
         }
     });
-}
-
-void ConsoleSession::RecordRunOutcome() {
-    const quorunittesting::RunOutcome outcome =
-        quorunittesting::TestDriver::Instance()->LastRunOutcome();
-    if (!outcome.completed) {
-        return;
-    }
-    if (outcome.failedCount > 0) {
-        status.Record(ExitStatus::kTestsFailed);
-    }
-    if (selection.SelectedCount() == 0) {
-        status.Record(ExitStatus::kNothingSelected);
-    }
 }
 
 void ConsoleSession::WriteHelp() {

@@ -12,6 +12,8 @@
 
 namespace quorun {
 
+class RunMonitor;
+
 // Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
 // every command registered with the console. Whatever a line holds, the session reports it and
 // stays usable: an unknown command or an error escaping a command gets one line on the error
@@ -22,15 +24,19 @@ class ConsoleSession {
 public:
     enum class Next { Continue, Exit };
 
-    // None of the five is owned; all must outlive the session. inReport, when not null, is told
-    // of every run.
+    // None of the six is owned; all must outlive the session. inReport, when not null, is told
+    // where every run begins and ends.
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
-                   ExitStatus& inStatus, CaseSelection& inSelection,
+                   ExitStatus& inStatus, RunMonitor& inMonitor, CaseSelection& inSelection,
                    quorunittesting::host::JUnitReport* inReport = nullptr);
 
-    // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Blank lines
-    // are ignored. Returns Exit after the line "exit".
+    // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
+    // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
+    // line "exit".
     Next Execute(const std::string& inUTF8Line);
+
+    // inUTF8Line without its trailing spaces, tabs and CRs.
+    static std::string WithoutTrailingBlanks(const std::string& inUTF8Line);
 
 private:
     // The command name of a line: from the first non-blank unit to the next blank.
@@ -41,6 +47,8 @@ private:
     static vaziduze::UTF16String ShownName(const vaziduze::UTF16String& inName);
 
     void ExecuteCommand(const vaziduze::UTF16String& inLine, const vaziduze::UTF16String& inName);
+    // Executes the command; a listing or run is marked as in progress while it lasts.
+    bool ExecuteObserved(const vaziduze::UTF16String& inLine, const vaziduze::UTF16String& inName);
     // Runs inAction; an exception escaping it is reported as an error in command inName.
     // Returns false when one did.
     template <typename Action> bool Guarded(const vaziduze::UTF16String& inName, Action inAction);
@@ -49,12 +57,15 @@ private:
     // "test.cases <test path>": lists the selected cases, one case path a line.
     void ListCases(const vaziduze::UTF16String& inArguments);
     void RecordRunOutcome();
+    // Records an interrupted run when an interrupt came during the last command.
+    void RecordInterrupt();
     void WriteHelp();
     void ReportError(const vaziduze::UTF16String& inMessage);
 
     vaziduze::UTF16OutputStream& reply;
     vaziduze::UTF16OutputStream& errors;
     ExitStatus& status;
+    RunMonitor& monitor;
     CaseSelection& selection;
     quorunittesting::host::JUnitReport* report;
 };

@@ -19,6 +19,7 @@ class ModuleSet;
 namespace quorun {
 
 class CaseSelection;
+class RunMonitor;
 class CommandLine;
 class ConsoleSession;
 
@@ -34,6 +35,7 @@ public:
     int Run(int inArgumentCount, const char* const* inArguments);
 
 private:
+    int RunCommandLine(int inArgumentCount, const char* const* inArguments);
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
     // Opens the report of --junit FILE or XML_OUTPUT_FILE, if any; false, after one diagnostic
     // line, when it cannot be written.
@@ -41,11 +43,18 @@ private:
                     std::unique_ptr<quorunittesting::host::JUnitReport>& outReport);
     // Loads the modules and executes the console lines; returns the exit status.
     int RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
-                   CaseSelection& inSelection, quorunittesting::host::JUnitReport* inReport);
+                   CaseSelection& inSelection, RunMonitor& inMonitor,
+                   quorunittesting::host::JUnitReport* inReport);
+    // Loads each module; false, after one diagnostic line naming the file, when one does not
+    // load or its initialiser throws.
     bool LoadModules(const std::vector<std::string>& inFiles,
                      quorunittesting::host::ModuleSet& inModules);
-    // Installs the registered tests; false, after one diagnostic line, when a factory throws.
-    bool InstallTests();
+    // Installs the registered tests; false, after one diagnostic line naming the modules, when
+    // a factory throws.
+    bool InstallTests(const CommandLine& inCommandLine);
+    static std::string ModuleList(const std::vector<std::string>& inFiles);
+    // Flushes standard output; true, after one diagnostic line, when some of it was lost.
+    bool ReportLostOutput();
     void ExecuteLines(ConsoleSession& inSession, const std::vector<std::string>& inLines);
     void ReadLines(ConsoleSession& inSession, const char* inProgramName);
     void ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName);

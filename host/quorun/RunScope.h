@@ -7,8 +7,8 @@ namespace quorun {
 
 // What quorun adds to one run of the current driver, for as long as the run lasts (also when
 // it throws): its case selection as the driver's filter and, when there is one, the session's
-// JUnit report as the run observer, told where the run begins and ends. Neither is owned; both
-// must outlive the scope.
+// JUnit report told where the run begins and ends (the run monitor passes it each test case).
+// Neither is owned; both must outlive the scope.
 class RunScope {
 public:
     RunScope(quorunittesting::TestFilter& inFilter, quorunittesting::host::JUnitReport* inReport)
@@ -16,14 +16,12 @@ public:
         driver->SetFilter(&inFilter);
         if (report != nullptr) {
             report->BeginRun();
-            driver->Context().SetRunObserver(report);
         }
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
     ~RunScope() {
         if (report != nullptr) {
-            driver->Context().SetRunObserver(nullptr);
             report->EndRun();
         }
         driver->SetFilter(nullptr);

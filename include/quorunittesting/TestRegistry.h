@@ -15,6 +15,11 @@ class Test;
 using TestFactory = Test* (*)();
 
 // The process-wide table of registered tests, by name.
+//
+// Not thread-safe, by contract: the caller serialises every call of the registry (no two calls
+// at once from different threads, registrations included). Static registrars run while the
+// loader holds its own lock, so modules loaded one after another are safe; a host that
+// registers or installs from several threads must hold a lock of its own around each call.
 namespace TestRegistry {
 
 // Registers inFactory under inName. The first registration of a name wins; later ones are

@@ -63,6 +63,11 @@ ChildProcess& ChildProcess::OutputToFile(std::string inPath) {
     return *this;
 }
 
+ChildProcess& ChildProcess::Setup(std::function<void()> inSetup) {
+    setup = std::move(inSetup);
+    return *this;
+}
+
 ProcessResult ChildProcess::Run() {
     // A child that stops reading its input must not end this process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -106,23 +111,6 @@ void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    // The parent's environment, each variable named here replaced by its new value.
-    std::vector<char*> envp;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string entry(*variable);
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& setting : environment) {
-            replaced = replaced || setting.compare(0, name.size(), name) == 0;
-        }
-        if (!replaced) {
-            envp.push_back(*variable);
-        }
-    }
-    for (std::string& setting : environment) {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
     pid = fork();
     ASSERT_GE(pid, 0) << "fork failed";
     if (pid == 0) {
@@ -131,7 +119,14 @@ void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
         dup2(inInput, STDIN_FILENO);
         dup2(inOutput, STDOUT_FILENO);
         dup2(inError, STDERR_FILENO);
-        execve(argv[0], argv.data(), envp.data());
+        if (setup) {
+            setup();
+        }
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        execv(argv[0], argv.data());
         _exit(127);
     }
 }

@@ -19,6 +19,10 @@ inline const std::string kOddNamesModule = QUORUN_ODD_NAMES_MODULE;
 inline const std::string kManyCasesModule = QUORUN_MANY_CASES_MODULE;
 inline const std::string kEndingModule = QUORUN_ENDING_MODULE;
 inline const std::string kJUnitSchemaFolder = QUORUN_JUNIT_SCHEMA_FOLDER;
+inline const std::string kBadWhatFactoryModule = QUORUN_BAD_WHAT_FACTORY_MODULE;
+inline const std::string kThrowingInitialiserModule = QUORUN_THROWING_INITIALISER_MODULE;
+inline const std::string kEmptyModule = QUORUN_EMPTY_MODULE;
+inline const std::string kMisbehavingModule = QUORUN_MISBEHAVING_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
 

@@ -260,8 +260,8 @@ const ReportCase kReportCases[] = {
      SIGSEGV,
      {5, 0, 1},
      {"<testcase name=\"Raises\" classname=\"End.Signal\" time=\"",
-      "<error type=\"signal\" message=\"the process received the fatal signal SIGSEGV (invalid "
-      "memory access)\">",
+      "<error type=\"signal\" message=\"SIGSEGV (segmentation fault)\">SIGSEGV (segmentation "
+      "fault)</error>",
       "</testsuite>\n</testsuites>\n"}},
 #if !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers a bad memory access ends the process without a signal.
@@ -279,16 +279,23 @@ const ReportCase kReportCases[] = {
      -1,
      SIGABRT,
      {2, 0, 1},
-     {"<error type=\"signal\" message=\"the process received the fatal signal SIGABRT "
-      "(aborted)\">"}},
+     {"<error type=\"signal\" message=\"SIGABRT (aborted)\">"}},
     {"ExitInATestBody",
      {"--module", host_files::kEndingModule, "test.run End.Exit"},
      {},
-     0,
+     4,
      0,
      {2, 0, 1},
      {"<testcase name=\"Exits\" classname=\"End.Exit\" time=\"",
       "<error type=\"exit\" message=\"the process exited while the test was running\">"}},
+    {"Timeout",
+     {"--timeout", "1", "--module", host_files::kMisbehavingModule, "test.run Hang"},
+     {},
+     124,
+     0,
+     {2, 0, 1},
+     {"<testcase name=\"Forever\" classname=\"Hang\" time=\"1.",
+      "<error type=\"timeout\" message=\"the test exceeded the timeout of 1 s\">"}},
     {"OneShardOfThree",
      {"--module", kMathModule, "test.run"},
      {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},

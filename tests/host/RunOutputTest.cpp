@@ -140,6 +140,8 @@ const OutputCase kOutputCases[] = {
             "    test.list <test path> - lists all registered tests starting at the specified "
             "path.",
             "    test.run <test path> - runs the test and all sub tests at the specified path.",
+            "    throw.controls - throws a misbehaving exception.",
+            "    throw.nullwhat - throws a misbehaving exception.",
             "    throw.other - throws an int.",
             "    throw.standard - throws a std::runtime_error."}),
      0},
