@@ -55,7 +55,7 @@ std::string Timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
 #if defined(_WIN32)
-    gmtime_s(&parts, &now);
+    parts = *std::gmtime(&now);
 #else
     gmtime_r(&now, &parts);
 #endif

@@ -362,6 +362,10 @@ void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) 
     }
 }
 
+void RunMonitor::ObserveCurrentDriver() {
+    quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
+}
+
 void RunMonitor::BeginCommand() noexcept {
     state.interrupted = 0;
     Fence();

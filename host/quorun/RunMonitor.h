@@ -32,6 +32,10 @@ public:
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
 
+    // Observes the runs of the current driver, which a module command may have replaced since
+    // Install (terminating the library destroys the driver with its context).
+    void ObserveCurrentDriver();
+
     // A console command, which may list or run tests, begins or ends.
     void BeginCommand() noexcept;
     void EndCommand() noexcept;
@@ -50,7 +54,10 @@ public:
 // Marks a console command as in progress while it lives.
 class TraversalScope {
 public:
-    explicit TraversalScope(RunMonitor& inMonitor) : monitor(inMonitor) { monitor.BeginCommand(); }
+    explicit TraversalScope(RunMonitor& inMonitor) : monitor(inMonitor) {
+        monitor.ObserveCurrentDriver();
+        monitor.BeginCommand();
+    }
     ~TraversalScope() { monitor.EndCommand(); }
     TraversalScope(const TraversalScope&) = delete;
     TraversalScope& operator=(const TraversalScope&) = delete;
