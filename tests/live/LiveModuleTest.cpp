@@ -226,6 +226,8 @@ TEST_F(LiveModule, AThousandCyclesLeaveNothingBehind) {
         }
     }
     const long long afterLast = ResidentBytes();
+    RecordProperty("ResidentBytesAfterCycle10", std::to_string(afterTenth));
+    RecordProperty("ResidentBytesAfterCycle1000", std::to_string(afterLast));
     EXPECT_EQ(Listing(), kNoTests);
     if (kResidentMemoryIsMeaningful && afterTenth > 0) {
         EXPECT_LE(afterLast, afterTenth + afterTenth / 10)
