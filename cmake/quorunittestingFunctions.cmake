@@ -4,8 +4,8 @@
 # quorunittesting_add_module(NAME SOURCE...)
 #   A MODULE library NAME with the file name quorun loads (NAME.so, NAME.dll: no "lib" in
 #   front), linked to quorunittesting::quorunittesting, C++17 required through the target. On
-#   ELF platforms it is compiled with -fno-gnu-unique (GCC), so that unloading the module really
-#   unloads it and a rebuilt module can be loaded in its place.
+#   ELF platforms it is compiled with -fno-gnu-unique where the compiler knows it, so that
+#   unloading the module really unloads it and a rebuilt module can be loaded in its place.
 #
 # quorunittesting_discover_tests(MODULE_TARGET [PREFIX prefix] [PROPERTIES name value ...]
 #                                [DISCOVERY_TIMEOUT seconds])
@@ -28,8 +28,12 @@ function(quorunittesting_add_module name)
   target_link_libraries(${name} PRIVATE quorunittesting::quorunittesting)
   target_compile_features(${name} PRIVATE cxx_std_17)
   set_target_properties(${name} PROPERTIES PREFIX "")
-  if(NOT WIN32 AND NOT APPLE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  if(NOT WIN32 AND NOT APPLE)
+    include(CheckCXXCompilerFlag)
+    check_cxx_compiler_flag(-fno-gnu-unique QUORUNITTESTING_HAVE_NO_GNU_UNIQUE)
+    if(QUORUNITTESTING_HAVE_NO_GNU_UNIQUE)
+      target_compile_options(${name} PRIVATE -fno-gnu-unique)
+    endif()
   endif()
 endfunction()
 
