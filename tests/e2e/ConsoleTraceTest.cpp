@@ -1,7 +1,7 @@
 // A host's view: tests registered through the exported interface of the shared library, listed
 // and run through the console commands.
 
-#include "TraceText.h"
+#include "GoldenFile.h"
 #include "Utf16.h"
 
 #include <quorunittesting/quorunittesting.h>
@@ -48,31 +48,15 @@ quorunittesting::Test* MakePing() {
     return new TestFunction(U("Ping"), &Pass);
 }
 
-// The trace as UTF-8, every elapsed and total time replaced by "<time>" once its layout is
-// checked; any other text, line ends included, is kept as written.
-std::string Masked(const UTF16String& inTrace) {
-    return trace_text::MaskTimes(testsupport::Narrow(inTrace));
+// A run's trace compared with its golden file under tests/golden/e2e/.
+::testing::AssertionResult MatchesGolden(const char* inName, const UTF16String& inTrace) {
+    return testsupport::MatchesGolden(std::string("e2e/") + inName + ".txt",
+                                      testsupport::Narrow(inTrace));
 }
 
-const char* const kMathRun = "Running tests (math):\r\n"
-                             "---------------------\r\n"
-                             "Running: Math.Add\r\n"
-                             "Test: root.Math.Add\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "\r\n"
-                             "Running: Math.Div\r\n"
-                             "Test: root.Math.Div\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n"
-                             "\r\n"
-                             "\r\n"
-                             "Total Test Time: <time>\r\n"
-                             "\r\n"
-                             "Test Summary:\r\n"
-                             "    2 test(s) were run.\r\n"
-                             "    1 test(s) failed.\r\n"
-                             "    Failed tests:\r\n"
-                             "        root.Math.Div\r\n";
+// The failure text of Math.Div as the library writes it, location included (the golden files
+// hold it masked).
+const char* const kDivisionFailure = "\r\n1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n";
 
 const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
 
@@ -120,32 +104,9 @@ TEST_F(ConsoleTraceTest, ListWithEmptyPathShowsEveryTestInNameOrder) {
 }
 
 TEST_F(ConsoleTraceTest, RunWithEmptyPathStopsAtTestErrorAndSummarizes) {
-    EXPECT_EQ(Masked(Execute("test.run")), "Running tests:\r\n"
-                                           "--------------\r\n"
-                                           "Running: Math.Add\r\n"
-                                           "Test: root.Math.Add\r\n"
-                                           "Elapsed Time: <time>\r\n"
-                                           "\r\n"
-                                           "Running: Math.Div\r\n"
-                                           "Test: root.Math.Div\r\n"
-                                           "Elapsed Time: <time>\r\n"
-                                           "1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n"
-                                           "\r\n"
-                                           "Running: Net.Open\r\n"
-                                           "Test: root.Net.Open\r\n"
-                                           "Elapsed Time: <time>\r\n"
-                                           "class TestError!\r\n"
-                                           "\r\n"
-                                           "Test sequence terminated!\r\n"
-                                           "\r\n"
-                                           "Total Test Time: <time>\r\n"
-                                           "\r\n"
-                                           "Test Summary:\r\n"
-                                           "    3 test(s) were run.\r\n"
-                                           "    2 test(s) failed.\r\n"
-                                           "    Failed tests:\r\n"
-                                           "        root.Math.Div\r\n"
-                                           "        root.Net.Open\r\n");
+    const UTF16String trace = Execute("test.run");
+    EXPECT_TRUE(MatchesGolden("run-all", trace));
+    EXPECT_NE(testsupport::Narrow(trace).find(kDivisionFailure), std::string::npos);
     const quorunittesting::RunOutcome outcome =
         quorunittesting::TestDriver::Instance()->LastRunOutcome();
     EXPECT_TRUE(outcome.completed);
@@ -154,7 +115,9 @@ TEST_F(ConsoleTraceTest, RunWithEmptyPathStopsAtTestErrorAndSummarizes) {
 }
 
 TEST_F(ConsoleTraceTest, RunOfOneSuiteIgnoresLetterCase) {
-    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+    const UTF16String trace = Execute("test.run math");
+    EXPECT_TRUE(MatchesGolden("run-math", trace));
+    EXPECT_NE(testsupport::Narrow(trace).find(kDivisionFailure), std::string::npos);
 }
 
 TEST_F(ConsoleTraceTest, PathsThatSelectNothingGiveHeadingAndEmptySummary) {
@@ -177,7 +140,7 @@ TEST_F(ConsoleTraceTest, RunAfterTerminateAndNewInitializeUsesFreshlyInstalledTe
     EXPECT_EQ(Execute("test.list"), U(kEmptyListing));
 
     quorunittesting::TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+    EXPECT_TRUE(MatchesGolden("run-math", Execute("test.run math")));
 }
 
 TEST_F(ConsoleTraceTest, ErrorEscapingCommandReachesHostAndNextRunIsClean) {
@@ -188,7 +151,7 @@ TEST_F(ConsoleTraceTest, ErrorEscapingCommandReachesHostAndNextRunIsClean) {
     EXPECT_EQ(testsupport::Narrow(reply.str()), "Running tests (Net):\r\n--------------------\r\n");
     vaziduze::debug::SetAddressValidator(nullptr);
 
-    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+    EXPECT_TRUE(MatchesGolden("run-math", Execute("test.run math")));
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(ExitStatusOnErrors, SessionGoesOnAfterEachError) {
             host_files::Quorun({"--module", kThrowingCommandModule, "--module", kMathModule,
                                 "throw.standard", "nosuch", "throw.other", "test.list Primes"}))
             .Run();
-    EXPECT_EQ(result.out, trace_text::Lines({"before the error", "before the error",
+    EXPECT_EQ(result.out, testsupport::JoinLines({"before the error", "before the error",
                                              "Installed tests (Primes):",
                                              "-------------------------", "Primes", ""}));
     EXPECT_EQ(result.err,

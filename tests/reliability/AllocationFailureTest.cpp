@@ -173,7 +173,7 @@ const char* const kPartialListings[] = {
 
 // The text as UTF-8 with every measured time replaced by "<time>" (after checking its layout).
 std::string WithoutTimes(const UTF16String& inText) {
-    return trace_text::MaskTimes(testsupport::Narrow(inText));
+    return testsupport::MaskTimes(testsupport::Narrow(inText));
 }
 
 // How a run may show an allocation failure that the runner absorbed: a test body (or the

@@ -35,7 +35,7 @@ constexpr char kList[] = "test.list";
 constexpr char kRun[] = "test.run Before";
 
 std::string WithoutTimes(const vaziduze::UTF16String& inText) {
-    return trace_text::MaskTimes(testsupport::Narrow(inText));
+    return testsupport::MaskTimes(testsupport::Narrow(inText));
 }
 
 class NestedCommand : public ::testing::TestWithParam<const char*> {};

@@ -24,7 +24,7 @@ inline std::string Narrow(const vaziduze::UTF16String& inText) {
 
 // Splits a text at CR LF; every line must end with CR LF (a trailing rest is returned as the
 // last element, marked with "<no line end>").
-inline std::vector<std::string> Lines(const vaziduze::UTF16String& inText) {
+inline std::vector<std::string> SplitLines(const vaziduze::UTF16String& inText) {
     std::vector<std::string> lines;
     const std::string text = Narrow(inText);
     std::size_t start = 0;

@@ -159,7 +159,7 @@ TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
     oUTF16StringStream reply;
     ASSERT_TRUE(CommandRegistry::Execute(U("test.list ") + argument, reply));
     EXPECT_EQ(reply.str(), DirectListing(argument));
-    EXPECT_EQ(testsupport::Lines(reply.str()).front(),
+    EXPECT_EQ(testsupport::SplitLines(reply.str()).front(),
               argument.empty() ? "Installed tests:"
                                : "Installed tests (" + testsupport::Narrow(argument) + "):");
 }
@@ -193,7 +193,7 @@ TEST_F(CommandsTest, InvokeKeepsEvenLeadingBlanksOfTheArgument) {
     EXPECT_EQ(listReply.str(), DirectListing(U("  Ping")));
     oUTF16StringStream runReply;
     commands::Run(U("test.run"), U("help")).Invoke(U("  Ping"), runReply);
-    EXPECT_EQ(testsupport::Lines(runReply.str()).front(), "Running tests (  Ping):");
+    EXPECT_EQ(testsupport::SplitLines(runReply.str()).front(), "Running tests (  Ping):");
 }
 
 TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
@@ -204,7 +204,7 @@ TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
     EXPECT_EQ(Execute("  test.list \t Math.  ", padded), DirectListing(U("Math.  ")));
     oUTF16StringStream run;
     Execute("test.run math.div", run);
-    EXPECT_EQ(testsupport::Lines(run.str()).front(), "Running tests (math.div):");
+    EXPECT_EQ(testsupport::SplitLines(run.str()).front(), "Running tests (math.div):");
     EXPECT_EQ(TestDriver::Instance()->LastRunOutcome().runCount, 1);
 }
 
@@ -215,7 +215,7 @@ TEST_F(CommandsTest, EachCommandWritesOnlyToItsOwnReplyAndContextKeepsTheLast) {
     const UTF16String listing = Execute("test.list", listReply);
     Execute("test.run Ping", runReply);
     EXPECT_EQ(listReply.str(), listing);
-    EXPECT_EQ(testsupport::Lines(listing),
+    EXPECT_EQ(testsupport::SplitLines(listing),
               (std::vector<std::string>{"Installed tests:", std::string(16, '-'), "Math.Add",
                                         "Math.Div", "Ping", ""}));
     const std::string ran = testsupport::Narrow(runReply.str());
@@ -281,7 +281,7 @@ TEST_F(CommandsTest, FailedSuiteContractLeavesExecuteAndNextCommandsWork) {
 
     oUTF16StringStream listReply;
     EXPECT_EQ(
-        testsupport::Lines(Execute("test.list Ping", listReply)),
+        testsupport::SplitLines(Execute("test.list Ping", listReply)),
         (std::vector<std::string>{"Installed tests (Ping):", std::string(23, '-'), "Ping", ""}));
     oUTF16StringStream runReply;
     Execute("test.run Math", runReply);

@@ -14,7 +14,7 @@ namespace {
 using quorunittesting::TestContext;
 using quorunittesting::TestLister;
 using quorunittesting::TestSuite;
-using testsupport::Lines;
+using testsupport::SplitLines;
 using testsupport::U;
 using traversalkit::FlushTrackingStream;
 using traversalkit::Recording;
@@ -33,7 +33,7 @@ protected:
         Recording<TestLister> lister(context);
         EXPECT_TRUE(inRoot.Accept(lister));
         events = lister.events;
-        return Lines(out.view());
+        return SplitLines(out.view());
     }
 
     TestContext context;
