@@ -2,6 +2,8 @@
 // and run through the console commands.
 
 #include "GoldenFile.h"
+#include "TestDoubles.h"
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include <quorunittesting/quorunittesting.h>
@@ -60,14 +62,6 @@ const char* const kDivisionFailure = "\r\n1 + 1 == 3; file: Math.cpp; line: 12; 
 
 const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
 
-bool IsInvalidAddress(const void*, std::size_t, bool) {
-    return false;
-}
-
-bool NoDialog(const char*, const char*, long) {
-    return false;
-}
-
 // A host that registered Ping, Net and Math (in that order), initialized the library and
 // installed the tests.
 class ConsoleTraceTest : public ::testing::Test {
@@ -76,13 +70,7 @@ protected:
         quorunittesting::TestRegistry::RegisterTest(U("Ping"), &MakePing);
         quorunittesting::TestRegistry::RegisterTest(U("Net"), &MakeNet);
         quorunittesting::TestRegistry::RegisterTest(U("Math"), &MakeMath);
-        quorunittesting::Initialize();
-        quorunittesting::TestRegistry::InstallRegisteredTests();
-    }
-    void TearDown() override {
-        vaziduze::debug::SetAddressValidator(nullptr);
-        vaziduze::debug::SetContractDialogHandler(nullptr);
-        quorunittesting::Terminate();
+        session.InstallRegisteredTests();
     }
 
     static UTF16String Execute(const char* inLine) {
@@ -90,6 +78,8 @@ protected:
         EXPECT_TRUE(CommandRegistry::Execute(U(inLine), reply)) << inLine;
         return reply.str();
     }
+
+    testsupport::LibrarySession session;
 };
 
 TEST_F(ConsoleTraceTest, ListWithEmptyPathShowsEveryTestInNameOrder) {
@@ -144,12 +134,14 @@ TEST_F(ConsoleTraceTest, RunAfterTerminateAndNewInitializeUsesFreshlyInstalledTe
 }
 
 TEST_F(ConsoleTraceTest, ErrorEscapingCommandReachesHostAndNextRunIsClean) {
-    vaziduze::debug::SetContractDialogHandler(&NoDialog);
-    vaziduze::debug::SetAddressValidator(&IsInvalidAddress);
-    oUTF16StringStream reply;
-    EXPECT_THROW(CommandRegistry::Execute(U("test.run Net"), reply), vaziduze::Error);
-    EXPECT_EQ(testsupport::Narrow(reply.str()), "Running tests (Net):\r\n--------------------\r\n");
-    vaziduze::debug::SetAddressValidator(nullptr);
+    const testsupport::ScopedContractDialogHandler noDialog;
+    {
+        const testsupport::ScopedAddressValidator everyAddressInvalid;
+        oUTF16StringStream reply;
+        EXPECT_THROW(CommandRegistry::Execute(U("test.run Net"), reply), vaziduze::Error);
+        EXPECT_EQ(testsupport::Narrow(reply.str()),
+                  testsupport::JoinLines({"Running tests (Net):", "--------------------"}));
+    }
 
     EXPECT_TRUE(MatchesGolden("run-math", Execute("test.run math")));
 }

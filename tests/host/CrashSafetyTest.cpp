@@ -27,13 +27,13 @@ void PrintTo(const CrashCase& inCase, std::ostream* outStream) {
 const CrashCase kCrashCases[] = {
     {"NullDereference", "test.run Crash.NullDereference",
      JoinLines({"Running tests (Crash.NullDereference):", "--------------------------------------",
-            "Running: Crash.NullDereference.BeforeCrash",
-            "Test: root.Crash.NullDereference.BeforeCrash", "Elapsed Time: <time>", "",
-            "Running: Crash.NullDereference.Crashes"})},
+                "Running: Crash.NullDereference.BeforeCrash",
+                "Test: root.Crash.NullDereference.BeforeCrash", "Elapsed Time: <time>", "",
+                "Running: Crash.NullDereference.Crashes"})},
     {"Abort", "test.run Crash.Abort",
      JoinLines({"Running tests (Crash.Abort):", "----------------------------",
-            "Running: Crash.Abort.BeforeCrash", "Test: root.Crash.Abort.BeforeCrash",
-            "Elapsed Time: <time>", "", "Running: Crash.Abort.Crashes"})},
+                "Running: Crash.Abort.BeforeCrash", "Test: root.Crash.Abort.BeforeCrash",
+                "Elapsed Time: <time>", "", "Running: Crash.Abort.Crashes"})},
 };
 
 enum class Destination { Pipe, File };

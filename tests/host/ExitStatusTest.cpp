@@ -103,8 +103,8 @@ TEST(ExitStatusOnErrors, SessionGoesOnAfterEachError) {
                                 "throw.standard", "nosuch", "throw.other", "test.list Primes"}))
             .Run();
     EXPECT_EQ(result.out, testsupport::JoinLines({"before the error", "before the error",
-                                             "Installed tests (Primes):",
-                                             "-------------------------", "Primes", ""}));
+                                                  "Installed tests (Primes):",
+                                                  "-------------------------", "Primes", ""}));
     EXPECT_EQ(result.err,
               "quorun: error in command 'throw.standard': the command failed on purpose\r\n" +
                   kUnknownNosuch +

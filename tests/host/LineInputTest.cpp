@@ -50,7 +50,7 @@ const InputCase kInputCases[] = {
      "test.list a\xff"
      "b\xc3(\n",
      JoinLines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
-            "------------------------", ""})},
+                "------------------------", ""})},
     {"NulByteInALine", std::string("test.list Pri\0mes\n", 18),
      JoinLines({std::string("Installed tests (Pri\0mes):", 26), "--------------------------", ""})},
 };
@@ -65,8 +65,9 @@ TEST(ArgumentLines, InvalidUTF8BecomesReplacementCharacters) {
                                                                   "b\xc3(",
                                                                   "\xfe\xfe"}))
                                      .Run();
-    EXPECT_EQ(result.out, JoinLines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
-                                 "------------------------", ""}));
+    EXPECT_EQ(result.out,
+              JoinLines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
+                         "------------------------", ""}));
     EXPECT_EQ(result.err, "quorun: unknown command '" + kReplacement + kReplacement +
                               "' (type 'help' for the list of commands)\r\n");
     EXPECT_EQ(result.ExitCode(), 2);

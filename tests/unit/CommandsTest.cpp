@@ -1,3 +1,4 @@
+#include "TestDoubles.h"
 #include "Utf16.h"
 
 #include "commands/CommandTexts.h"
@@ -63,22 +64,10 @@ UTF16String DirectListing(const UTF16String& inPath) {
     return trace.str();
 }
 
-bool IsInvalidSuite(const void*, std::size_t, bool) {
-    return false;
-}
-
-bool NoDialog(const char*, const char*, long) {
-    return false;
-}
-
 class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override { quorunittesting::Initialize(); }
-    void TearDown() override {
-        vaziduze::debug::SetAddressValidator(nullptr);
-        vaziduze::debug::SetContractDialogHandler(nullptr);
-        quorunittesting::Terminate();
-    }
+    void TearDown() override { quorunittesting::Terminate(); }
 };
 
 TEST_F(CommandsTest, InitializeRegistersBothCommandsWithTheirHelpTextsAndNoDriver) {
@@ -239,25 +228,9 @@ TEST_F(CommandsTest, ListAfterTerminateAndNewInitializeShowsEmptyRoot) {
     EXPECT_EQ(Execute("test.list", after), U(kEmptyListing));
 }
 
-// A suite that throws on its first traversal.
-class SuiteThatThrowsOnce : public TestSuite {
-public:
-    SuiteThatThrowsOnce() : TestSuite("Broken") {}
-    bool Accept(quorunittesting::TestVisitor& inVisitor) override {
-        if (armed) {
-            armed = false;
-            throw std::runtime_error("broken suite");
-        }
-        return TestSuite::Accept(inVisitor);
-    }
-
-private:
-    bool armed = true;
-};
-
 TEST_F(CommandsTest, ExceptionFromDriverLeavesExecuteAndNextRunReportsOnlyItsOwnTests) {
     AddTests();
-    TestDriver::Instance()->AddTest(new SuiteThatThrowsOnce());
+    TestDriver::Instance()->AddTest(new testsupport::SuiteThatThrowsOnce());
     oUTF16StringStream failed;
     EXPECT_THROW(CommandRegistry::Execute(U("test.run"), failed), std::runtime_error);
     EXPECT_EQ(CommandRegistry::ListCommands().size(), 2u);
@@ -272,12 +245,13 @@ TEST_F(CommandsTest, ExceptionFromDriverLeavesExecuteAndNextRunReportsOnlyItsOwn
 
 TEST_F(CommandsTest, FailedSuiteContractLeavesExecuteAndNextCommandsWork) {
     AddTests();
-    vaziduze::debug::SetContractDialogHandler(&NoDialog);
-    vaziduze::debug::SetAddressValidator(&IsInvalidSuite);
-    oUTF16StringStream failed;
-    EXPECT_THROW(CommandRegistry::Execute(U("test.list"), failed), vaziduze::Error);
-    EXPECT_THROW(CommandRegistry::Execute(U("test.run Ping"), failed), vaziduze::Error);
-    vaziduze::debug::SetAddressValidator(nullptr);
+    const testsupport::ScopedContractDialogHandler noDialog;
+    {
+        const testsupport::ScopedAddressValidator everySuiteInvalid;
+        oUTF16StringStream failed;
+        EXPECT_THROW(CommandRegistry::Execute(U("test.list"), failed), vaziduze::Error);
+        EXPECT_THROW(CommandRegistry::Execute(U("test.run Ping"), failed), vaziduze::Error);
+    }
 
     oUTF16StringStream listReply;
     EXPECT_EQ(

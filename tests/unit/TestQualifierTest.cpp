@@ -1,5 +1,6 @@
 #include "TestQualifier.h"
 
+#include "TestDoubles.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"
 
@@ -171,12 +172,6 @@ protected:
         rejected = nullptr;
         dialogs.clear();
         checkedSizes.clear();
-        previousValidator = vaziduze::debug::SetAddressValidator(&RejectChosenSuite);
-        previousHandler = vaziduze::debug::SetContractDialogHandler(&NoteDialog);
-    }
-    void TearDown() override {
-        vaziduze::debug::SetAddressValidator(previousValidator);
-        vaziduze::debug::SetContractDialogHandler(previousHandler);
     }
 
     // Runs inOperation, which must fail the check, and verifies the error and the dialog.
@@ -199,8 +194,8 @@ protected:
     }
 
 private:
-    vaziduze::debug::AddressValidator previousValidator = nullptr;
-    vaziduze::debug::ContractDialogHandler previousHandler = nullptr;
+    const testsupport::ScopedAddressValidator validator{&RejectChosenSuite};
+    const testsupport::ScopedContractDialogHandler dialogHandler{&NoteDialog};
 };
 
 const void* SuiteContract::rejected = nullptr;

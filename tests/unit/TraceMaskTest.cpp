@@ -44,7 +44,8 @@ const MaskCase kMaskCases[] = {
      "quorun: cannot load module 'gone.so': <reason>\n"},
     {"quorun: cannot load module 'gone.so': \n", "quorun: cannot load module 'gone.so': \n"},
     // Everything else, line ends included.
-    {"Running: Math.Add\r\nTest: root.Math.Add\n\r", "Running: Math.Add\r\nTest: root.Math.Add\n\r"},
+    {"Running: Math.Add\r\nTest: root.Math.Add\n\r",
+     "Running: Math.Add\r\nTest: root.Math.Add\n\r"},
     {"", ""},
 };
 
