@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace traversalkit {
+namespace testsupport {
 
 using Body = std::function<void(quorunittesting::TestContext&)>;
 
@@ -110,4 +110,4 @@ public:
     std::vector<std::string> events;
 };
 
-} // namespace traversalkit
+} // namespace testsupport

@@ -15,7 +15,7 @@ namespace pt = boost::posix_time;
 
 using quorunittesting::TestContext;
 using testsupport::U;
-using traversalkit::FlushTrackingStream;
+using testsupport::FlushTrackingStream;
 
 class SummaryReport : public ::testing::Test {
 protected:

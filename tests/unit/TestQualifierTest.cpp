@@ -20,9 +20,9 @@ using quorunittesting::TestQualifier;
 using quorunittesting::TestSuite;
 using testsupport::Narrow;
 using testsupport::U;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
+using testsupport::Root;
+using testsupport::ScriptedTest;
+using testsupport::Suite;
 
 // Notes, for every visited test case, its qualified path and the path below the root.
 class PathProbe : public TestQualifier {

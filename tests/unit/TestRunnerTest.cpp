@@ -29,12 +29,12 @@ using quorunittesting::TestRunner;
 using quorunittesting::TestSuite;
 using testsupport::SplitLines;
 using testsupport::U;
-using traversalkit::Body;
-using traversalkit::FlushTrackingStream;
-using traversalkit::Recording;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
+using testsupport::Body;
+using testsupport::FlushTrackingStream;
+using testsupport::Recording;
+using testsupport::Root;
+using testsupport::ScriptedTest;
+using testsupport::Suite;
 
 using Strings = std::vector<std::string>;
 
