@@ -237,12 +237,12 @@ TEST(TestDriverLifecycle, InstanceReturnsTheSameDriverUntilTerminate) {
 }
 
 TEST(TestDriverLifecycle, ConcurrentFirstCallsAllGetTheSameDriver) {
-    constexpr int kThreads = 32;
+    constexpr std::size_t kThreads = 32;
     std::vector<TestDriver*> drivers(kThreads, nullptr);
-    std::atomic<int> ready{0};
+    std::atomic<std::size_t> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    for (int index = 0; index < kThreads; ++index) {
+    for (std::size_t index = 0; index < kThreads; ++index) {
         threads.emplace_back([&, index] {
             ready.fetch_add(1);
             while (!go.load()) {
