@@ -43,34 +43,29 @@ inline bool RejectEveryAddress(const void*, std::size_t, bool) {
     return false;
 }
 
-// Installs a contract dialog handler for its lifetime (by default one that shows no dialog).
-class ScopedContractDialogHandler {
+// Installs a process-wide hook (through Set, which returns the previous hook) for its lifetime,
+// by default the hook Default, and puts the previous one back when it goes.
+template <class Hook, Hook (*Set)(Hook), Hook Default> class ScopedHook {
 public:
-    explicit ScopedContractDialogHandler(
-        vaziduze::debug::ContractDialogHandler inHandler = &DeclineContractDialog)
-        : previous(vaziduze::debug::SetContractDialogHandler(inHandler)) {}
-    ~ScopedContractDialogHandler() { vaziduze::debug::SetContractDialogHandler(previous); }
-    ScopedContractDialogHandler(const ScopedContractDialogHandler&) = delete;
-    ScopedContractDialogHandler& operator=(const ScopedContractDialogHandler&) = delete;
+    explicit ScopedHook(Hook inHook = Default) : previous(Set(inHook)) {}
+    ~ScopedHook() { Set(previous); }
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
 
 private:
-    vaziduze::debug::ContractDialogHandler previous;
+    Hook previous;
 };
 
-// Installs an address validator for its lifetime (by default one that rejects every address,
-// so that the next contract check of an object fails).
-class ScopedAddressValidator {
-public:
-    explicit ScopedAddressValidator(
-        vaziduze::debug::AddressValidator inValidator = &RejectEveryAddress)
-        : previous(vaziduze::debug::SetAddressValidator(inValidator)) {}
-    ~ScopedAddressValidator() { vaziduze::debug::SetAddressValidator(previous); }
-    ScopedAddressValidator(const ScopedAddressValidator&) = delete;
-    ScopedAddressValidator& operator=(const ScopedAddressValidator&) = delete;
+// A contract dialog handler for its lifetime (by default one that shows no dialog).
+using ScopedContractDialogHandler =
+    ScopedHook<vaziduze::debug::ContractDialogHandler, &vaziduze::debug::SetContractDialogHandler,
+               &DeclineContractDialog>;
 
-private:
-    vaziduze::debug::AddressValidator previous;
-};
+// An address validator for its lifetime (by default one that rejects every address, so that
+// the next contract check of an object fails).
+using ScopedAddressValidator =
+    ScopedHook<vaziduze::debug::AddressValidator, &vaziduze::debug::SetAddressValidator,
+               &RejectEveryAddress>;
 
 // What a host does around a session: the library initialized for the object's lifetime (its
 // console commands registered), terminated when it goes.
