@@ -25,6 +25,7 @@ list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES
   commands/CommandTexts.cpp
+  commands/DriverCommand.cpp
   commands/List.cpp
   commands/Run.cpp
   core/EndLine.cpp
