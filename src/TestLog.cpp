@@ -60,11 +60,6 @@ void TestLog::RecordElapsed(const boost::posix_time::time_duration& inElapsed) {
                    std::u16string_view(core::LineEnd.data(), core::LineEnd.size()));
 }
 
-UTF16String TestLog::TestPath() const {
-    const std::u16string_view path = PathView();
-    return UTF16String(path.data(), path.size());
-}
-
 std::u16string_view TestLog::PathView() const noexcept {
     if (pathLength == 0) {
         return {};

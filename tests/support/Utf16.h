@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -14,6 +15,11 @@ namespace testsupport {
 // A UTF-16 string from UTF-8 source text.
 inline vaziduze::UTF16String U(const char* inUTF8) {
     return vaziduze::utility::UTF8to16(vaziduze::UTF8String(inUTF8));
+}
+
+// A UTF-16 string holding a copy of the viewed units.
+inline vaziduze::UTF16String Copied(std::u16string_view inUnits) {
+    return vaziduze::UTF16String(inUnits.data(), inUnits.size());
 }
 
 // UTF-8 text of a UTF-16 string, for messages and comparisons in tests.

@@ -14,8 +14,8 @@ namespace {
 namespace pt = boost::posix_time;
 
 using quorunittesting::TestContext;
-using testsupport::U;
 using testsupport::FlushTrackingStream;
+using testsupport::U;
 
 class SummaryReport : public ::testing::Test {
 protected:

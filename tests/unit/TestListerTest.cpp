@@ -14,13 +14,13 @@ namespace {
 using quorunittesting::TestContext;
 using quorunittesting::TestLister;
 using quorunittesting::TestSuite;
-using testsupport::SplitLines;
-using testsupport::U;
 using testsupport::FlushTrackingStream;
 using testsupport::Recording;
 using testsupport::Root;
 using testsupport::ScriptedTest;
+using testsupport::SplitLines;
 using testsupport::Suite;
+using testsupport::U;
 
 using Strings = std::vector<std::string>;
 

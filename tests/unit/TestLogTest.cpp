@@ -25,12 +25,12 @@ using vaziduze::UTF16String;
 TEST(TestLog, StartsEmptyOrWithTheHeaderLine) {
     const TestLog empty;
     EXPECT_TRUE(empty.Text().empty());
-    EXPECT_TRUE(empty.TestPath().empty());
+    EXPECT_TRUE(testsupport::Copied(empty.PathView()).empty());
     EXPECT_TRUE(empty.Start().is_not_a_date_time());
     EXPECT_EQ(empty.Elapsed(), pt::time_duration());
 
     const TestLog log(U("root.Math.Add"));
-    EXPECT_EQ(log.TestPath(), U("root.Math.Add"));
+    EXPECT_EQ(testsupport::Copied(log.PathView()), U("root.Math.Add"));
     EXPECT_EQ(log.Text(), U("Test: root.Math.Add\r\n"));
     EXPECT_TRUE(log.Start().is_not_a_date_time());
     EXPECT_EQ(log.Elapsed(), pt::time_duration());

@@ -19,15 +19,16 @@ using quorunittesting::TestCaseBase;
 using quorunittesting::TestQualifier;
 using quorunittesting::TestSuite;
 using testsupport::Narrow;
-using testsupport::U;
 using testsupport::Root;
 using testsupport::ScriptedTest;
 using testsupport::Suite;
+using testsupport::U;
 
 // Notes, for every visited test case, its qualified path and the path below the root.
 class PathProbe : public TestQualifier {
 public:
     using TestQualifier::CurrentPath;
+    vaziduze::UTF16String PathBelowRoot() const { return testsupport::Copied(PathBelowRootView()); }
 
     bool VisitTestCase(TestCaseBase& inTestCase) override {
         quorunittesting::UTF16String qualified;

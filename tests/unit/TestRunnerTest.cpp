@@ -27,14 +27,14 @@ using quorunittesting::TestError;
 using quorunittesting::TestFailure;
 using quorunittesting::TestRunner;
 using quorunittesting::TestSuite;
-using testsupport::SplitLines;
-using testsupport::U;
 using testsupport::Body;
 using testsupport::FlushTrackingStream;
 using testsupport::Recording;
 using testsupport::Root;
 using testsupport::ScriptedTest;
+using testsupport::SplitLines;
 using testsupport::Suite;
+using testsupport::U;
 
 using Strings = std::vector<std::string>;
 
