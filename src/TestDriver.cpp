@@ -5,7 +5,6 @@
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
-
 #include <atomic>
 #include <mutex>
 #include <stdexcept>

@@ -4,7 +4,6 @@
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
-
 #include <string_view>
 
 namespace quorunittesting {

@@ -60,7 +60,8 @@ quorunittesting::Test* MakePing() {
 // hold it masked).
 const char* const kDivisionFailure = "\r\n1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n";
 
-const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
+const std::string kEmptyListing =
+    testsupport::JoinLines({"Installed tests:", std::string(16, '-'), ""});
 
 // A host that registered Ping, Net and Math (in that order), initialized the library and
 // installed the tests.
@@ -83,14 +84,9 @@ protected:
 };
 
 TEST_F(ConsoleTraceTest, ListWithEmptyPathShowsEveryTestInNameOrder) {
-    EXPECT_EQ(Execute("test.list"), U("Installed tests:\r\n"
-                                      "----------------\r\n"
-                                      "Math.Add\r\n"
-                                      "Math.Div\r\n"
-                                      "Net.Open\r\n"
-                                      "Net.Close\r\n"
-                                      "Ping\r\n"
-                                      "\r\n"));
+    EXPECT_EQ(Execute("test.list"),
+              U(testsupport::JoinLines({"Installed tests:", "----------------", "Math.Add",
+                                        "Math.Div", "Net.Open", "Net.Close", "Ping", ""})));
 }
 
 TEST_F(ConsoleTraceTest, RunWithEmptyPathStopsAtTestErrorAndSummarizes) {
@@ -112,15 +108,13 @@ TEST_F(ConsoleTraceTest, RunOfOneSuiteIgnoresLetterCase) {
 
 TEST_F(ConsoleTraceTest, PathsThatSelectNothingGiveHeadingAndEmptySummary) {
     EXPECT_EQ(Execute("test.list Nowhere"),
-              U("Installed tests (Nowhere):\r\n--------------------------\r\n\r\n"));
-    EXPECT_EQ(Execute("test.run Nowhere"), U("Running tests (Nowhere):\r\n"
-                                             "------------------------\r\n"
-                                             "\r\n"
-                                             "Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                                             "\r\n"
-                                             "Test Summary:\r\n"
-                                             "    0 test(s) were run.\r\n"
-                                             "    0 test(s) failed.\r\n"));
+              U(testsupport::JoinLines(
+                  {"Installed tests (Nowhere):", "--------------------------", ""})));
+    EXPECT_EQ(Execute("test.run Nowhere"),
+              U(testsupport::JoinLines({"Running tests (Nowhere):", "------------------------", "",
+                                        "Total Test Time: 00:00:00 clock ticks.   (0 ms)", "",
+                                        "Test Summary:", "    0 test(s) were run.",
+                                        "    0 test(s) failed."})));
 }
 
 TEST_F(ConsoleTraceTest, RunAfterTerminateAndNewInitializeUsesFreshlyInstalledTests) {

@@ -68,8 +68,8 @@ TEST(ArgumentLines, InvalidUTF8BecomesReplacementCharacters) {
     EXPECT_EQ(result.out,
               JoinLines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
                          "------------------------", ""}));
-    EXPECT_EQ(result.err, "quorun: unknown command '" + kReplacement + kReplacement +
-                              "' (type 'help' for the list of commands)\r\n");
+    EXPECT_EQ(result.err, JoinLines({"quorun: unknown command '" + kReplacement + kReplacement +
+                                     "' (type 'help' for the list of commands)"}));
     EXPECT_EQ(result.ExitCode(), 2);
 }
 
@@ -83,8 +83,8 @@ TEST(LongLines, MegabyteLinesAreExecutedWhole) {
     EXPECT_TRUE(result.out ==
                 JoinLines({heading, std::string(heading.size(), '-'), ""}) + kPrimesListing)
         << "output of " << result.out.size() << " bytes differs";
-    EXPECT_EQ(result.err, "quorun: unknown command '" + std::string(64, 'y') +
-                              "...' (type 'help' for the list of commands)\r\n");
+    EXPECT_EQ(result.err, JoinLines({"quorun: unknown command '" + std::string(64, 'y') +
+                                     "...' (type 'help' for the list of commands)"}));
     EXPECT_EQ(result.ExitCode(), 2);
 }
 

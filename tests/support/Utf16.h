@@ -17,6 +17,10 @@ inline vaziduze::UTF16String U(const char* inUTF8) {
     return vaziduze::utility::UTF8to16(vaziduze::UTF8String(inUTF8));
 }
 
+inline vaziduze::UTF16String U(const std::string& inUTF8) {
+    return vaziduze::utility::UTF8to16(vaziduze::UTF8String(inUTF8.data(), inUTF8.size()));
+}
+
 // A UTF-16 string holding a copy of the viewed units.
 inline vaziduze::UTF16String Copied(std::u16string_view inUnits) {
     return vaziduze::UTF16String(inUnits.data(), inUnits.size());

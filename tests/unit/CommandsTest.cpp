@@ -1,4 +1,5 @@
 #include "TestDoubles.h"
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include "commands/CommandTexts.h"
@@ -37,7 +38,8 @@ const char* const kListHelp =
     "test.list <test path> - lists all registered tests starting at the specified path.";
 const char* const kRunHelp =
     "test.run <test path> - runs the test and all sub tests at the specified path.";
-const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
+const std::string kEmptyListing =
+    testsupport::JoinLines({"Installed tests:", std::string(16, '-'), ""});
 
 void Pass(TestFunction&, TestContext&) {}
 
@@ -159,13 +161,13 @@ TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
     ASSERT_TRUE(CommandRegistry::Execute(U("test.run ") + argument, reply));
     const UTF16String heading =
         argument.empty() ? U("Running tests:") : U("Running tests (") + argument + U("):");
-    EXPECT_EQ(reply.str(), heading + u"\r\n" + UTF16String(heading.size(), u'-') +
-                               U("\r\n\r\n"
-                                 "Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                                 "\r\n"
-                                 "Test Summary:\r\n"
-                                 "    0 test(s) were run.\r\n"
-                                 "    0 test(s) failed.\r\n"));
+    // Compared as UTF-16 units: the argument may hold any unit. The first line end closes the
+    // line of dashes.
+    EXPECT_EQ(reply.str(),
+              heading + U(testsupport::kLineEnd) + UTF16String(heading.size(), u'-') +
+                  U(testsupport::JoinLines(
+                      {"", "", "Total Test Time: 00:00:00 clock ticks.   (0 ms)", "",
+                       "Test Summary:", "    0 test(s) were run.", "    0 test(s) failed."})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CommandArgumentTest,
