@@ -4,6 +4,7 @@
 // keeps its stream, its selection and its results.
 
 #include "GoldenFile.h"
+#include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
 
@@ -38,7 +39,7 @@ constexpr char kRun[] = "test.run Before";
 class NestedCommand : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
-    Initialize();
+    const testsupport::LibrarySession session;
     TestDriver* driver = TestDriver::Instance();
     driver->AddTest(new TestFunction(U("Before"), &Passes));
     driver->AddTest(new TestFunction(U("Nested"), GetParam() == kList ? &ExecutesNested<kList>
@@ -59,7 +60,6 @@ TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
     EXPECT_EQ(testsupport::Narrow(listing.str()),
               testsupport::JoinLines(
                   {"Installed tests:", "----------------", "Before", "Nested", "After", ""}));
-    Terminate();
 }
 
 INSTANTIATE_TEST_SUITE_P(ListOrRun, NestedCommand, ::testing::Values(kList, kRun),

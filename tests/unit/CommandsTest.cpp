@@ -68,8 +68,7 @@ UTF16String DirectListing(const UTF16String& inPath) {
 
 class CommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { quorunittesting::Initialize(); }
-    void TearDown() override { quorunittesting::Terminate(); }
+    testsupport::LibrarySession session;
 };
 
 TEST_F(CommandsTest, InitializeRegistersBothCommandsWithTheirHelpTextsAndNoDriver) {
