@@ -14,13 +14,7 @@ namespace {
 using quorunittesting::TestContext;
 using quorunittesting::TestLister;
 using quorunittesting::TestSuite;
-using testsupport::FlushTrackingStream;
-using testsupport::Recording;
-using testsupport::Root;
-using testsupport::ScriptedTest;
-using testsupport::SplitLines;
-using testsupport::Suite;
-using testsupport::U;
+using namespace testsupport;
 
 using Strings = std::vector<std::string>;
 

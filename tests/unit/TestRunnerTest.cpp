@@ -27,14 +27,7 @@ using quorunittesting::TestError;
 using quorunittesting::TestFailure;
 using quorunittesting::TestRunner;
 using quorunittesting::TestSuite;
-using testsupport::Body;
-using testsupport::FlushTrackingStream;
-using testsupport::Recording;
-using testsupport::Root;
-using testsupport::ScriptedTest;
-using testsupport::SplitLines;
-using testsupport::Suite;
-using testsupport::U;
+using namespace testsupport;
 
 using Strings = std::vector<std::string>;
 
