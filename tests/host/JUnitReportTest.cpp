@@ -3,6 +3,7 @@
 // running test) a file that both public JUnit schemas accept, whose counts add up.
 #include "ChildProcess.h"
 #include "HostFiles.h"
+#include "TraceMask.h"
 #include "TraceText.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ std::string Masked(const std::string& inReport) {
     text = std::regex_replace(text, hostname, "hostname=\"<host>\"");
     text = std::regex_replace(text, caseTime, "time=\"<time>\"");
     text = std::regex_replace(text, suiteTime, "time=\"<total>\">");
-    return trace_text::MaskLocations(text);
+    return testsupport::MaskTrace(text);
 }
 
 std::size_t Occurrences(const std::string& inText, const std::string& inPart) {

@@ -21,12 +21,11 @@ void RaisesSegmentationFault(TestFunction&, TestContext&) {
 }
 
 quorunittesting::Test* MakeEndSuite() {
-    using quorun_test_modules::Adopt;
     using quorun_test_modules::FunctionSuite;
     auto end = std::make_unique<quorunittesting::TestSuite>("End");
-    Adopt(*end, FunctionSuite("Exit", {{u"Before", &Passes}, {u"Exits", &Exits}}));
-    Adopt(*end,
-          FunctionSuite("Signal", {{u"Before", &Passes}, {u"Raises", &RaisesSegmentationFault}}));
+    end->AddTest(FunctionSuite("Exit", {{u"Before", &Passes}, {u"Exits", &Exits}}));
+    end->AddTest(
+        FunctionSuite("Signal", {{u"Before", &Passes}, {u"Raises", &RaisesSegmentationFault}}));
     return end.release();
 }
 

@@ -20,7 +20,6 @@ const char16_t kControls[] = {u'B', u'e', u'l', 0x07, u'E', u's', u'c',
                               0x1B, u'D', u'e', u'l', 0x7F, 0};
 
 quorunittesting::Test* MakeOddSuite() {
-    using quorun_test_modules::Adopt;
     using quorun_test_modules::FunctionSuite;
     auto odd = FunctionSuite("Odd", {{u"Add", &Passes},
                                      {u"AddMore", &Passes},
@@ -36,10 +35,10 @@ quorunittesting::Test* MakeOddSuite() {
                                      {u"Gr\u00f6\u00dfe \u03c0 \U0001F600 <&\"'>", &Passes},
                                      {u"Fails", &Fails}});
     // "Odd.a.b.C" twice: once in a suite named "a.b", once in "b" inside "a".
-    Adopt(*odd, FunctionSuite("a.b", {{u"C", &Passes}}));
+    odd->AddTest(FunctionSuite("a.b", {{u"C", &Passes}}));
     auto outer = std::make_unique<quorunittesting::TestSuite>("a");
-    Adopt(*outer, FunctionSuite("b", {{u"C", &Passes}}));
-    Adopt(*odd, std::move(outer));
+    outer->AddTest(FunctionSuite("b", {{u"C", &Passes}}));
+    odd->AddTest(std::move(outer));
     return odd.release();
 }
 
