@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShardSpec.h"
+#include "ShardSettings.h"
 
 #include <quorunittesting/TestFilter.h>
 
@@ -14,7 +14,7 @@ namespace quorun {
 // of a non-empty selection can be told from a run that selected nothing.
 class CaseSelection : public quorunittesting::TestFilter {
 public:
-    explicit CaseSelection(ShardSpec inShards) : shards(inShards) {}
+    explicit CaseSelection(ShardSettings inShards) : shards(inShards) {}
 
     // Starts a run of the prefix selection alone.
     void BeginRun() noexcept;
@@ -27,7 +27,7 @@ public:
     std::uint64_t SelectedCount() const noexcept { return selected; }
 
 private:
-    ShardSpec shards;
+    ShardSettings shards;
     bool exact = false;
     vaziduze::UTF16String exactPath;
     std::uint64_t selected = 0;

@@ -221,9 +221,9 @@ bool HostApplication::ReportLostOutput() {
 }
 
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
-    ShardSpec shards;
+    ShardSettings shards;
     try {
-        shards = ShardSpec::FromEnvironment();
+        shards = ShardSettings::FromEnvironment();
     } catch (const UsageError& inError) {
         ReportFatal(inError.what());
         return ExitStatus::kHostError;

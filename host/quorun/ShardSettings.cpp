@@ -1,4 +1,4 @@
-#include "ShardSpec.h"
+#include "ShardSettings.h"
 
 #include "UsageError.h"
 
@@ -62,7 +62,7 @@ void TouchStatusFile(const char* inPath) {
 
 } // namespace
 
-ShardSpec::ShardSpec(std::uint32_t inTotal, std::uint32_t inIndex)
+ShardSettings::ShardSettings(std::uint32_t inTotal, std::uint32_t inIndex)
     : total(inTotal), index(inIndex) {
     if (inTotal == 0 || inIndex >= inTotal) {
         throw UsageError(std::string(kIndexVariable) + " " + std::to_string(inIndex) +
@@ -70,21 +70,21 @@ ShardSpec::ShardSpec(std::uint32_t inTotal, std::uint32_t inIndex)
     }
 }
 
-ShardSpec ShardSpec::FromEnvironment() {
+ShardSettings ShardSettings::FromEnvironment() {
     const char* totalText = Variable(kTotalVariable);
     const char* indexText = Variable(kIndexVariable);
     if (const char* statusFile = Variable(kStatusFileVariable)) {
         TouchStatusFile(statusFile);
     }
     if (totalText == nullptr && indexText == nullptr) {
-        return ShardSpec();
+        return ShardSettings();
     }
     if (totalText == nullptr || indexText == nullptr) {
         throw UsageError(std::string(totalText == nullptr ? kIndexVariable : kTotalVariable) +
                          " is set without " +
                          (totalText == nullptr ? kTotalVariable : kIndexVariable));
     }
-    return ShardSpec(Number(kTotalVariable, totalText), Number(kIndexVariable, indexText));
+    return ShardSettings(Number(kTotalVariable, totalText), Number(kIndexVariable, indexText));
 }
 
 } // namespace quorun

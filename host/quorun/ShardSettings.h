@@ -10,18 +10,18 @@ namespace quorun {
 // in the order of the tree, leaves the remainder i when divided by the number of shards: the
 // shards are disjoint, together they run exactly the unsharded selection, and the same tree
 // and selection always give the same shard.
-class ShardSpec {
+class ShardSettings {
 public:
     // One shard that takes every case.
-    ShardSpec() = default;
+    ShardSettings() = default;
     // Throws UsageError unless inIndex < inTotal.
-    ShardSpec(std::uint32_t inTotal, std::uint32_t inIndex);
+    ShardSettings(std::uint32_t inTotal, std::uint32_t inIndex);
 
     // Reads TEST_TOTAL_SHARDS and TEST_SHARD_INDEX (both or neither; unset or empty: no
     // sharding) and, when TEST_SHARD_STATUS_FILE is set, touches that file to tell the engine
     // that sharding is understood. Throws UsageError for a value that is not a number, an index
     // outside the shards, or a status file that cannot be written.
-    static ShardSpec FromEnvironment();
+    static ShardSettings FromEnvironment();
 
     bool Takes(std::uint64_t inPosition) const noexcept { return inPosition % total == index; }
     std::uint32_t Total() const noexcept { return total; }
