@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <streambuf>
 
 #if defined(__GLIBC__)
 #include <stdio_ext.h>
@@ -255,7 +256,23 @@ void ArmTimer(unsigned inSeconds) {
 
 } // namespace
 
+namespace {
+
+// Whether a stream buffer holds output it has not handed on; reads its put area through the
+// members every derived class may name.
+struct PutArea : std::streambuf {
+    static bool HasPendingOutput(std::streambuf& inBuffer) {
+        using Pointer = char* (std::streambuf::*)() const;
+        const Pointer next = &PutArea::pptr;
+        const Pointer base = &PutArea::pbase;
+        return (inBuffer.*next)() != (inBuffer.*base)();
+    }
+};
+
+} // namespace
+
 void FlushStandardStreams() {
+    // Both checks are cheap, so that a test that writes nothing costs next to nothing here.
 #if defined(__GLIBC__)
     if (__fpending(stdout) != 0) {
         std::fflush(stdout);
@@ -263,7 +280,12 @@ void FlushStandardStreams() {
 #else
     std::fflush(stdout);
 #endif
-    std::cout.flush();
+    // Synchronised with the C library (the default), std::cout writes into stdout's buffer
+    // and keeps none of its own; otherwise its own buffer is flushed when it holds something.
+    std::streambuf* buffer = std::cout.rdbuf();
+    if (buffer != nullptr && PutArea::HasPendingOutput(*buffer)) {
+        std::cout.flush();
+    }
 }
 
 RunMonitor::RunMonitor(unsigned inTimeoutSeconds) {
