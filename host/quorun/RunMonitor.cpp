@@ -18,7 +18,9 @@
 #endif
 
 #if defined(_WIN32)
+#include <chrono>
 #include <io.h>
+#include <thread>
 #else
 #include <sys/time.h>
 #include <unistd.h>
@@ -252,6 +254,36 @@ void ArmTimer(unsigned inSeconds) {
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+#else
+
+// The start of the running test case, in milliseconds of the steady clock.
+std::atomic<long long> testStart{0};
+
+long long NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Without an interval timer, a thread looks at the running test a few times a second.
+void StartWatchdog() {
+    std::thread([] {
+        const long long limit = static_cast<long long>(state.timeoutSeconds) * 1000;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (state.testRunning != 0 && NowMilliseconds() - testStart.load() > limit) {
+                SignalSafeLine line;
+                line.AppendRunningPath();
+                line.Append(" exceeded ");
+                line.AppendNumber(state.timeoutSeconds);
+                line.Append(" s");
+                line.WriteToStandardError();
+                std::_Exit(124);
+            }
+        }
+    }).detach();
+}
+
 #endif
 
 } // namespace
@@ -310,6 +342,10 @@ void RunMonitor::Install() {
     if (state.timeoutSeconds != 0) {
         Handle(SIGALRM, &OnTimeout, SA_RESTART);
     }
+#else
+    if (state.timeoutSeconds != 0) {
+        StartWatchdog();
+    }
 #endif
     quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
 }
@@ -323,11 +359,14 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state.pathLength = length;
     state.pathCut = length < inQualifiedPath.size();
     Fence();
-    state.testRunning = 1;
 #if !defined(_WIN32)
+    state.testRunning = 1;
     if (state.timeoutSeconds != 0) {
         ArmTimer(state.timeoutSeconds);
     }
+#else
+    testStart.store(NowMilliseconds());
+    state.testRunning = 1;
 #endif
 }
 
