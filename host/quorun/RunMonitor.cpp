@@ -324,12 +324,8 @@ RunMonitor::RunMonitor(unsigned inTimeoutSeconds) {
     state.timeoutSeconds = inTimeoutSeconds;
 }
 
-RunMonitor::~RunMonitor() {
-    quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
-    if (driver->Context().Observer() == this) {
-        driver->Context().SetRunObserver(nullptr);
-    }
-}
+// The driver whose context holds the monitor is gone by now: the library terminates first.
+RunMonitor::~RunMonitor() = default;
 
 void RunMonitor::Install() {
     std::atexit(&OnExit);
@@ -347,7 +343,6 @@ void RunMonitor::Install() {
         StartWatchdog();
     }
 #endif
-    quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
 }
 
 void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
@@ -384,7 +379,9 @@ void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult&) {
     }
 }
 
-void RunMonitor::BeginCommand() noexcept {
+void RunMonitor::BeginCommand() {
+    // Set anew each time: the driver may have been replaced since (a module reloaded).
+    quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
     state.interrupted = 0;
     Fence();
     state.commandRunning = 1;

@@ -20,14 +20,14 @@ public:
     RunMonitor(const RunMonitor&) = delete;
     RunMonitor& operator=(const RunMonitor&) = delete;
 
-    // Installs the signal and exit handlers and observes the runs of the current driver.
+    // Installs the signal and exit handlers.
     void Install();
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
 
-    // A console command, which may list or run tests, begins or ends.
-    void BeginCommand() noexcept;
+    // A listing or run begins (the monitor then observes the current driver's runs) or ends.
+    void BeginCommand();
     void EndCommand() noexcept;
 
     // The line editor is waiting for a line: an interrupt cancels the line instead of ending

@@ -170,6 +170,15 @@ TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
+TEST(AbortedRun, AnExitIsReportedAfterTheModuleWasReloaded) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "module.reload " + kMisbehavingModule,
+                             "test.run Exit"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 4) << result.out;
+    EXPECT_EQ(result.err, "quorun: the process exited while root.Exit.A2 was running\r\n");
+}
+
 struct SignalCase {
     const char* suite;
     int signal;
