@@ -332,7 +332,8 @@ void RunMonitor::Install() {
 #if !defined(_WIN32)
     UseAlternateSignalStack();
     for (const FatalSignal& fatal : kFatalSignals) {
-        Handle(fatal.number, &OnFatalSignal, SA_ONSTACK | SA_RESETHAND | SA_NODEFER);
+        Handle(fatal.number, &OnFatalSignal,
+               static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
     }
     Handle(SIGINT, &OnInterrupt, 0);
     if (state.timeoutSeconds != 0) {

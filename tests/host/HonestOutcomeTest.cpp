@@ -3,6 +3,7 @@
 // standard error and a status that says what happened.
 #include "ChildProcess.h"
 #include "HostFiles.h"
+#include "TraceMask.h"
 #include "TraceText.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ namespace {
 using host_files::kMathModule;
 using host_files::kMisbehavingModule;
 using host_files::Quorun;
-using trace_text::Lines;
-using trace_text::MaskTimes;
+using testsupport::JoinLines;
+using testsupport::MaskTimes;
 
-const std::string kMathIntegersRun = Lines({
+const std::string kMathIntegersRun = JoinLines({
     "Running tests (Math.Integers):",
     "------------------------------",
     "Running: Math.Integers.Gcd",
@@ -156,11 +157,13 @@ TEST(BodyOutput, AppearsInsideItsTestAndSurvivesALaterCrash) {
     EXPECT_TRUE(result.Signaled());
     EXPECT_EQ(
         MaskTimes(result.out),
-        Lines({"Running tests (Print):", "----------------------", "Running: Print.Stdio"}) +
+        JoinLines({"Running tests (Print):", "----------------------", "Running: Print.Stdio"}) +
             "printf from a body\n" +
-            Lines({"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "Running: Print.Cout"}) +
+            JoinLines(
+                {"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "Running: Print.Cout"}) +
             "cout from a body\n" +
-            Lines({"Test: root.Print.Cout", "Elapsed Time: <time>", "", "Running: Print.Crash"}));
+            JoinLines(
+                {"Test: root.Print.Cout", "Elapsed Time: <time>", "", "Running: Print.Crash"}));
 }
 
 TEST(BodyOutput, ComesBeforeTheSummary) {
@@ -168,12 +171,12 @@ TEST(BodyOutput, ComesBeforeTheSummary) {
         ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Print.Stdio"})).Run();
     EXPECT_EQ(result.ExitCode(), 0);
     EXPECT_EQ(MaskTimes(result.out),
-              Lines({"Running tests (Print.Stdio):", "----------------------------",
-                     "Running: Print.Stdio"}) +
+              JoinLines({"Running tests (Print.Stdio):", "----------------------------",
+                         "Running: Print.Stdio"}) +
                   "printf from a body\n" +
-                  Lines({"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "",
-                         "Total Test Time: <time>", "", "Test Summary:", "    1 test(s) were run.",
-                         "    0 test(s) failed."}));
+                  JoinLines({"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "",
+                             "Total Test Time: <time>", "",
+                             "Test Summary:", "    1 test(s) were run.", "    0 test(s) failed."}));
 }
 
 TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
@@ -184,7 +187,7 @@ TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
     EXPECT_EQ(result.ExitCode(), 4);
     EXPECT_EQ(result.err, "quorun: the process exited while root.Exit.A2 was running\r\n");
     const std::string out = MaskTimes(result.out);
-    const std::string tail = Lines(
+    const std::string tail = JoinLines(
         {"Running: Exit.A1", "Test: root.Exit.A1", "Elapsed Time: <time>", "", "Running: Exit.A2"});
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -223,7 +226,7 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
             << result.waitStatus;
         EXPECT_EQ(result.err, "quorun: " + std::string(entry.name) + " while root." + suite +
                                   ".Crash was running\r\n");
-        const std::string announcement = Lines({"Running: " + suite + ".Crash"});
+        const std::string announcement = JoinLines({"Running: " + suite + ".Crash"});
         ASSERT_GE(result.out.size(), announcement.size());
         EXPECT_EQ(result.out.substr(result.out.size() - announcement.size()), announcement);
     }
@@ -253,10 +256,10 @@ TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
                                          .Run();
         EXPECT_EQ(result.ExitCode(), 124);
         EXPECT_EQ(result.err, "quorun: root.Hang.Forever exceeded 1 s\r\n");
-        EXPECT_EQ(
-            MaskTimes(result.out),
-            Lines({"Running tests (Hang):", "---------------------", "Running: Hang.Before",
-                   "Test: root.Hang.Before", "Elapsed Time: <time>", "", "Running: Hang.Forever"}));
+        EXPECT_EQ(MaskTimes(result.out),
+                  JoinLines({"Running tests (Hang):", "---------------------",
+                             "Running: Hang.Before", "Test: root.Hang.Before",
+                             "Elapsed Time: <time>", "", "Running: Hang.Forever"}));
     }
 }
 
@@ -317,29 +320,29 @@ TEST(Interrupt, TheFirstStopsTheRunAfterTheCurrentTestWithStatus130) {
             .Run();
     EXPECT_EQ(result.ExitCode(), 130);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(MaskTimes(result.out), Lines({"Running tests (Interrupt.Once):",
-                                            "-------------------------------",
-                                            "Running: Interrupt.Once.Before",
-                                            "Test: root.Interrupt.Once.Before",
-                                            "Elapsed Time: <time>",
-                                            "",
-                                            "Running: Interrupt.Once.Stops",
-                                            "Test: root.Interrupt.Once.Stops",
-                                            "Elapsed Time: <time>",
-                                            "",
-                                            "Test sequence terminated!",
-                                            "",
-                                            "Total Test Time: <time>",
-                                            "",
-                                            "Test Summary:",
-                                            "    2 test(s) were run.",
-                                            "    0 test(s) failed.",
-                                            "Installed tests (Interrupt.Once):",
-                                            "---------------------------------",
-                                            "Interrupt.Once.Before",
-                                            "Interrupt.Once.Stops",
-                                            "Interrupt.Once.After",
-                                            ""}));
+    EXPECT_EQ(MaskTimes(result.out), JoinLines({"Running tests (Interrupt.Once):",
+                                                "-------------------------------",
+                                                "Running: Interrupt.Once.Before",
+                                                "Test: root.Interrupt.Once.Before",
+                                                "Elapsed Time: <time>",
+                                                "",
+                                                "Running: Interrupt.Once.Stops",
+                                                "Test: root.Interrupt.Once.Stops",
+                                                "Elapsed Time: <time>",
+                                                "",
+                                                "Test sequence terminated!",
+                                                "",
+                                                "Total Test Time: <time>",
+                                                "",
+                                                "Test Summary:",
+                                                "    2 test(s) were run.",
+                                                "    0 test(s) failed.",
+                                                "Installed tests (Interrupt.Once):",
+                                                "---------------------------------",
+                                                "Interrupt.Once.Before",
+                                                "Interrupt.Once.Stops",
+                                                "Interrupt.Once.After",
+                                                ""}));
 }
 
 TEST(Interrupt, TheSecondEndsTheProcess) {

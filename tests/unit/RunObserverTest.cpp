@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 
+#include "TraceMask.h"
 #include "TraceText.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"
@@ -27,13 +28,13 @@ using quorunittesting::TestFailure;
 using quorunittesting::TestOutcomeKind;
 using quorunittesting::TestRunner;
 using quorunittesting::TestSuite;
+using testsupport::Body;
+using testsupport::FlushTrackingStream;
 using testsupport::Narrow;
+using testsupport::Root;
+using testsupport::ScriptedTest;
+using testsupport::Suite;
 using testsupport::U;
-using traversalkit::Body;
-using traversalkit::FlushTrackingStream;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
 
 using Strings = std::vector<std::string>;
 
@@ -147,12 +148,12 @@ TEST(RunObserver, StartsAfterTheFlushedAnnouncementAndEndsBeforeTheLog) {
     RunTree(*root, out, &observer);
 
     const std::string afterA =
-        trace_text::Lines({"Running: A", "Test: root.A", "Elapsed Time: <time>", ""});
+        testsupport::JoinLines({"Running: A", "Test: root.A", "Elapsed Time: <time>", ""});
     ASSERT_EQ(observer.tracesAtCall.size(), 4u);
     EXPECT_EQ(observer.tracesAtCall[0], "Running: A\r\n");
     EXPECT_EQ(observer.tracesAtCall[1], "Running: A\r\n");
-    EXPECT_EQ(trace_text::MaskTimes(observer.tracesAtCall[2]), afterA + "Running: B\r\n");
-    EXPECT_EQ(trace_text::MaskTimes(observer.tracesAtCall[3]), afterA + "Running: B\r\n");
+    EXPECT_EQ(testsupport::MaskTimes(observer.tracesAtCall[2]), afterA + "Running: B\r\n");
+    EXPECT_EQ(testsupport::MaskTimes(observer.tracesAtCall[3]), afterA + "Running: B\r\n");
     EXPECT_EQ(observer.flushedAtStart, (std::vector<bool>{true, true}));
 }
 
@@ -189,8 +190,8 @@ TEST(RunObserver, LeavesTheTraceUnchanged) {
     RecordingObserver observer(observed);
     RunTree(*makeRoot(), observed, &observer);
 
-    EXPECT_EQ(trace_text::MaskTimes(Narrow(observed.view())),
-              trace_text::MaskTimes(Narrow(unobserved.view())));
+    EXPECT_EQ(testsupport::MaskTimes(Narrow(observed.view())),
+              testsupport::MaskTimes(Narrow(unobserved.view())));
     EXPECT_EQ(observed.FlushPoints().size(), unobserved.FlushPoints().size());
     EXPECT_EQ(observer.events.size(), 6u);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-using quorun_test_modules::Adopt;
 using quorun_test_modules::FunctionSuite;
 using quorunittesting::TestContext;
 using quorunittesting::TestFunction;
@@ -108,17 +107,16 @@ quorunittesting::Test* MakeSignal() {
                    {"Abort", &Aborts},
                    {"Stack", &OverflowsTheStack}};
     for (const auto& crash : crashes) {
-        Adopt(*signal, FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));
+        signal->AddTest(FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));
     }
     return signal.release();
 }
 
 quorunittesting::Test* MakeInterrupt() {
     auto interrupt = std::make_unique<quorunittesting::TestSuite>("Interrupt");
-    Adopt(*interrupt,
-          FunctionSuite("Once",
-                        {{u"Before", &Passes}, {u"Stops", &InterruptsOnce}, {u"After", &Passes}}));
-    Adopt(*interrupt, FunctionSuite("Twice", {{u"Ends", &InterruptsTwice}, {u"After", &Passes}}));
+    interrupt->AddTest(FunctionSuite(
+        "Once", {{u"Before", &Passes}, {u"Stops", &InterruptsOnce}, {u"After", &Passes}}));
+    interrupt->AddTest(FunctionSuite("Twice", {{u"Ends", &InterruptsTwice}, {u"After", &Passes}}));
     return interrupt.release();
 }
 
