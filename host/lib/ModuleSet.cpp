@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
 
 namespace quorunittesting {
@@ -45,19 +46,20 @@ std::filesystem::path AbsolutePath(const std::string& inFile) {
     return path.lexically_normal();
 }
 
-// Rethrows the exception being handled as a ModuleError naming inFile.
+// Rethrows the exception being handled (a failure to load or to copy) as a ModuleError naming
+// inFile; a lack of memory passes unchanged.
 [[noreturn]] void ThrowLoadFailure(const std::string& inFile) {
     try {
         throw;
     } catch (const ModuleError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& inError) {
-        throw ModuleError(inFile, "cannot load module '" + inFile +
-                                      "': its initialisation threw: " + Describe(inError));
+        throw ModuleError(inFile, "cannot load module '" + inFile + "': " + Describe(inError));
     } catch (...) {
         throw ModuleError(inFile, "cannot load module '" + inFile +
-                                      "': its initialisation threw an exception that is not a "
-                                      "std::exception");
+                                      "': an exception that is not a std::exception");
     }
 }
 

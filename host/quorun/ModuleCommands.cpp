@@ -53,6 +53,16 @@ std::string FileArgument(const UTF16String& inArguments, const char* inCommand) 
     return ToUTF8(inArguments);
 }
 
+// Refuses to unload modules from inside another command: that command's code may be the
+// module's, and it would return into code that is gone.
+void RefuseInsideAnotherCommand(const char* inCommand) {
+    if (CommandRegistry::RunningCommands() > 1) {
+        throw std::logic_error(std::string(inCommand) +
+                               " cannot run inside another command, whose code may belong to "
+                               "the module");
+    }
+}
+
 void WarnIfStillMapped(bool inUnmapped, const std::string& inFile) {
     if (!inUnmapped) {
         WriteDiagnostic(Commands().Warnings(),
@@ -119,6 +129,7 @@ public:
     using Command::Command;
     void Invoke(const UTF16String& inArguments, UTF16OutputStream& inReply) override {
         const std::string file = FileArgument(inArguments, "module.unload");
+        RefuseInsideAnotherCommand("module.unload");
         ModuleSet& modules = Commands().Modules();
         if (!modules.Contains(file)) {
             throw quorunittesting::host::ModuleError(file, "cannot unload module '" + file +
@@ -135,6 +146,7 @@ class ReloadCommand : public vaziduze::console::Command {
 public:
     using Command::Command;
     void Invoke(const UTF16String& inArguments, UTF16OutputStream& inReply) override {
+        RefuseInsideAnotherCommand("module.reload");
         ModuleSet& modules = Commands().Modules();
         std::vector<std::string> files;
         if (inArguments.empty()) {

@@ -112,6 +112,16 @@ const ModuleSession kModuleSessions[] = {
      "Unloaded module '" + kCommandModule + "'.\r\nLoaded modules:\r\n    none\r\n",
      "quorun: unknown command 'live.greet' (type 'help' for the list of commands)\r\n",
      2},
+    // Unloading from inside the module's own command would return into code that is gone.
+    {"UnloadFromInsideTheModulesOwnCommandIsRefused",
+     {"--module", kCommandModule, "live.execute module.unload " + kCommandModule,
+      "live.execute module.reload", "live.greet world"},
+     "Hello, world!\r\n",
+     "quorun: error in command 'live.execute': module.unload cannot run inside another command, "
+     "whose code may belong to the module\r\n"
+     "quorun: error in command 'live.execute': module.reload cannot run inside another command, "
+     "whose code may belong to the module\r\n",
+     2},
     {"AModuleTheLoaderKeepsMappedIsReported",
      {"--module", kUniqueVersion1, "module.unload " + kUniqueVersion1, "test.list"},
      "Unloaded module '" + kUniqueVersion1 + "'.\r\nInstalled tests:\r\n----------------\r\n\r\n",

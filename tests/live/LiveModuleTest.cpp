@@ -142,6 +142,14 @@ constexpr bool kAlwaysPrivateCopy =
     false;
 #endif
 
+// A sanitizer's quarantine holds freed memory on purpose; its build checks for leaks instead.
+constexpr bool kResidentMemoryIsMeaningful =
+#if defined(QUORUN_LIVE_SANITIZED)
+    false;
+#else
+    true;
+#endif
+
 class LiveModule : public ::testing::Test {
 protected:
     void SetUp() override { quorunittesting::Initialize(); }
@@ -218,14 +226,13 @@ TEST_F(LiveModule, AThousandCyclesLeaveNothingBehind) {
         }
     }
     const long long afterLast = ResidentBytes();
+    RecordProperty("ResidentBytesAfterCycle10", std::to_string(afterTenth));
+    RecordProperty("ResidentBytesAfterCycle1000", std::to_string(afterLast));
     EXPECT_EQ(Listing(), kNoTests);
-#if !defined(QUORUN_LIVE_SANITIZED)
-    // A sanitizer's quarantine holds freed memory on purpose; its build checks for leaks.
-    if (afterTenth > 0) {
+    if (kResidentMemoryIsMeaningful && afterTenth > 0) {
         EXPECT_LE(afterLast, afterTenth + afterTenth / 10)
             << "resident bytes after the 10th cycle: " << afterTenth;
     }
-#endif
 }
 
 TEST_F(LiveModule, ACommandTheModuleRegisteredGoesWithIt) {

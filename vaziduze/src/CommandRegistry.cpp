@@ -15,6 +15,16 @@ struct RegisteredCommand {
 };
 
 std::uint64_t lastRegistration = 0;
+std::size_t runningCommands = 0;
+
+// Counts a running command while it lives.
+class RunningCommand {
+public:
+    RunningCommand() noexcept { ++runningCommands; }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+    ~RunningCommand() { --runningCommands; }
+};
 
 std::map<UTF16String, RegisteredCommand>& Table() {
     static std::map<UTF16String, RegisteredCommand> table;
@@ -110,8 +120,13 @@ bool Execute(const UTF16String& inLine, UTF16OutputStream& inReply) {
     }
     // Holding a reference keeps the command alive should it unregister itself while it runs.
     const std::shared_ptr<Command> command = found->second.command;
+    const RunningCommand running;
     command->Invoke(inLine.substr(position), inReply);
     return true;
+}
+
+std::size_t RunningCommands() noexcept {
+    return runningCommands;
 }
 
 std::vector<CommandInfo> ListCommands() {

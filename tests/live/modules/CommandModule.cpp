@@ -1,5 +1,6 @@
-// Registers a console command of its own, "live.greet", when it loads and never unregisters
-// it: the host's registration scope is what removes it before the module is unloaded.
+// Registers console commands of its own when it loads and never unregisters them: the host's
+// registration scope is what removes them before the module is unloaded. "live.greet NAME"
+// greets; "live.execute LINE" executes LINE as a console line from inside the module.
 #include <quorunittesting/quorunittesting.h>
 
 #include <vaziduze/Console.h>
@@ -16,15 +17,28 @@ public:
     }
 };
 
-vaziduze::console::Command* CreateGreet(const vaziduze::UTF16String& inName,
-                                        const vaziduze::UTF16String& inHelp) {
-    return new GreetCommand(inName, inHelp);
+class ExecuteCommand : public vaziduze::console::Command {
+public:
+    using Command::Command;
+    void Invoke(const vaziduze::UTF16String& inArguments,
+                vaziduze::UTF16OutputStream& inReply) override {
+        vaziduze::console::CommandRegistry::Execute(inArguments, inReply);
+    }
+};
+
+template <typename T>
+vaziduze::console::Command* Create(const vaziduze::UTF16String& inName,
+                                   const vaziduze::UTF16String& inHelp) {
+    return new T(inName, inHelp);
 }
 
 struct Registration {
     Registration() {
         vaziduze::console::CommandRegistry::RegisterCommand(
-            u"live.greet", u"live.greet <name> - greets the name.", &CreateGreet);
+            u"live.greet", u"live.greet <name> - greets the name.", &Create<GreetCommand>);
+        vaziduze::console::CommandRegistry::RegisterCommand(
+            u"live.execute", u"live.execute <line> - executes a console line.",
+            &Create<ExecuteCommand>);
     }
 };
 

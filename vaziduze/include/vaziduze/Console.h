@@ -4,6 +4,7 @@
 #include "vaziduze/Streams.h"
 #include "vaziduze/Strings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +78,10 @@ VAZIDUZE_API bool UnregisterCommand(const UTF16String& inName, std::uint64_t inN
 // argument text. Returns false when no command of that name is registered (an empty line
 // included). Exceptions from the command pass to the caller; the registry stays usable.
 VAZIDUZE_API bool Execute(const UTF16String& inLine, UTF16OutputStream& inReply);
+
+// How many commands are running now: 0 outside Execute, 1 inside a command the console called,
+// more when a command executes further console lines itself.
+VAZIDUZE_API std::size_t RunningCommands() noexcept;
 
 // The registered commands in ascending order of their names.
 VAZIDUZE_API std::vector<CommandInfo> ListCommands();
