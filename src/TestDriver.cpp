@@ -5,8 +5,6 @@
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
-#include <vaziduze/Conversions.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>

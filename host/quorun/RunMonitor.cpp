@@ -11,13 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <streambuf>
 
 #if defined(__GLIBC__)
 #include <stdio_ext.h>
 #endif
 
 #if defined(_WIN32)
+#include <chrono>
 #include <io.h>
+#include <thread>
 #else
 #include <sys/time.h>
 #include <unistd.h>
@@ -279,11 +282,57 @@ void ArmTimer(unsigned inSeconds) {
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
+#else
+
+// The start of the running test case, in milliseconds of the steady clock.
+std::atomic<long long> testStart{0};
+
+long long NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Without an interval timer, a thread looks at the running test a few times a second.
+void StartWatchdog() {
+    std::thread([] {
+        const long long limit = static_cast<long long>(state.timeoutSeconds) * 1000;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (state.testRunning != 0 && NowMilliseconds() - testStart.load() > limit) {
+                SignalSafeLine line;
+                line.AppendRunningPath();
+                line.Append(" exceeded ");
+                line.AppendNumber(state.timeoutSeconds);
+                line.Append(" s");
+                line.WriteToStandardError();
+                std::_Exit(124);
+            }
+        }
+    }).detach();
+}
+
 #endif
 
 } // namespace
 
+namespace {
+
+// Whether a stream buffer holds output it has not handed on; reads its put area through the
+// members every derived class may name.
+struct PutArea : std::streambuf {
+    static bool HasPendingOutput(std::streambuf& inBuffer) {
+        using Pointer = char* (std::streambuf::*)() const;
+        const Pointer next = &PutArea::pptr;
+        const Pointer base = &PutArea::pbase;
+        return (inBuffer.*next)() != (inBuffer.*base)();
+    }
+};
+
+} // namespace
+
 void FlushStandardStreams() {
+    // Both checks are cheap, so that a test that writes nothing costs next to nothing here.
 #if defined(__GLIBC__)
     if (__fpending(stdout) != 0) {
         std::fflush(stdout);
@@ -291,19 +340,20 @@ void FlushStandardStreams() {
 #else
     std::fflush(stdout);
 #endif
-    std::cout.flush();
+    // Synchronised with the C library (the default), std::cout writes into stdout's buffer
+    // and keeps none of its own; otherwise its own buffer is flushed when it holds something.
+    std::streambuf* buffer = std::cout.rdbuf();
+    if (buffer != nullptr && PutArea::HasPendingOutput(*buffer)) {
+        std::cout.flush();
+    }
 }
 
 RunMonitor::RunMonitor(unsigned inTimeoutSeconds) {
     state.timeoutSeconds = inTimeoutSeconds;
 }
 
-RunMonitor::~RunMonitor() {
-    quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
-    if (driver->Context().Observer() == this) {
-        driver->Context().SetRunObserver(nullptr);
-    }
-}
+// The driver whose context holds the monitor is gone by now: the library terminates first.
+RunMonitor::~RunMonitor() = default;
 
 void RunMonitor::Install() {
     std::atexit(&OnExit);
@@ -317,8 +367,11 @@ void RunMonitor::Install() {
     if (state.timeoutSeconds != 0) {
         Handle(SIGALRM, &OnTimeout, SA_RESTART);
     }
+#else
+    if (state.timeoutSeconds != 0) {
+        StartWatchdog();
+    }
 #endif
-    quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
 }
 
 void RunMonitor::SetReport(quorunittesting::host::JUnitReport* inReport) noexcept {
@@ -338,11 +391,14 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state.pathLength = length;
     state.pathCut = length < inQualifiedPath.size();
     Fence();
-    state.testRunning = 1;
 #if !defined(_WIN32)
+    state.testRunning = 1;
     if (state.timeoutSeconds != 0) {
         ArmTimer(state.timeoutSeconds);
     }
+#else
+    testStart.store(NowMilliseconds());
+    state.testRunning = 1;
 #endif
 }
 
@@ -363,11 +419,9 @@ void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) 
     }
 }
 
-void RunMonitor::ObserveCurrentDriver() {
+void RunMonitor::BeginCommand() {
+    // Set anew each time: the driver may have been replaced since (a module reloaded).
     quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
-}
-
-void RunMonitor::BeginCommand() noexcept {
     state.interrupted = 0;
     Fence();
     state.commandRunning = 1;

@@ -22,7 +22,7 @@ public:
     RunMonitor(const RunMonitor&) = delete;
     RunMonitor& operator=(const RunMonitor&) = delete;
 
-    // Installs the signal and exit handlers and observes the runs of the current driver.
+    // Installs the signal and exit handlers.
     void Install();
 
     // The report told of every test case and finished when the process ends under a test
@@ -32,12 +32,8 @@ public:
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
 
-    // Observes the runs of the current driver, which a module command may have replaced since
-    // Install (terminating the library destroys the driver with its context).
-    void ObserveCurrentDriver();
-
-    // A console command, which may list or run tests, begins or ends.
-    void BeginCommand() noexcept;
+    // A listing or run begins (the monitor then observes the current driver's runs) or ends.
+    void BeginCommand();
     void EndCommand() noexcept;
 
     // The line editor is waiting for a line: an interrupt cancels the line instead of ending
@@ -54,10 +50,7 @@ public:
 // Marks a console command as in progress while it lives.
 class TraversalScope {
 public:
-    explicit TraversalScope(RunMonitor& inMonitor) : monitor(inMonitor) {
-        monitor.ObserveCurrentDriver();
-        monitor.BeginCommand();
-    }
+    explicit TraversalScope(RunMonitor& inMonitor) : monitor(inMonitor) { monitor.BeginCommand(); }
     ~TraversalScope() { monitor.EndCommand(); }
     TraversalScope(const TraversalScope&) = delete;
     TraversalScope& operator=(const TraversalScope&) = delete;

@@ -41,8 +41,32 @@ const std::string kMathIntegersRun = JoinLines({
     "    0 test(s) failed.",
 });
 
-// The pipe of standard output is set not to block and made small: a writer that does not wait
-// for it loses most of the text.
+// Standard output is a small pipe set not to block, read by a relay that starts late and then
+// copies to the test: a writer that does not wait for the pipe loses most of the text.
+void SlowNonBlockingOutput() {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        _exit(98);
+    }
+    if (fork() == 0) {
+        close(ends[1]);
+        usleep(300 * 1000);
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = read(ends[0], buffer, sizeof buffer)) > 0) {
+            if (write(1, buffer, static_cast<std::size_t>(count)) != count) {
+                _exit(97);
+            }
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+    fcntl(1, F_SETPIPE_SZ, 4096);
+    fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+}
+
 TEST(LostOutput, NothingIsDroppedOnANonBlockingPipe) {
     std::vector<std::string> arguments{"--module", kMathModule};
     std::string expected;
@@ -50,12 +74,8 @@ TEST(LostOutput, NothingIsDroppedOnANonBlockingPipe) {
         arguments.push_back("test.run Math.Integers");
         expected += kMathIntegersRun;
     }
-    const ProcessResult result = ChildProcess(Quorun(arguments))
-                                     .Setup([] {
-                                         fcntl(1, F_SETPIPE_SZ, 4096);
-                                         fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
-                                     })
-                                     .Run();
+    const ProcessResult result =
+        ChildProcess(Quorun(arguments)).Setup(&SlowNonBlockingOutput).Run();
     EXPECT_EQ(result.ExitCode(), 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(MaskTimes(result.out).size(), expected.size());
@@ -171,6 +191,15 @@ TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
         {"Running: Exit.A1", "Test: root.Exit.A1", "Elapsed Time: <time>", "", "Running: Exit.A2"});
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+}
+
+TEST(AbortedRun, AnExitIsReportedAfterTheModuleWasReloaded) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "module.reload " + kMisbehavingModule,
+                             "test.run Exit"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 4) << result.out;
+    EXPECT_EQ(result.err, "quorun: the process exited while root.Exit.A2 was running\r\n");
 }
 
 struct SignalCase {

@@ -181,7 +181,7 @@ TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
 // Threads of one test writing lines to the standard output stream: the text of every call and
 // of every flush arrives whole, a line longer than the stream's buffer included.
 TEST(Concurrency, LinesWrittenToStandardOutputByManyThreadsArriveWhole) {
-    constexpr int kWriters = 4;
+    constexpr std::size_t kWriters = 4;
     constexpr int kLines = 2000;
     std::fflush(nullptr);
     std::FILE* file = std::tmpfile();
@@ -189,7 +189,7 @@ TEST(Concurrency, LinesWrittenToStandardOutputByManyThreadsArriveWhole) {
     const int saved = ::dup(1);
     ::dup2(::fileno(file), 1);
     vaziduze::UTF16OutputStream& out = vaziduze::utility::streams::UTF16Out();
-    const auto lineOf = [](int inWriter, int inLine) {
+    const auto lineOf = [](std::size_t inWriter, int inLine) {
         std::string text = "writer " + std::to_string(inWriter) + " line " + std::to_string(inLine);
         if (inLine == kLines / 2) {
             text += std::string(20000, static_cast<char>('a' + inWriter));
@@ -198,7 +198,7 @@ TEST(Concurrency, LinesWrittenToStandardOutputByManyThreadsArriveWhole) {
     };
     RunTogether(kWriters, [&](std::size_t inIndex) {
         for (int line = 0; line < kLines; ++line) {
-            out << U((lineOf(static_cast<int>(inIndex), line) + "\r\n").c_str());
+            out << U((lineOf(inIndex, line) + "\r\n").c_str());
             if (line % 50 == 0) {
                 out.flush();
             }
@@ -225,13 +225,13 @@ TEST(Concurrency, LinesWrittenToStandardOutputByManyThreadsArriveWhole) {
         start = end + 2;
     }
     int torn = 0;
-    for (int writer = 0; writer < kWriters; ++writer) {
+    for (std::size_t writer = 0; writer < kWriters; ++writer) {
         for (int line = 0; line < kLines; ++line) {
             torn += seen[lineOf(writer, line)] == 1 ? 0 : 1;
         }
     }
     EXPECT_EQ(torn, 0);
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kWriters * kLines));
+    EXPECT_EQ(seen.size(), kWriters * static_cast<std::size_t>(kLines));
 }
 #endif
 

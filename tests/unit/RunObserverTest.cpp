@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 
+#include "TraceMask.h"
 #include "TraceText.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"

@@ -48,6 +48,28 @@ bool SingleThreaded() noexcept {
 #endif
 }
 
+// Holds inLock while the process has a second thread; costs a load and a branch while it has
+// none.
+class LockWhenThreaded {
+public:
+    explicit LockWhenThreaded(std::mutex& inLock) noexcept
+        : held(SingleThreaded() ? nullptr : &inLock) {
+        if (held != nullptr) {
+            held->lock();
+        }
+    }
+    ~LockWhenThreaded() {
+        if (held != nullptr) {
+            held->unlock();
+        }
+    }
+    LockWhenThreaded(const LockWhenThreaded&) = delete;
+    LockWhenThreaded& operator=(const LockWhenThreaded&) = delete;
+
+private:
+    std::mutex* held;
+};
+
 // Waits until inDescriptor can take more bytes; false when waiting failed.
 bool WaitUntilWritable(int inDescriptor) {
 #if defined(_WIN32)
@@ -83,11 +105,7 @@ FileDescriptorStream::~FileDescriptorStream() {
 }
 
 void FileDescriptorStream::Finish() {
-    if (SingleThreaded()) {
-        FinishUnlocked();
-        return;
-    }
-    std::lock_guard<std::mutex> guard(lock);
+    const LockWhenThreaded guard(lock);
     FinishUnlocked();
 }
 
@@ -104,15 +122,7 @@ void FileDescriptorStream::FinishUnlocked() {
 }
 
 void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
-    if (SingleThreaded()) {
-        AppendUnits(inUnits, inCount);
-        return;
-    }
-    std::lock_guard<std::mutex> guard(lock);
-    AppendUnits(inUnits, inCount);
-}
-
-void FileDescriptorStream::AppendUnits(const char16_t* inUnits, std::size_t inCount) {
+    const LockWhenThreaded guard(lock);
     // Text that fits the buffer is first copied as if it were all ASCII, the common case, in one
     // pass without early exits that the compiler turns into vector code; only when it was not
     // is the copy dropped and the text encoded unit by unit.
@@ -152,11 +162,7 @@ void FileDescriptorStream::AppendUnits(const char16_t* inUnits, std::size_t inCo
 }
 
 void FileDescriptorStream::FlushUnits() {
-    if (SingleThreaded()) {
-        Drain();
-        return;
-    }
-    std::lock_guard<std::mutex> guard(lock);
+    const LockWhenThreaded guard(lock);
     Drain();
 }
 
@@ -182,14 +188,26 @@ void FileDescriptorStream::Encode(char32_t inCodePoint) {
 }
 
 void FileDescriptorStream::Drain() {
-    if (used != 0) {
-        WriteAll(buffer, used);
-        used = 0;
+    if (used == 0) {
+        return;
     }
+    // The common case, one write that takes everything, without the loop.
+    const long written = WriteSome(descriptor, buffer, used);
+    if (written < 0 || static_cast<std::size_t>(written) != used) {
+        WriteAll(buffer + (written > 0 ? written : 0),
+                 used - (written > 0 ? static_cast<std::size_t>(written) : 0),
+                 written < 0 ? errno : 0);
+    }
+    used = 0;
 }
 
-bool FileDescriptorStream::WriteAll(const char* inBytes, std::size_t inCount) {
+bool FileDescriptorStream::WriteAll(const char* inBytes, std::size_t inCount, int inFirstError) {
     std::size_t offset = 0;
+    if (inFirstError != 0 && inFirstError != EINTR &&
+        !(WouldBlock(inFirstError) && WaitUntilWritable(descriptor))) {
+        RememberError(inFirstError);
+        return false;
+    }
     while (offset < inCount) {
         const long written = WriteSome(descriptor, inBytes + offset, inCount - offset);
         if (written > 0) {

@@ -35,13 +35,13 @@ protected:
     void FlushUnits() override;
 
 private:
-    void AppendUnits(const char16_t* inUnits, std::size_t inCount);
     void FinishUnlocked();
     void Encode(char32_t inCodePoint);
     void Drain();
-    // Writes inCount bytes whole, waiting for a descriptor that is not ready; false, the error
-    // remembered, when the descriptor fails.
-    bool WriteAll(const char* inBytes, std::size_t inCount);
+    // Writes the rest of a write that did not take everything (inFirstError: the errno value of
+    // that first write, 0 when it wrote some), waiting for a descriptor that is not ready and
+    // retrying an interrupted write; false, the error remembered, when the descriptor fails.
+    bool WriteAll(const char* inBytes, std::size_t inCount, int inFirstError);
     void RememberError(int inError) noexcept;
 
     static constexpr std::size_t kCapacity = 1 << 14;

@@ -12,6 +12,7 @@
 #include <thread>
 
 namespace {
+
 using quorun_test_modules::FunctionSuite;
 using quorunittesting::TestContext;
 using quorunittesting::TestFunction;
