@@ -58,6 +58,24 @@ void AbortReport(const char* inType, const char* inMessage) noexcept {
     }
 }
 
+// Finishes the report with the running test as one that exceeded the timeout.
+void AbortReportOnTimeout() noexcept {
+    char message[64] = "the test exceeded the timeout of ";
+    std::size_t length = std::strlen(message);
+    char digits[12];
+    std::size_t count = 0;
+    for (unsigned seconds = state.timeoutSeconds; count == 0 || seconds != 0; seconds /= 10) {
+        digits[count++] = static_cast<char>('0' + seconds % 10);
+    }
+    while (count > 0) {
+        message[length++] = digits[--count];
+    }
+    message[length++] = ' ';
+    message[length++] = 's';
+    message[length] = '\0';
+    AbortReport("timeout", message);
+}
+
 void Fence() noexcept {
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
@@ -221,20 +239,7 @@ void OnTimeout(int) {
     if (state.testRunning == 0) {
         return;
     }
-    char message[64] = "the test exceeded the timeout of ";
-    std::size_t length = std::strlen(message);
-    char digits[12];
-    std::size_t count = 0;
-    for (unsigned seconds = state.timeoutSeconds; count == 0 || seconds != 0; seconds /= 10) {
-        digits[count++] = static_cast<char>('0' + seconds % 10);
-    }
-    while (count > 0) {
-        message[length++] = digits[--count];
-    }
-    message[length++] = ' ';
-    message[length++] = 's';
-    message[length] = '\0';
-    AbortReport("timeout", message);
+    AbortReportOnTimeout();
     SignalSafeLine line;
     line.AppendRunningPath();
     line.Append(" exceeded ");
@@ -300,6 +305,7 @@ void StartWatchdog() {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (state.testRunning != 0 && NowMilliseconds() - testStart.load() > limit) {
+                AbortReportOnTimeout();
                 SignalSafeLine line;
                 line.AppendRunningPath();
                 line.Append(" exceeded ");
