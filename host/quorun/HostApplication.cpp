@@ -144,6 +144,19 @@ private:
 
 const std::string* LoadingScope::file = nullptr;
 
+// Tells the run monitor what the host is doing while it lives, so that an exit from a module's
+// code is reported; cleared when the host's own ending begins.
+class ActivityScope {
+public:
+    ActivityScope() = default;
+    ~ActivityScope() { RunMonitor::SetActivity(nullptr); }
+    ActivityScope(const ActivityScope&) = delete;
+    ActivityScope& operator=(const ActivityScope&) = delete;
+
+    // inActivity: a static text.
+    static void Set(const char* inActivity) noexcept { RunMonitor::SetActivity(inActivity); }
+};
+
 // Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
 // fails as the closed descriptor would have (reading standard output, writing standard input):
 // no file opened later (a module, a report) can become a standard stream by accident, and a
@@ -279,10 +292,19 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
     const ModuleCommands moduleCommands(modules, err);
-    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests(inCommandLine)) {
+    // Installed before any module's code runs: an exit from a static initialiser or a
+    // factory is reported as well as one from a test body.
+    inMonitor.Install();
+    const ActivityScope activity;
+    ActivityScope::Set("the modules were loading");
+    if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
         return ExitStatus::kHostError;
     }
-    inMonitor.Install();
+    ActivityScope::Set("the registered tests were being installed");
+    if (!InstallTests(inCommandLine)) {
+        return ExitStatus::kHostError;
+    }
+    ActivityScope::Set("a console line was executing");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     if (inCommandLine.ConsoleLines().empty()) {

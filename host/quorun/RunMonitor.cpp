@@ -40,6 +40,9 @@ struct MonitorState {
     volatile std::sig_atomic_t interrupted = 0;
     volatile std::sig_atomic_t atPrompt = 0;
     volatile std::sig_atomic_t promptInterrupted = 0;
+    // What the host is doing outside a listing or run, while code of a module may run (null
+    // when the host itself is ending).
+    const char* volatile activity = nullptr;
     char16_t path[kPathCapacity] = {};
     std::size_t pathLength = 0;
     bool pathCut = false;
@@ -178,9 +181,13 @@ private:
 // Runs when the process exits through exit() (or a return from main): an exit while a
 // listing or run is in progress came from a test body (or code it called) and is reported
 // as such, with everything written so far delivered first.
+// An exit while the host loads modules, installs their tests or executes a console line came
+// from a module (a static initialiser, a factory, a command of its own) and is reported too:
+// the session did not end as its status would say.
 void OnExit() {
     AbortReport("exit", "the process exited while the test was running");
-    if (state.commandRunning == 0) {
+    const char* activity = state.activity;
+    if (state.commandRunning == 0 && activity == nullptr) {
         return;
     }
     FlushStandardStreams();
@@ -190,8 +197,10 @@ void OnExit() {
     if (state.testRunning != 0) {
         line.AppendRunningPath();
         line.Append(" was running");
-    } else {
+    } else if (state.commandRunning != 0) {
         line.Append("a listing or run was in progress");
+    } else {
+        line.Append(activity);
     }
     line.WriteToStandardError();
     std::_Exit(4);
@@ -378,6 +387,10 @@ void RunMonitor::Install() {
         StartWatchdog();
     }
 #endif
+}
+
+void RunMonitor::SetActivity(const char* inActivity) noexcept {
+    state.activity = inActivity;
 }
 
 void RunMonitor::SetReport(quorunittesting::host::JUnitReport* inReport) noexcept {

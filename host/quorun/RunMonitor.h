@@ -32,6 +32,11 @@ public:
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
 
+    // What the host is doing while code of a module may run outside a listing or run ("the
+    // modules were loading", a static text); an exit then is reported with it and ends the
+    // process with status 4. Null when the host itself ends the process.
+    static void SetActivity(const char* inActivity) noexcept;
+
     // A listing or run begins (the monitor then observes the current driver's runs) or ends.
     void BeginCommand();
     void EndCommand() noexcept;
