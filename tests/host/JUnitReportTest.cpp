@@ -327,23 +327,39 @@ INSTANTIATE_TEST_SUITE_P(Sessions, JUnitReports, testing::ValuesIn(kReportCases)
                          });
 
 TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
+    const std::string traceFile = host_files::kScratchFolder + "/trace-and-report.txt";
     const struct {
-        const char* file;
-        const char* error;
-        const char* output; // what the session still writes
+        std::string file;
+        std::string error;
+        const char* output;     // what the session still writes
+        bool traceToReportFile; // standard output goes to the report's file
     } cases[] = {
+        // Standard output is a pipe here: a report is patched in place, so the session is
+        // refused before anything runs instead of failing at its end.
+        {"/dev/stdout",
+         "quorun: cannot write the report '/dev/stdout': it cannot be written at any offset (a "
+         "pipe or a terminal)\r\n",
+         "", false},
+        // The report would overwrite the trace, and the trace the report.
+        {traceFile,
+         "quorun: cannot write the report '" + traceFile +
+             "': it is the same file as standard output\r\n",
+         "", true},
         {"/nonexistent-folder/report.xml",
          "quorun: cannot write the report '/nonexistent-folder/report.xml': No such file or "
          "directory\r\n",
-         ""},
+         "", false},
         {"/dev/full", "quorun: cannot write the report '/dev/full': No space left on device\r\n",
-         "    1 test(s) were run.\r\n"},
+         "    1 test(s) were run.\r\n", false},
     };
     for (const auto& test : cases) {
-        const ProcessResult result =
-            ChildProcess(host_files::Quorun(
-                             {"--module", kMathModule, "--junit", test.file, "test.run Primes"}))
-                .Run();
+        SCOPED_TRACE(test.file);
+        ChildProcess child(
+            host_files::Quorun({"--module", kMathModule, "--junit", test.file, "test.run Primes"}));
+        if (test.traceToReportFile) {
+            child.OutputToFile(test.file);
+        }
+        const ProcessResult result = child.Run();
         EXPECT_EQ(result.err, test.error);
         EXPECT_EQ(result.ExitCode(), 2);
         if (*test.output == '\0') {
@@ -352,6 +368,16 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
             EXPECT_NE(result.out.find(test.output), std::string::npos) << result.out;
         }
     }
+}
+
+// The null device takes a report as any file would (it has no size to cut).
+TEST(JUnitReport, ToTheNullDeviceIsDiscardedWithoutAnError) {
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun(
+                         {"--module", kMathModule, "--junit", "/dev/null", "test.run Primes"}))
+            .Run();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.ExitCode(), 0);
 }
 
 } // namespace
