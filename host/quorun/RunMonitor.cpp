@@ -233,10 +233,14 @@ void OnFatalSignal(int inSignal) {
     }
     line.Append(name);
     AbortReport("signal", name);
+    const char* activity = state.activity;
     if (state.testRunning != 0) {
         line.Append(" while ");
         line.AppendRunningPath();
         line.Append(" was running");
+    } else if (state.commandRunning == 0 && activity != nullptr) {
+        line.Append(" while ");
+        line.Append(activity);
     }
     line.WriteToStandardError();
     std::signal(inSignal, SIG_DFL);

@@ -267,6 +267,13 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
     }
 }
 
+TEST(AbortedRun, AFatalSignalOutsideATestBodyIsNamedWithWhatTheHostWasDoing) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", host_files::kExitingModule, "abort.now"})).Run();
+    EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == SIGABRT) << result.waitStatus;
+    EXPECT_EQ(result.err, "quorun: SIGABRT (aborted) while a console line was executing\r\n");
+}
+
 TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
     const struct {
         const char* name;

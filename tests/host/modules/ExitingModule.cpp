@@ -1,6 +1,6 @@
-// A module whose own code calls exit(0) outside any test body: its console command "exit.now"
-// does, and, built with QUORUN_EXIT_IN_FACTORY, the factory of its test "ExitingFactory" when
-// the host installs the registered tests.
+// A module whose own code ends the process outside any test body: its console command
+// "exit.now" calls exit(0), "abort.now" abort(), and, built with QUORUN_EXIT_IN_FACTORY, the
+// factory of its test "ExitingFactory" calls exit(0) when the host installs the tests.
 #include "FunctionSuite.h"
 
 #include <vaziduze/Console.h>
@@ -18,6 +18,9 @@ public:
     using Command::Command;
     void Invoke(const vaziduze::UTF16String&, vaziduze::UTF16OutputStream& inReply) override {
         inReply << u"before the exit\r\n";
+        if (Name() == u"abort.now") {
+            std::abort();
+        }
         std::exit(0);
     }
     // A CommandFactory; the registry owns what it returns.
@@ -27,12 +30,12 @@ public:
     }
 };
 
-const vaziduze::UTF16String kCommandName = u"exit.now";
-
-// Registered while the module loads, so the host drops it with the module's scope.
+// Registered while the module loads, so the host drops them with the module's scope.
 const bool registered =
     (vaziduze::console::CommandRegistry::RegisterCommand(
-         kCommandName, u"exit.now - ends the process with exit(0).", &ExitingCommand::Create),
+         u"exit.now", u"exit.now - ends the process with exit(0).", &ExitingCommand::Create),
+     vaziduze::console::CommandRegistry::RegisterCommand(
+         u"abort.now", u"abort.now - ends the process with abort().", &ExitingCommand::Create),
      true);
 
 quorunittesting::Test* MakeExiting() {
