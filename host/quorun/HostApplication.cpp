@@ -144,17 +144,20 @@ private:
 
 const std::string* LoadingScope::file = nullptr;
 
-// Tells the run monitor what the host is doing while it lives, so that an exit from a module's
-// code is reported; cleared when the host's own ending begins.
+// Tells the run monitor what the host is doing, so that an exit from a module's code is
+// reported; when it goes, it sets inActivityAfter (a static text; null: the host itself ends).
 class ActivityScope {
 public:
-    ActivityScope() = default;
-    ~ActivityScope() { RunMonitor::SetActivity(nullptr); }
+    explicit ActivityScope(const char* inActivityAfter) : after(inActivityAfter) {}
+    ~ActivityScope() { RunMonitor::SetActivity(after); }
     ActivityScope(const ActivityScope&) = delete;
     ActivityScope& operator=(const ActivityScope&) = delete;
 
     // inActivity: a static text.
     static void Set(const char* inActivity) noexcept { RunMonitor::SetActivity(inActivity); }
+
+private:
+    const char* after;
 };
 
 // Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
@@ -288,14 +291,16 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
                                 CaseSelection& inSelection, RunMonitor& inMonitor,
                                 quorunittesting::host::JUnitReport* inReport) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
-    // every test, and only then are the modules unloaded.
+    // every test, and only then are the modules unloaded. Until they are, the code of the
+    // modules (test destructors, static destructors) may still end the process.
+    const ActivityScope hostEnding(nullptr);
     quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
     const ModuleCommands moduleCommands(modules, err);
+    const ActivityScope sessionEnding("the session was ending");
     // Installed before any module's code runs: an exit from a static initialiser or a
     // factory is reported as well as one from a test body.
     inMonitor.Install();
-    const ActivityScope activity;
     ActivityScope::Set("the modules were loading");
     if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
         return ExitStatus::kHostError;

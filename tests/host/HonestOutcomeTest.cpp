@@ -203,7 +203,8 @@ TEST(AbortedRun, AnExitIsReportedAfterTheModuleWasReloaded) {
 }
 
 // An exit from a module's own code outside a test body (a factory while the tests are
-// installed, a command of the module, a module loaded by a command) ends the session as
+// installed, a command of the module, a module loaded by a command, a static destructor when
+// the module is unloaded at the end) ends the session as
 // dishonestly as one from a body: whatever the module's status, it is reported with status 4.
 TEST(AbortedRun, AnExitFromAModuleOutsideATestBodyIsReportedWithStatus4) {
     const struct {
@@ -225,6 +226,11 @@ TEST(AbortedRun, AnExitFromAModuleOutsideATestBodyIsReportedWithStatus4) {
          {"--module", kMathModule, "module.load " + host_files::kExitingFactoryModule},
          "quorun: the process exited while a console line was executing\r\n",
          ""},
+        {"static destructor at the end of the session",
+         {"--module", host_files::kFailingModule, "--module", host_files::kExitingModule,
+          "test.run Failing", "exit.atunload"},
+         "quorun: the process exited while the session was ending\r\n",
+         "before the exit\r\n"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);

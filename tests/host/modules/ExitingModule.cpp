@@ -1,5 +1,6 @@
 // A module whose own code ends the process outside any test body: its console command
-// "exit.now" calls exit(0), "abort.now" abort(), and, built with QUORUN_EXIT_IN_FACTORY, the
+// "exit.now" calls exit(0), "abort.now" abort(), "exit.atunload" makes its static destructor
+// call exit(0) when the module is unloaded, and, built with QUORUN_EXIT_IN_FACTORY, the
 // factory of its test "ExitingFactory" calls exit(0) when the host installs the tests.
 #include "FunctionSuite.h"
 
@@ -13,11 +14,27 @@ namespace {
 void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
 #endif
 
+// Calls exit(0) when destroyed (the module is unloaded), once armed.
+struct ExitAtUnload {
+    bool armed = false;
+    ~ExitAtUnload() {
+        if (armed) {
+            std::exit(0);
+        }
+    }
+};
+
+ExitAtUnload exitAtUnload;
+
 class ExitingCommand : public vaziduze::console::Command {
 public:
     using Command::Command;
     void Invoke(const vaziduze::UTF16String&, vaziduze::UTF16OutputStream& inReply) override {
         inReply << u"before the exit\r\n";
+        if (Name() == u"exit.atunload") {
+            exitAtUnload.armed = true;
+            return;
+        }
         if (Name() == u"abort.now") {
             std::abort();
         }
@@ -36,6 +53,9 @@ const bool registered =
          u"exit.now", u"exit.now - ends the process with exit(0).", &ExitingCommand::Create),
      vaziduze::console::CommandRegistry::RegisterCommand(
          u"abort.now", u"abort.now - ends the process with abort().", &ExitingCommand::Create),
+     vaziduze::console::CommandRegistry::RegisterCommand(
+         u"exit.atunload", u"exit.atunload - ends the process with exit(0) when unloaded.",
+         &ExitingCommand::Create),
      true);
 
 quorunittesting::Test* MakeExiting() {
