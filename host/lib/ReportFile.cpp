@@ -36,7 +36,8 @@ bool IsSameFile(const struct stat& inFile, int inDescriptor) {
 
 // Why the open file at inDescriptor cannot hold a report, or null when it can. A report is
 // patched in place, so it needs a file that can be written at any offset; and a file that is
-// also standard output or standard error would be overwritten under the text written there.
+// also a standard stream would be overwritten under the text written there (or cut before its
+// lines were read).
 const char* UnfitReason(int inDescriptor, bool& outRegular) {
     struct stat file {};
     if (fstat(inDescriptor, &file) != 0) {
@@ -49,6 +50,9 @@ const char* UnfitReason(int inDescriptor, bool& outRegular) {
         }
         if (IsSameFile(file, STDERR_FILENO)) {
             return "it is the same file as standard error";
+        }
+        if (IsSameFile(file, STDIN_FILENO)) {
+            return "it is the same file as standard input";
         }
         return nullptr;
     }

@@ -14,7 +14,7 @@ class ReportFile {
 public:
     // Creates or truncates inPath; throws std::runtime_error naming the file when it cannot,
     // when the file cannot be written at any offset (a pipe), or when it is the same file as
-    // standard output or standard error (which would be overwritten).
+    // standard output, standard error or standard input (which would be overwritten or cut).
     explicit ReportFile(const std::string& inPath);
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,11 +329,14 @@ INSTANTIATE_TEST_SUITE_P(Sessions, JUnitReports, testing::ValuesIn(kReportCases)
 
 TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
     const std::string traceFile = host_files::kScratchFolder + "/trace-and-report.txt";
+    const std::string inputFile = host_files::kScratchFolder + "/lines-and-report.txt";
+    std::ofstream(inputFile, std::ios::binary | std::ios::trunc) << "test.run Primes\n";
     const struct {
         std::string file;
         std::string error;
-        const char* output;     // what the session still writes
-        bool traceToReportFile; // standard output goes to the report's file
+        const char* output;               // what the session still writes
+        bool traceToReportFile;           // standard output goes to the report's file
+        bool linesFromReportFile = false; // standard input comes from the report's file
     } cases[] = {
         // Standard output is a pipe here: a report is patched in place, so the session is
         // refused before anything runs instead of failing at its end.
@@ -345,6 +349,11 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
          "quorun: cannot write the report '" + traceFile +
              "': it is the same file as standard output\r\n",
          "", true},
+        // Cutting the file would cut the session's input.
+        {inputFile,
+         "quorun: cannot write the report '" + inputFile +
+             "': it is the same file as standard input\r\n",
+         "", false, true},
         {"/nonexistent-folder/report.xml",
          "quorun: cannot write the report '/nonexistent-folder/report.xml': No such file or "
          "directory\r\n",
@@ -358,6 +367,14 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
             host_files::Quorun({"--module", kMathModule, "--junit", test.file, "test.run Primes"}));
         if (test.traceToReportFile) {
             child.OutputToFile(test.file);
+        }
+        if (test.linesFromReportFile) {
+            const std::string file = test.file;
+            child.Setup([file] {
+                const int lines = open(file.c_str(), O_RDONLY);
+                dup2(lines, STDIN_FILENO);
+                close(lines);
+            });
         }
         const ProcessResult result = child.Run();
         EXPECT_EQ(result.err, test.error);
