@@ -219,6 +219,8 @@ const FatalSignal kFatalSignals[] = {
     {SIGFPE, "SIGFPE (arithmetic exception)"},
     {SIGILL, "SIGILL (illegal instruction)"},
     {SIGABRT, "SIGABRT (aborted)"},
+    // What a CI system or a build tool sends to stop a test program that ran too long.
+    {SIGTERM, "SIGTERM (terminated)"},
 };
 
 // Names the signal and the running test, then lets the signal end the process as it would
@@ -273,6 +275,7 @@ void OnInterrupt(int inSignal) {
         state.interrupted = 1;
         return;
     }
+    AbortReport("signal", "SIGINT (interrupt)");
     std::signal(inSignal, SIG_DFL);
     std::raise(inSignal);
 }

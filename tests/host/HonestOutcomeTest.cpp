@@ -256,6 +256,7 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
         {"Fpe", SIGFPE, "SIGFPE (arithmetic exception)"},
         {"Ill", SIGILL, "SIGILL (illegal instruction)"},
         {"Abort", SIGABRT, "SIGABRT (aborted)"},
+        {"Term", SIGTERM, "SIGTERM (terminated)"},
         {"Stack", SIGSEGV, "SIGSEGV (segmentation fault)"},
     };
     for (const SignalCase& entry : cases) {
