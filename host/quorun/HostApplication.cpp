@@ -46,12 +46,36 @@ bool RunsOnTerminal() {
 #endif
 }
 
+// Tells the run monitor what the host is doing, so that an exit from a module's code is
+// reported; when it goes, it sets inActivityAfter (a static text; null: the host itself ends).
+class ActivityScope {
+public:
+    explicit ActivityScope(const char* inActivityAfter) : after(inActivityAfter) {}
+    ~ActivityScope() { RunMonitor::SetActivity(after); }
+    ActivityScope(const ActivityScope&) = delete;
+    ActivityScope& operator=(const ActivityScope&) = delete;
+
+    // inActivity: a static text.
+    static void Set(const char* inActivity) noexcept { RunMonitor::SetActivity(inActivity); }
+
+private:
+    const char* after;
+};
+
+// Executes one console line, telling the run monitor so while it runs.
+ConsoleSession::Next ExecuteLine(ConsoleSession& inSession, const std::string& inLine) {
+    ActivityScope::Set("a console line was executing");
+    const ConsoleSession::Next next = inSession.Execute(inLine);
+    ActivityScope::Set("quorun was reading console lines");
+    return next;
+}
+
 // Executes the reader's lines; true when the line "exit" ended the session, false at the end
 // of the input.
 bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
     std::string line;
     while (inReader.ReadLine(line)) {
-        if (inSession.Execute(line) == ConsoleSession::Next::Exit) {
+        if (ExecuteLine(inSession, line) == ConsoleSession::Next::Exit) {
             return true;
         }
     }
@@ -143,22 +167,6 @@ private:
 };
 
 const std::string* LoadingScope::file = nullptr;
-
-// Tells the run monitor what the host is doing, so that an exit from a module's code is
-// reported; when it goes, it sets inActivityAfter (a static text; null: the host itself ends).
-class ActivityScope {
-public:
-    explicit ActivityScope(const char* inActivityAfter) : after(inActivityAfter) {}
-    ~ActivityScope() { RunMonitor::SetActivity(after); }
-    ActivityScope(const ActivityScope&) = delete;
-    ActivityScope& operator=(const ActivityScope&) = delete;
-
-    // inActivity: a static text.
-    static void Set(const char* inActivity) noexcept { RunMonitor::SetActivity(inActivity); }
-
-private:
-    const char* after;
-};
 
 // Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
 // fails as the closed descriptor would have (reading standard output, writing standard input):
@@ -309,7 +317,7 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     if (!InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
-    ActivityScope::Set("a console line was executing");
+    ActivityScope::Set("quorun was reading console lines");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     if (inCommandLine.ConsoleLines().empty()) {
@@ -360,7 +368,7 @@ std::string HostApplication::ModuleList(const std::vector<std::string>& inFiles)
 void HostApplication::ExecuteLines(ConsoleSession& inSession,
                                    const std::vector<std::string>& inLines) {
     for (const std::string& line : inLines) {
-        if (inSession.Execute(line) == ConsoleSession::Next::Exit) {
+        if (ExecuteLine(inSession, line) == ConsoleSession::Next::Exit) {
             return;
         }
     }

@@ -180,10 +180,9 @@ private:
 
 // Runs when the process exits through exit() (or a return from main): an exit while a
 // listing or run is in progress came from a test body (or code it called) and is reported
-// as such, with everything written so far delivered first.
-// An exit while the host loads modules, installs their tests or executes a console line came
-// from a module (a static initialiser, a factory, a command of its own) and is reported too:
-// the session did not end as its status would say.
+// as such, with everything written so far delivered first. So is one at any other time before
+// the host's own ending (from a static initialiser, a factory, a command of a module, a
+// destructor): the session did not end as its status would say.
 void OnExit() {
     AbortReport("exit", "the process exited while the test was running");
     const char* activity = state.activity;
