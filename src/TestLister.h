@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SuiteSelection.h"
 #include "TestQualifier.h"
 
 #include "quorunittesting/TestContext.h"
@@ -20,6 +21,7 @@ public:
 
 private:
     TestContext& context;
+    SuiteSelection selection;
     UTF16String qualifiedPath;
 };
 

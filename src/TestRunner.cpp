@@ -20,18 +20,25 @@ TestRunner::TestRunner(TestContext& inContext) : context(inContext) {}
 TestRunner::~TestRunner() = default;
 
 bool TestRunner::EnterSuite(TestSuite& inTestSuite) {
+    const std::size_t pathBefore = CurrentPath().size();
     TestQualifier::EnterSuite(inTestSuite);
+    selection.Enter(inTestSuite, pathBefore, CurrentPath(), context.SpecifiedPaths());
     return !context.ShouldStop();
 }
 
 bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
     TestQualifier::LeaveSuite(inTestSuite);
+    selection.Leave(inTestSuite, CurrentPath().size());
     return !context.ShouldStop();
 }
 
 bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
+    const SuiteSelection::Reach reach = selection.CaseReach(CurrentPath().size());
+    if (reach == SuiteSelection::Reach::kNone) {
+        return !context.ShouldStop();
+    }
     QualifiedPath(inTestCase, qualifiedPath);
-    if (context.IncludesTest(qualifiedPath)) {
+    if (reach == SuiteSelection::Reach::kAll || context.IncludesTest(qualifiedPath)) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SuiteSelection.h"
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
@@ -28,6 +29,7 @@ private:
 
     TestLogTable logs;
     TestContext& context;
+    SuiteSelection selection;
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
     UTF16String announcement;  // likewise
 };
