@@ -82,7 +82,9 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
-        out << log << core::EndLine;
+        logText.clear();
+        log.AppendText(logText);
+        out.write(logText.data(), logText.size()) << core::EndLine;
     }
     if (context.ShouldStop()) {
         out << kTerminated << core::EndLine;

@@ -32,6 +32,7 @@ private:
     SuiteSelection selection;
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
     UTF16String announcement;  // likewise
+    UTF16String logText;       // likewise: the text of the log just run
 };
 
 } // namespace quorunittesting

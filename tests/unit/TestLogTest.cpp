@@ -109,3 +109,60 @@ TEST(TestLog, RecordsSpecialDurationsWithoutFailing) {
 }
 
 } // namespace
+
+namespace {
+
+// The lines keep the order in which they were written, the elapsed-time line included, since
+// a log keeps the time and makes its line again when the text is asked for.
+TEST(TestLog, KeepsTheElapsedTimeLineWhereItWasRecorded) {
+    struct Step {
+        const char* text; // a line written, or null: the elapsed time given next
+        long microseconds;
+    };
+    struct OrderCase {
+        const char* name;
+        bool withPath;
+        std::vector<Step> steps;
+        const char* text;
+    };
+    const OrderCase cases[] = {
+        {"written before the time",
+         true,
+         {{"boom", 0}, {nullptr, 15}},
+         "Test: root.T\r\nboom\r\nElapsed Time: 00:00:00.000015 clock ticks.   (0 ms)\r\n"},
+        {"written after the time",
+         true,
+         {{nullptr, 15}, {"boom", 0}},
+         "Test: root.T\r\nElapsed Time: 00:00:00.000015 clock ticks.   (0 ms)\r\nboom\r\n"},
+        {"two times",
+         true,
+         {{"a", 0}, {nullptr, 1}, {"b", 0}, {nullptr, 2000000}, {"c", 0}},
+         "Test: root.T\r\na\r\nElapsed Time: 00:00:00.000001 clock ticks.   (0 ms)\r\nb\r\n"
+         "Elapsed Time: 00:00:02 clock ticks.   (2000 ms)\r\nc\r\n"},
+        {"no path",
+         false,
+         {{"a", 0}, {nullptr, 0}},
+         "a\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+    };
+    for (const OrderCase& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TestLog log;
+        if (entry.withPath) {
+            log.Renew(u"root.T");
+        }
+        for (const Step& step : entry.steps) {
+            if (step.text != nullptr) {
+                log.Write(U(step.text));
+            } else {
+                log.RecordElapsed(pt::microseconds(step.microseconds));
+            }
+        }
+        EXPECT_EQ(log.Text(), U(entry.text));
+        EXPECT_EQ(log.PathView(), entry.withPath ? u"root.T" : u"");
+        UTF16String appended = U("<");
+        log.AppendText(appended);
+        EXPECT_EQ(appended, U("<") + U(entry.text));
+    }
+}
+
+} // namespace
