@@ -1,5 +1,7 @@
 #include "TerminalLineReader.h"
 
+#include "LineEditorLibrary.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -18,20 +20,21 @@ bool IsBlank(const std::string& inLine) {
 } // namespace
 
 TerminalLineReader::TerminalLineReader(const char* inProgramName)
-    : history(history_init(), &history_end),
-      editor(el_init(inProgramName, stdin, stdout, stderr), &el_end) {
+    : editorLibrary(LineEditorLibrary::Instance()),
+      history(editorLibrary.HistoryInit(), editorLibrary.HistoryEnd),
+      editor(editorLibrary.Init(inProgramName, stdin, stdout, stderr), editorLibrary.End) {
     if (!history || !editor) {
         throw std::runtime_error("cannot start the line editor");
     }
     HistEvent event;
-    ::history(history.get(), &event, H_SETSIZE, kHistorySize);
-    ::history(history.get(), &event, H_SETUNIQUE, 1);
-    el_set(editor.get(), EL_EDITOR, "emacs");
-    el_set(editor.get(), EL_SIGNAL, 1);
-    el_set(editor.get(), EL_PROMPT, &TerminalLineReader::Prompt);
-    el_set(editor.get(), EL_HIST, &::history, history.get());
+    editorLibrary.HistoryControl(history.get(), &event, H_SETSIZE, kHistorySize);
+    editorLibrary.HistoryControl(history.get(), &event, H_SETUNIQUE, 1);
+    editorLibrary.Set(editor.get(), EL_EDITOR, "emacs");
+    editorLibrary.Set(editor.get(), EL_SIGNAL, 1);
+    editorLibrary.Set(editor.get(), EL_PROMPT, &TerminalLineReader::Prompt);
+    editorLibrary.Set(editor.get(), EL_HIST, editorLibrary.HistoryControl, history.get());
     // The user's own key bindings, if there are any.
-    el_source(editor.get(), nullptr);
+    editorLibrary.Source(editor.get(), nullptr);
 }
 
 bool TerminalLineReader::ReadLine(std::string& outLine) {
@@ -39,7 +42,7 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
     const char* line = nullptr;
     do {
         errno = 0;
-        line = el_gets(editor.get(), &count);
+        line = editorLibrary.Gets(editor.get(), &count);
     } while (line == nullptr && count < 0 && errno == EINTR);
     if (line == nullptr || count <= 0) {
         return false;
@@ -59,7 +62,7 @@ char* TerminalLineReader::Prompt(EditLine*) {
 void TerminalLineReader::Remember(const std::string& inLine) {
     if (!IsBlank(inLine)) {
         HistEvent event;
-        ::history(history.get(), &event, H_ENTER, inLine.c_str());
+        editorLibrary.HistoryControl(history.get(), &event, H_ENTER, inLine.c_str());
     }
 }
 

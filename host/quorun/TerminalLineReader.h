@@ -3,6 +3,8 @@
 #include "LineReader.h"
 
 #if !defined(_WIN32)
+#include "LineEditorLibrary.h"
+
 #include <histedit.h>
 #endif
 
@@ -14,7 +16,8 @@ namespace quorun {
 // through the line editor's native interface.
 class TerminalLineReader : public LineReader {
 public:
-    // Throws std::runtime_error when the line editor cannot start.
+    // Loads the line editor on first use. Throws std::runtime_error when it cannot be loaded
+    // or cannot start.
     explicit TerminalLineReader(const char* inProgramName);
 
     bool ReadLine(std::string& outLine) override;
@@ -24,6 +27,7 @@ private:
     static char* Prompt(EditLine* inEditor);
     void Remember(const std::string& inLine);
 
+    const LineEditorLibrary& editorLibrary; // loaded once, kept until the process ends
     std::unique_ptr<History, void (*)(History*)> history;
     // Declared after the history: the editor refers to it and goes first.
     std::unique_ptr<EditLine, void (*)(EditLine*)> editor;
