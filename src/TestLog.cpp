@@ -3,11 +3,16 @@
 #include "DurationText.h"
 #include "core/EndLine.h"
 
+#include <vaziduze/SmallBlockAllocator.h>
+
+#include <cstring>
 #include <stdexcept>
 
 namespace quorunittesting {
 
 namespace {
+
+using vaziduze::utility::SmallBlockAllocator;
 
 constexpr std::u16string_view kHeader = u"Test: ";
 constexpr std::u16string_view kElapsedLabel = u"Elapsed Time: ";
@@ -21,15 +26,34 @@ std::u16string_view LineEnd() noexcept {
 
 // The lengths a log keeps fit in 32 bits; a longer text is refused instead of cut.
 std::uint32_t Length32(std::size_t inLength) {
-    if (inLength >= 0xffffffffu) {
+    if (inLength >= 0x7fffffffu) {
         throw std::length_error("test log too long");
     }
     return static_cast<std::uint32_t>(inLength);
 }
 
+bool FitsInAByte(std::u16string_view inText) noexcept {
+    for (const char16_t unit : inText) {
+        if (unit > 0xff) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t LinesOffsetFor(std::size_t inPathLength, bool inNarrow) noexcept {
+    // Lines are UTF-16 units and start on an even byte.
+    return inNarrow ? (inPathLength + 1) & ~std::size_t{1} : inPathLength * 2;
+}
+
+unsigned char* AllocateBlock(std::size_t inBytes) {
+    return inBytes == 0 ? nullptr
+                        : static_cast<unsigned char*>(SmallBlockAllocator::Allocate(inBytes));
+}
+
 } // namespace
 
-TestLog::TestLog() = default;
+TestLog::TestLog() noexcept = default;
 
 TestLog::TestLog(const UTF16String& inTestPath)
     : TestLog(std::u16string_view(inTestPath.data(), inTestPath.size())) {}
@@ -38,13 +62,33 @@ TestLog::TestLog(std::u16string_view inTestPath) {
     Renew(inTestPath);
 }
 
-TestLog::~TestLog() = default;
+TestLog::~TestLog() {
+    Release();
+}
+
+void TestLog::Release() noexcept {
+    if (block != nullptr) {
+        SmallBlockAllocator::Dispose(block, BlockBytes());
+        block = nullptr;
+    }
+}
 
 void TestLog::Renew(std::u16string_view inTestPath) {
     const std::uint32_t length = Length32(inTestPath.size());
-    UTF16String fresh(inTestPath.data(), inTestPath.size());
-    units.swap(fresh);
+    const bool narrow = FitsInAByte(inTestPath);
+    unsigned char* fresh = AllocateBlock(narrow ? length : std::size_t{length} * 2);
+    if (narrow) {
+        for (std::size_t index = 0; index < length; ++index) {
+            fresh[index] = static_cast<unsigned char>(inTestPath[index]);
+        }
+    } else if (length != 0) {
+        std::memcpy(fresh, inTestPath.data(), std::size_t{length} * 2);
+    }
+    Release();
+    block = fresh;
     pathLength = length;
+    linesLength = 0;
+    narrowPath = narrow;
     elapsedAt = kNoElapsedLine;
     start = boost::posix_time::ptime();
     elapsed = boost::posix_time::time_duration();
@@ -70,26 +114,75 @@ void TestLog::RecordElapsed(const boost::posix_time::time_duration& inElapsed) {
         // A second elapsed time: the first one's line becomes written text, where it stood.
         UTF16String line;
         AppendTimeLine(line, kElapsedLabel, elapsed, LineEnd());
-        const std::uint32_t lines = Length32(units.size() + line.size());
-        units.insert(pathLength + elapsedAt, line);
-        elapsedAt = lines - pathLength;
-    } else {
-        elapsedAt = Length32(units.size()) - pathLength;
+        const std::u16string_view lines(Lines(), linesLength);
+        const std::uint32_t at = elapsedAt;
+        ReplaceLines(lines.substr(0, at), std::u16string_view(line.data(), line.size()),
+                     lines.substr(at));
     }
+    elapsedAt = linesLength;
     elapsed = inElapsed;
 }
 
+char16_t TestLog::PathUnit(std::size_t inIndex) const noexcept {
+    if (narrowPath) {
+        return block[inIndex];
+    }
+    char16_t unit;
+    std::memcpy(&unit, block + inIndex * 2, sizeof unit);
+    return unit;
+}
+
+std::size_t TestLog::LinesOffset() const noexcept {
+    return LinesOffsetFor(pathLength, narrowPath);
+}
+
+std::size_t TestLog::BlockBytes() const noexcept {
+    return linesLength == 0 ? (narrowPath ? pathLength : std::size_t{pathLength} * 2)
+                            : LinesOffset() + std::size_t{linesLength} * 2;
+}
+
+const char16_t* TestLog::Lines() const noexcept {
+    return linesLength == 0 ? u"" : reinterpret_cast<const char16_t*>(block + LinesOffset());
+}
+
 UTF16String TestLog::TestPath() const {
-    const std::u16string_view path = PathView();
-    return UTF16String(path.data(), path.size());
+    UTF16String path;
+    AppendPath(path);
+    return path;
 }
 
-std::u16string_view TestLog::PathView() const noexcept {
-    return std::u16string_view(units.data(), pathLength);
+void TestLog::AppendPath(UTF16String& ioText) const {
+    if (pathLength == 0) {
+        return;
+    }
+    if (!narrowPath) {
+        ioText.append(reinterpret_cast<const char16_t*>(block), pathLength);
+        return;
+    }
+    const std::size_t at = ioText.size();
+    ioText.resize(at + pathLength);
+    char16_t* units = &ioText[0] + at;
+    for (std::size_t index = 0; index < pathLength; ++index) {
+        units[index] = block[index];
+    }
 }
 
-std::u16string_view TestLog::Lines() const noexcept {
-    return std::u16string_view(units).substr(pathLength);
+bool TestLog::HasPath(std::u16string_view inPath) const noexcept {
+    return inPath.size() == pathLength && ComparePath(inPath) == 0;
+}
+
+int TestLog::ComparePath(std::u16string_view inPath) const noexcept {
+    const std::size_t common = inPath.size() < pathLength ? inPath.size() : pathLength;
+    for (std::size_t index = 0; index < common; ++index) {
+        const char16_t mine = PathUnit(index);
+        if (mine != inPath[index]) {
+            return mine < inPath[index] ? -1 : 1;
+        }
+    }
+    if (pathLength == inPath.size()) {
+        return 0;
+    }
+    return pathLength < inPath.size() ? -1 : 1;
 }
 
 UTF16String TestLog::Text() const {
@@ -99,16 +192,15 @@ UTF16String TestLog::Text() const {
 }
 
 void TestLog::AppendText(UTF16String& ioText) const {
-    const std::u16string_view path = PathView();
-    const std::u16string_view lines = Lines();
+    const std::u16string_view lines(Lines(), linesLength);
     const std::size_t before = elapsedAt == kNoElapsedLine ? lines.size() : elapsedAt;
     const std::size_t oldSize = ioText.size();
-    ioText.reserve(oldSize + kHeader.size() + path.size() + LineEnd().size() + lines.size() +
+    ioText.reserve(oldSize + kHeader.size() + pathLength + LineEnd().size() + lines.size() +
                    kElapsedLineRoom);
     try {
         if (hasHeader) {
             ioText.append(kHeader.data(), kHeader.size());
-            ioText.append(path.data(), path.size());
+            AppendPath(ioText);
             ioText.append(LineEnd().data(), LineEnd().size());
         }
         ioText.append(lines.data(), before);
@@ -123,10 +215,30 @@ void TestLog::AppendText(UTF16String& ioText) const {
 }
 
 void TestLog::WriteLine(const char16_t* inUnits, std::size_t inCount) {
-    Length32(units.size() + inCount + LineEnd().size());
-    units.reserve(units.size() + inCount + LineEnd().size());
-    units.append(inUnits, inCount);
-    units.append(core::LineEnd);
+    const std::u16string_view lines(Lines(), linesLength);
+    ReplaceLines(lines, std::u16string_view(inUnits, inCount), LineEnd());
+}
+
+void TestLog::ReplaceLines(std::u16string_view inBefore, std::u16string_view inInserted,
+                           std::u16string_view inAfter) {
+    const std::uint32_t length = Length32(inBefore.size() + inInserted.size() + inAfter.size());
+    const std::size_t pathBytes = narrowPath ? pathLength : std::size_t{pathLength} * 2;
+    const std::size_t offset = LinesOffset();
+    const std::size_t bytes = length == 0 ? pathBytes : offset + std::size_t{length} * 2;
+    unsigned char* fresh = AllocateBlock(bytes);
+    if (pathBytes != 0) {
+        std::memcpy(fresh, block, pathBytes);
+    }
+    unsigned char* target = fresh + offset;
+    for (const std::u16string_view part : {inBefore, inInserted, inAfter}) {
+        if (!part.empty()) {
+            std::memcpy(target, part.data(), part.size() * 2);
+            target += part.size() * 2;
+        }
+    }
+    Release();
+    block = fresh;
+    linesLength = length;
 }
 
 vaziduze::UTF16OutputStream& operator<<(vaziduze::UTF16OutputStream& inStream,

@@ -16,12 +16,12 @@ namespace quorunittesting {
 // The log of one test: the header line "Test: " and its qualified path, the elapsed-time line,
 // and the failure or error text when the test did not pass. Every line ends with CR LF.
 // A run keeps the log of every test until it ends, so a log keeps only what its text is made
-// from: the path, the lines written to it and the elapsed time, whose line is made again when
-// the text is asked for (the same duration always gives the same line). A passing test's log
-// is the path in one block and a few numbers.
+// from, in one block of exactly its size: the path (one byte a unit when every unit is below
+// 256), the lines written to it and the elapsed time, whose line is made again when the text
+// is asked for (the same duration always gives the same line).
 class TestLog {
 public:
-    TestLog();
+    TestLog() noexcept;
     explicit TestLog(const UTF16String& inTestPath);
     explicit TestLog(std::u16string_view inTestPath);
     TestLog(const TestLog&) = delete;
@@ -42,28 +42,40 @@ public:
     const boost::posix_time::ptime& Start() const noexcept { return start; }
     const boost::posix_time::time_duration& Elapsed() const noexcept { return elapsed; }
     UTF16String TestPath() const;
-    // The path, without a copy; valid until the log is written to.
-    std::u16string_view PathView() const noexcept;
-    // The whole text so far: empty for a log made without a path.
+    // Appends the path to ioText.
+    void AppendPath(UTF16String& ioText) const;
+    bool HasPath(std::u16string_view inPath) const noexcept;
+    // Negative, zero or positive as the path comes before, equals or comes after inPath, unit
+    // by unit, a shorter path before the longer one it begins.
+    int ComparePath(std::u16string_view inPath) const noexcept;
+    // The whole text so far: empty for a log made without a path and not written to.
     UTF16String Text() const;
-    // Appends Text() to ioText, which grows at most once.
+    // Appends Text() to ioText, which grows at most once; unchanged when that fails.
     void AppendText(UTF16String& ioText) const;
 
 private:
-    void WriteLine(const char16_t* inUnits, std::size_t inCount);
-    // The lines after the header, without a copy.
-    std::u16string_view Lines() const noexcept;
-
     static constexpr std::uint32_t kNoElapsedLine = 0xffffffffu;
 
-    // The path, then every line written after the header but the elapsed-time line.
-    UTF16String units;
+    char16_t PathUnit(std::size_t inIndex) const noexcept;
+    // Where the written lines begin in the block, in bytes.
+    std::size_t LinesOffset() const noexcept;
+    std::size_t BlockBytes() const noexcept;
+    const char16_t* Lines() const noexcept;
+    void WriteLine(const char16_t* inUnits, std::size_t inCount);
+    // Replaces the lines by inBefore, inInserted and inAfter, in one new block.
+    void ReplaceLines(std::u16string_view inBefore, std::u16string_view inInserted,
+                      std::u16string_view inAfter);
+    void Release() noexcept;
+
+    unsigned char* block = nullptr; // owned; from the core library's pool, BlockBytes() long
     std::uint32_t pathLength = 0;
+    std::uint32_t linesLength = 0;
     // Where the elapsed-time line stands among the lines, kNoElapsedLine while none is.
     std::uint32_t elapsedAt = kNoElapsedLine;
+    bool hasHeader = false;
+    bool narrowPath = false;
     boost::posix_time::ptime start;
     boost::posix_time::time_duration elapsed;
-    bool hasHeader = false;
 };
 
 // Writes the log's whole text so far, without a line end.

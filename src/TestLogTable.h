@@ -15,8 +15,8 @@ namespace quorunittesting {
 // The runner's logs by qualified path. References to entries stay valid until the table dies.
 // The logs lie side by side in blocks, in the order of their first use. While the paths come in
 // ascending order the last log is the only one a path can repeat; from the first path out of
-// order on, an open-addressing index of the logs' positions finds a log by the path in its
-// header line. Either way the path is stored nowhere else.
+// order on, an open-addressing index of the logs' positions finds a log by its path. Either
+// way the path is stored nowhere else.
 class TestLogTable {
 public:
     TestLogTable();
@@ -31,9 +31,6 @@ public:
 
 private:
     static std::uint64_t Hash(std::u16string_view inPath) noexcept;
-    // Negative, zero or positive as inLeft comes before, equals or comes after inRight in the
-    // table's own order of paths.
-    static int Order(std::u16string_view inLeft, std::u16string_view inRight) noexcept;
     // The slot of inPath in the index: the one that holds its log, or the empty one where it
     // belongs.
     std::size_t SlotOf(std::u16string_view inPath, std::uint64_t inHash) const noexcept;

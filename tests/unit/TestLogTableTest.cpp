@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,25 @@ TEST(TestLogTable, RenewsTheLogOfARepeatedPath) {
     EXPECT_TRUE(second.Start().is_not_a_date_time());
     EXPECT_EQ(second.Elapsed(), pt::time_duration());
     EXPECT_EQ(logs.Size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Paths kept one byte a unit and two bytes a unit are found alike, in order and out of it.
+TEST(TestLogTable, FindsPathsOfEveryKindOfUnit) {
+    const char* const paths[] = {"root.b", "root.Ω", "root.é", "root.a", "root.Ωa", "root.éa"};
+    TestLogTable logs;
+    std::vector<TestLog*> found;
+    for (const char* path : paths) {
+        found.push_back(&logs.LogFor(U(path)));
+        EXPECT_EQ(found.back()->TestPath(), U(path));
+    }
+    for (std::size_t index = 0; index < std::size(paths); ++index) {
+        EXPECT_EQ(&logs.LogFor(U(paths[index])), found[index]) << paths[index];
+    }
+    EXPECT_EQ(logs.Size(), std::size(paths));
 }
 
 } // namespace

@@ -121,34 +121,45 @@ TEST(TestLog, KeepsTheElapsedTimeLineWhereItWasRecorded) {
     };
     struct OrderCase {
         const char* name;
-        bool withPath;
+        const char* path; // null: a log made without one
         std::vector<Step> steps;
         const char* text;
     };
     const OrderCase cases[] = {
         {"written before the time",
-         true,
+         "root.T",
          {{"boom", 0}, {nullptr, 15}},
          "Test: root.T\r\nboom\r\nElapsed Time: 00:00:00.000015 clock ticks.   (0 ms)\r\n"},
         {"written after the time",
-         true,
+         "root.T",
          {{nullptr, 15}, {"boom", 0}},
          "Test: root.T\r\nElapsed Time: 00:00:00.000015 clock ticks.   (0 ms)\r\nboom\r\n"},
         {"two times",
-         true,
+         "root.T",
          {{"a", 0}, {nullptr, 1}, {"b", 0}, {nullptr, 2000000}, {"c", 0}},
          "Test: root.T\r\na\r\nElapsed Time: 00:00:00.000001 clock ticks.   (0 ms)\r\nb\r\n"
          "Elapsed Time: 00:00:02 clock ticks.   (2000 ms)\r\nc\r\n"},
         {"no path",
-         false,
+         nullptr,
          {{"a", 0}, {nullptr, 0}},
          "a\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+        // Paths kept one byte a unit (odd and even lengths) and two bytes a unit.
+        {"a path of Latin-1 units",
+         "root.Café",
+         {{"ü", 0}, {nullptr, 0}},
+         "Test: root.Café\r\nü\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+        {"a path of even length", "root.Ab", {{"x", 0}}, "Test: root.Ab\r\nx\r\n"},
+        {"a path beyond Latin-1",
+         "root.Ωμέγα.😀",
+         {{"€", 0}, {nullptr, 0}},
+         "Test: root.Ωμέγα.😀\r\n€\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+        {"an empty path", "", {}, "Test: \r\n"},
     };
     for (const OrderCase& entry : cases) {
         SCOPED_TRACE(entry.name);
         TestLog log;
-        if (entry.withPath) {
-            log.Renew(u"root.T");
+        if (entry.path != nullptr) {
+            log.Renew(U(entry.path));
         }
         for (const Step& step : entry.steps) {
             if (step.text != nullptr) {
@@ -158,7 +169,7 @@ TEST(TestLog, KeepsTheElapsedTimeLineWhereItWasRecorded) {
             }
         }
         EXPECT_EQ(log.Text(), U(entry.text));
-        EXPECT_EQ(log.PathView(), entry.withPath ? u"root.T" : u"");
+        EXPECT_EQ(log.TestPath(), entry.path != nullptr ? U(entry.path) : UTF16String());
         UTF16String appended = U("<");
         log.AppendText(appended);
         EXPECT_EQ(appended, U("<") + U(entry.text));
