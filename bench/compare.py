@@ -179,7 +179,7 @@ def table_module(size):
 def selection_lines(size):
     """S console lines, each running the tree's last case alone."""
     suites = (size + 999) // 1000
-    return ["test.run Suite%04d.Test%06d" % (suites, size)] * args.selections
+    return ["test.run Suite%04d.Test%07d" % (suites, size)] * args.selections
 
 
 contenders = []

@@ -1,7 +1,6 @@
 #include "SuiteSelection.h"
 
 #include "core/FoldedPrefix.h"
-#include "core/SelectionChanges.h"
 
 namespace quorunittesting {
 
@@ -58,21 +57,6 @@ void SuiteSelection::Leave(const TestSuite& inSuite, std::size_t inPathAfter) no
         trusted = false;
     }
     entries.pop_back();
-}
-
-SuiteSelection::Reach SuiteSelection::CaseReach(std::size_t inPathSize) const noexcept {
-    if (!trusted || entries.empty()) {
-        return Reach::kSome;
-    }
-    const Entry& last = entries.back();
-    if (last.pathAfter != inPathSize || !IsSameSelection()) {
-        return Reach::kSome;
-    }
-    return last.reach;
-}
-
-bool SuiteSelection::IsSameSelection() const noexcept {
-    return core::SelectionChangeCount() == selectionChanges;
 }
 
 } // namespace quorunittesting

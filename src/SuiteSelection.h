@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SelectionChanges.h"
+
 #include "quorunittesting/Test.h"
 
 #include <cstddef>
@@ -43,7 +45,17 @@ public:
 
     // The reach of the selection for a test case visited while the qualified path has
     // inPathSize units.
-    Reach CaseReach(std::size_t inPathSize) const noexcept;
+    // Inline: it is asked once for every visited case.
+    Reach CaseReach(std::size_t inPathSize) const noexcept {
+        if (!trusted || entries.empty()) {
+            return Reach::kSome;
+        }
+        const Entry& last = entries.back();
+        if (last.pathAfter != inPathSize || !IsSameSelection()) {
+            return Reach::kSome;
+        }
+        return last.reach;
+    }
 
     // The reach of inSelected below a suite whose qualified path is inSuitePath.
     static Reach ReachBelow(std::u16string_view inSuitePath,
@@ -58,7 +70,9 @@ private:
     };
 
     // Whether no selection changed since the entries were begun.
-    bool IsSameSelection() const noexcept;
+    bool IsSameSelection() const noexcept {
+        return core::SelectionChangeCount() == selectionChanges;
+    }
 
     std::vector<Entry> entries;
     std::uint64_t selectionChanges = 0; // the count of selection changes when they were begun

@@ -173,11 +173,18 @@ bool TestLog::HasPath(std::u16string_view inPath) const noexcept {
 
 int TestLog::ComparePath(std::u16string_view inPath) const noexcept {
     const std::size_t common = inPath.size() < pathLength ? inPath.size() : pathLength;
-    for (std::size_t index = 0; index < common; ++index) {
-        const char16_t mine = PathUnit(index);
-        if (mine != inPath[index]) {
-            return mine < inPath[index] ? -1 : 1;
+    std::size_t index = 0;
+    if (narrowPath) {
+        while (index < common && block[index] == inPath[index]) {
+            ++index;
         }
+    } else {
+        while (index < common && PathUnit(index) == inPath[index]) {
+            ++index;
+        }
+    }
+    if (index < common) {
+        return PathUnit(index) < inPath[index] ? -1 : 1;
     }
     if (pathLength == inPath.size()) {
         return 0;
