@@ -33,12 +33,12 @@ std::uint32_t Length32(std::size_t inLength) {
 }
 
 bool FitsInAByte(std::u16string_view inText) noexcept {
+    // Without an early exit, so that the loop works on many units at once.
+    unsigned bits = 0;
     for (const char16_t unit : inText) {
-        if (unit > 0xff) {
-            return false;
-        }
+        bits |= unit;
     }
-    return true;
+    return bits <= 0xff;
 }
 
 std::size_t LinesOffsetFor(std::size_t inPathLength, bool inNarrow) noexcept {
@@ -159,11 +159,15 @@ void TestLog::AppendPath(UTF16String& ioText) const {
         ioText.append(reinterpret_cast<const char16_t*>(block), pathLength);
         return;
     }
-    const std::size_t at = ioText.size();
-    ioText.resize(at + pathLength);
-    char16_t* units = &ioText[0] + at;
-    for (std::size_t index = 0; index < pathLength; ++index) {
-        units[index] = block[index];
+    // Widened a piece at a time on the stack, then appended.
+    constexpr std::size_t kPiece = 64;
+    char16_t piece[kPiece];
+    for (std::size_t done = 0; done < pathLength; done += kPiece) {
+        const std::size_t count = pathLength - done < kPiece ? pathLength - done : kPiece;
+        for (std::size_t index = 0; index < count; ++index) {
+            piece[index] = block[done + index];
+        }
+        ioText.append(piece, count);
     }
 }
 

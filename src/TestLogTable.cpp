@@ -38,6 +38,17 @@ std::uint64_t TestLogTable::Hash(std::u16string_view inPath) noexcept {
     return hash;
 }
 
+int TestLogTable::Order(std::u16string_view inLeft, std::u16string_view inRight) noexcept {
+    // Any strict order serves, as long as it is the same for every path: the order of the bytes
+    // lets memcmp compare many units at once.
+    const std::size_t common = inLeft.size() < inRight.size() ? inLeft.size() : inRight.size();
+    const int order = common == 0 ? 0 : std::memcmp(inLeft.data(), inRight.data(), common * 2);
+    if (order != 0 || inLeft.size() == inRight.size()) {
+        return order;
+    }
+    return inLeft.size() < inRight.size() ? -1 : 1;
+}
+
 std::uint64_t TestLogTable::SlotEntry(std::uint64_t inHash, std::size_t inPosition) noexcept {
     return (inHash & ~kPositionMask) | (static_cast<std::uint64_t>(inPosition) + 1);
 }
@@ -85,13 +96,19 @@ TestLog& TestLogTable::LogFor(const UTF16String& inTestPath) {
     if (slots.empty()) {
         // While the paths come in ascending order, as a run over a sorted tree gives them, a
         // new path can only repeat the last one, and the index is not needed.
-        const int order = logs.empty() ? 1 : -logs.back().ComparePath(path);
+        const int order = logs.empty() ? 1 : Order(path, lastPath);
         if (order == 0) {
             logs.back().Renew(path);
             return logs.back();
         }
         if (order > 0) {
             logs.emplace_back(path);
+            try {
+                lastPath.assign(inTestPath); // reuses its block: paths are about as long
+            } catch (...) {
+                logs.pop_back(); // the table stays as it was
+                throw;
+            }
             return logs.back();
         }
         IndexAll();

@@ -31,6 +31,9 @@ public:
 
 private:
     static std::uint64_t Hash(std::u16string_view inPath) noexcept;
+    // Negative, zero or positive as inLeft comes before, equals or comes after inRight in the
+    // table's own order of paths.
+    static int Order(std::u16string_view inLeft, std::u16string_view inRight) noexcept;
     // The slot of inPath in the index: the one that holds its log, or the empty one where it
     // belongs.
     std::size_t SlotOf(std::u16string_view inPath, std::uint64_t inHash) const noexcept;
@@ -47,6 +50,9 @@ private:
     static constexpr std::uint64_t kPositionMask = 0xffffffffu;
 
     std::deque<TestLog, vaziduze::STLAllocator<TestLog>> logs;
+    // While the paths ascend: the last log's path, whole, so that the next path is compared
+    // with it many units at a time (a log keeps its path compactly).
+    UTF16String lastPath;
     // Empty while the paths ascend; then one SlotEntry for each log, 0 in an empty slot, its
     // size a power of two and at least twice the number of logs.
     std::vector<std::uint64_t> slots;
