@@ -45,18 +45,30 @@ void SuiteSelection::Enter(const TestSuite& inSuite, std::size_t inPathBefore,
         reach = outer != Reach::kSome ? outer : ReachBelow(inSuitePath, inSelected);
     }
     entries.push_back(Entry{&inSuite, inPathBefore, inSuitePath.size(), reach});
+    UpdateCurrent();
 }
 
 void SuiteSelection::Leave(const TestSuite& inSuite, std::size_t inPathAfter) noexcept {
     if (entries.empty()) {
         trusted = false;
+    } else {
+        const Entry& last = entries.back();
+        if (last.suite != &inSuite || last.pathBefore != inPathAfter) {
+            trusted = false;
+        }
+        entries.pop_back();
+    }
+    UpdateCurrent();
+}
+
+void SuiteSelection::UpdateCurrent() noexcept {
+    if (!trusted || entries.empty()) {
+        currentReach = Reach::kSome;
+        currentPathSize = 0;
         return;
     }
-    const Entry& last = entries.back();
-    if (last.suite != &inSuite || last.pathBefore != inPathAfter) {
-        trusted = false;
-    }
-    entries.pop_back();
+    currentReach = entries.back().reach;
+    currentPathSize = entries.back().pathAfter;
 }
 
 } // namespace quorunittesting

@@ -47,14 +47,10 @@ public:
     // inPathSize units.
     // Inline: it is asked once for every visited case.
     Reach CaseReach(std::size_t inPathSize) const noexcept {
-        if (!trusted || entries.empty()) {
+        if (currentReach == Reach::kSome || inPathSize != currentPathSize || !IsSameSelection()) {
             return Reach::kSome;
         }
-        const Entry& last = entries.back();
-        if (last.pathAfter != inPathSize || !IsSameSelection()) {
-            return Reach::kSome;
-        }
-        return last.reach;
+        return currentReach;
     }
 
     // The reach of inSelected below a suite whose qualified path is inSuitePath.
@@ -69,6 +65,8 @@ private:
         Reach reach;
     };
 
+    // Sets currentReach and currentPathSize from the innermost entry.
+    void UpdateCurrent() noexcept;
     // Whether no selection changed since the entries were begun.
     bool IsSameSelection() const noexcept {
         return core::SelectionChangeCount() == selectionChanges;
@@ -77,6 +75,9 @@ private:
     std::vector<Entry> entries;
     std::uint64_t selectionChanges = 0; // the count of selection changes when they were begun
     bool trusted = true; // false from the first sign that the entries could be out of date
+    // The innermost entry's reach and path size; kSome while there is none or untrusted.
+    Reach currentReach = Reach::kSome;
+    std::size_t currentPathSize = 0;
 };
 
 } // namespace quorunittesting

@@ -1,6 +1,7 @@
 #include "TestLister.h"
 
 #include "core/EndLine.h"
+#include "core/NoInline.h"
 
 namespace quorunittesting {
 
@@ -22,15 +23,21 @@ bool TestLister::LeaveSuite(TestSuite& inTestSuite) {
 }
 
 bool TestLister::VisitTestCase(TestCaseBase& inTestCase) {
+    // Kept apart from the work on a reachable case, so that a case no selected path reaches
+    // costs a few instructions.
     const SuiteSelection::Reach reach = selection.CaseReach(CurrentPath().size());
-    if (reach == SuiteSelection::Reach::kNone) {
-        return true;
-    }
-    QualifiedPath(inTestCase, qualifiedPath);
-    if (reach == SuiteSelection::Reach::kAll || context.IncludesTest(qualifiedPath)) {
-        context.TraceOut() << PathBelowRootView() << inTestCase.NameReference() << core::EndLine;
+    if (reach != SuiteSelection::Reach::kNone) {
+        ListReachableCase(inTestCase, reach == SuiteSelection::Reach::kAll);
     }
     return true;
+}
+
+QUORUN_NOINLINE void TestLister::ListReachableCase(const TestCaseBase& inTestCase,
+                                                   bool inSelected) {
+    QualifiedPath(inTestCase, qualifiedPath);
+    if (inSelected || context.IncludesTest(qualifiedPath)) {
+        context.TraceOut() << PathBelowRootView() << inTestCase.NameReference() << core::EndLine;
+    }
 }
 
 } // namespace quorunittesting

@@ -20,6 +20,9 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 private:
+    // Lists inTestCase when inSelected or its path is selected.
+    void ListReachableCase(const TestCaseBase& inTestCase, bool inSelected);
+
     TestContext& context;
     SuiteSelection selection;
     UTF16String qualifiedPath;

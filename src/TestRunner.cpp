@@ -2,6 +2,7 @@
 
 #include "TestStopwatch.h"
 #include "core/EndLine.h"
+#include "core/NoInline.h"
 
 #include <vaziduze/Conversions.h>
 
@@ -33,18 +34,23 @@ bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
 }
 
 bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
+    // Kept apart from the work on a reachable case, so that a case no selected path reaches
+    // costs a few instructions.
     const SuiteSelection::Reach reach = selection.CaseReach(CurrentPath().size());
-    if (reach == SuiteSelection::Reach::kNone) {
-        return !context.ShouldStop();
+    if (reach != SuiteSelection::Reach::kNone) {
+        VisitReachableCase(inTestCase, reach == SuiteSelection::Reach::kAll);
     }
+    return !context.ShouldStop();
+}
+
+QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bool inSelected) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (reach == SuiteSelection::Reach::kAll || context.IncludesTest(qualifiedPath)) {
+    if (inSelected || context.IncludesTest(qualifiedPath)) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }
         RunTest(inTestCase, qualifiedPath);
     }
-    return !context.ShouldStop();
 }
 
 void TestRunner::Announce(const TestCaseBase& inTestCase) {

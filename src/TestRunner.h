@@ -22,6 +22,8 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 private:
+    // Runs inTestCase when inSelected or its path is selected.
+    void VisitReachableCase(TestCaseBase& inTestCase, bool inSelected);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
     // Writes the "Running: " line of inTestCase, made whole first so that it reaches the stream
     // in one piece, and flushes it.
