@@ -250,12 +250,19 @@ for size in table_sizes:
             sys.exit("a selection session of %s did not run one test per line" % module)
         contenders.append(Contender(name, select, "null", size, "select"))
 
+# Starting the host alone: no module, one line ("exit"), against a process that does nothing.
+for name, host_path in table_hosts:
+    contenders.append(Contender(name, [host_path, "exit"], "null", 0, "start"))
+contenders.append(Contender("process", ["/bin/true"], "null", 0, "start"))
+
 measure(contenders, args.runs, workdir)
 
 by_key = {contender.key(): contender for contender in contenders}
 lines = ["| what | N | stdout | contender | wall ms | us/test | x gtest | x floor | peak MiB | x gtest |",
          "|---|---:|---|---|---:|---:|---:|---:|---:|---:|"]
 for contender in contenders:
+    if contender.kind not in ("run", "list", "bare"):
+        continue  # the table-driven modules and the start have tables of their own
     seconds = median(contender.seconds)
     peak = median(contender.peak_kib) / 1024.0
     gtest = by_key.get((contender.kind, contender.size, contender.sink, "gtest"))
@@ -305,7 +312,10 @@ def peak_of(kind, size, sink, name):
 # The library's own cost per test: what a run or listing costs beyond the floor of its writes
 # and beyond the bare session (start, load, install, destroy).
 for name in ("quorun", "before"):
-    bare = seconds_of("bare", largest, "null", name)
+    # quorun's bare session is the contender "bare" among the runs; the baseline's has a kind
+    # of its own.
+    bare = seconds_of("run", largest, "null", "bare") if name == "quorun" else \
+        seconds_of("bare", largest, "null", name)
     if bare is None:
         continue
     for kind in ("run", "list"):
@@ -362,6 +372,15 @@ if table_sizes:
                                % (kind, "/dev/null" if sink == "null" else "a file", low * 1e6, low_n, mid_n,
                                   high * 1e6, mid_n, high_n, high / low,
                                   high_n, mid_n, peak_of(kind, high_n, sink, "quorun") / peak_of(kind, mid_n, sink, "quorun")))
+
+process = seconds_of("start", 0, "null", "process")
+for name in ("quorun", "before"):
+    started = seconds_of("start", 0, "null", name)
+    if started is not None and process:
+        summary.append("%s exit, no module (starting and ending the host): %.2f ms, %.2f x a process "
+                       "that does nothing (%.2f ms); peak %.1f MiB"
+                       % (name, started * 1e3, started / process, process * 1e3,
+                          peak_of("start", 0, "null", name)))
 
 if args.figures:
     with open(args.figures, "w", encoding="utf-8") as out:
