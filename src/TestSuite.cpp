@@ -5,7 +5,7 @@
 namespace quorunittesting {
 
 namespace {
-constexpr std::size_t kPrefetchDistance = 8;
+constexpr std::size_t kPrefetchDistance = 32;
 }
 
 TestSuite::TestSuite(const std::string& inName)
