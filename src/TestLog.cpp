@@ -1,6 +1,7 @@
 #include "TestLog.h"
 
 #include "DurationText.h"
+#include "TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <vaziduze/SmallBlockAllocator.h>
@@ -14,8 +15,8 @@ namespace {
 
 using vaziduze::utility::SmallBlockAllocator;
 
-constexpr std::u16string_view kHeader = u"Test: ";
-constexpr std::u16string_view kElapsedLabel = u"Elapsed Time: ";
+constexpr std::u16string_view kHeader = trace::kLogHeader;
+constexpr std::u16string_view kElapsedLabel = trace::kElapsedTime;
 // Room for the elapsed-time line of a test shorter than 1,000 seconds, so that the text is
 // made in one block at its final size.
 constexpr std::size_t kElapsedLineRoom = 58;
@@ -143,12 +144,6 @@ std::size_t TestLog::BlockBytes() const noexcept {
 
 const char16_t* TestLog::Lines() const noexcept {
     return linesLength == 0 ? u"" : reinterpret_cast<const char16_t*>(block + LinesOffset());
-}
-
-UTF16String TestLog::TestPath() const {
-    UTF16String path;
-    AppendPath(path);
-    return path;
 }
 
 void TestLog::AppendPath(UTF16String& ioText) const {

@@ -41,7 +41,6 @@ public:
     void SetStart(const boost::posix_time::ptime& inStart) noexcept { start = inStart; }
     const boost::posix_time::ptime& Start() const noexcept { return start; }
     const boost::posix_time::time_duration& Elapsed() const noexcept { return elapsed; }
-    UTF16String TestPath() const;
     // Appends the path to ioText.
     void AppendPath(UTF16String& ioText) const;
     bool HasPath(std::u16string_view inPath) const noexcept;

@@ -38,16 +38,11 @@ void AfterFailure(TestFunction&, TestContext&) {
     QUORUN_CHECK(Sum(-2, 2) == 0);
 }
 
-void Adopt(TestSuite& inSuite, std::unique_ptr<Test> inTest) {
-    inSuite.AddTest(inTest.get());
-    inTest.release();
-}
-
 Test* MakeFailingSuite() {
     auto suite = std::make_unique<TestSuite>("Failing");
-    Adopt(*suite, std::make_unique<TestFunction>(u"RightSum", &RightSum));
-    Adopt(*suite, std::make_unique<TestFunction>(u"WrongSum", &WrongSum));
-    Adopt(*suite, std::make_unique<TestFunction>(u"AfterFailure", &AfterFailure));
+    suite->AddTest(std::make_unique<TestFunction>(u"RightSum", &RightSum));
+    suite->AddTest(std::make_unique<TestFunction>(u"WrongSum", &WrongSum));
+    suite->AddTest(std::make_unique<TestFunction>(u"AfterFailure", &AfterFailure));
     return suite.release();
 }
 

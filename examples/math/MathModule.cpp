@@ -78,23 +78,18 @@ void CheckPrimes(TestFunction&, TestContext&) {
     QUORUN_CHECK(!IsPrime(91));
 }
 
-// Hands a new test to a suite, which owns it from then on and deletes it with itself.
-void Adopt(TestSuite& inSuite, std::unique_ptr<Test> inTest) {
-    inSuite.AddTest(inTest.get());
-    inTest.release();
-}
-
 // Factories: each call builds a new test on the heap; the library owns what they return.
 // A suite's name is narrow text, a test case's name is UTF-16.
+// AddTest takes each test from its std::unique_ptr; the suite owns and deletes it from then on.
 
 Test* MakeMathSuite() {
     auto integers = std::make_unique<TestSuite>("Integers");
-    Adopt(*integers, std::make_unique<TestFunction>(u"Gcd", &CheckGcd));
-    Adopt(*integers, std::make_unique<TestFunction>(u"Power", &CheckPower));
+    integers->AddTest(std::make_unique<TestFunction>(u"Gcd", &CheckGcd));
+    integers->AddTest(std::make_unique<TestFunction>(u"Power", &CheckPower));
 
     auto math = std::make_unique<TestSuite>("Math");
-    Adopt(*math, std::move(integers));
-    Adopt(*math, std::make_unique<DivisionTest>());
+    math->AddTest(std::move(integers));
+    math->AddTest(std::make_unique<DivisionTest>());
     return math.release();
 }
 

@@ -6,6 +6,7 @@
 #include "TestQualifier.h"
 #include "TestRunner.h"
 
+#include "TraceMask.h"
 #include "TraceText.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"
@@ -24,13 +25,13 @@ using quorunittesting::TestLister;
 using quorunittesting::TestQualifier;
 using quorunittesting::TestRunner;
 using quorunittesting::TestSuite;
+using testsupport::Body;
 using testsupport::Narrow;
+using testsupport::Recording;
+using testsupport::Root;
+using testsupport::ScriptedTest;
+using testsupport::Suite;
 using testsupport::U;
-using traversalkit::Body;
-using traversalkit::Recording;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
 
 using Strings = std::vector<std::string>;
 
@@ -145,7 +146,7 @@ std::string ExpectedListing(const Strings& inSelected) {
 std::string ExpectedRun(const Strings& inSelected) {
     std::string text;
     for (const std::string& path : inSelected) {
-        text += trace_text::Lines(
+        text += testsupport::JoinLines(
             {"Running: " + path, "Test: root." + path, "Elapsed Time: <time>", ""});
     }
     return text;
@@ -187,7 +188,7 @@ TEST(SelectionReach, RunsWhatMatchingEveryCaseRuns) {
             EXPECT_TRUE(root->Accept(runner));
             EXPECT_EQ(runner.events, referenceEvents);
         }
-        EXPECT_EQ(trace_text::MaskTimes(Narrow(out.view())), ExpectedRun(selected));
+        EXPECT_EQ(testsupport::MaskTimes(Narrow(out.view())), ExpectedRun(selected));
         Strings passed;
         for (const vaziduze::UTF16String& path : context.PassedTests()) {
             passed.push_back(Narrow(path));
@@ -252,7 +253,7 @@ TEST(SelectionReach, FollowsASelectionChangedDuringTheRun) {
             root->Accept(runner);
         }
         Strings ran;
-        for (const std::string& line : testsupport::Lines(out.view())) {
+        for (const std::string& line : testsupport::SplitLines(out.view())) {
             if (line.rfind("Test: ", 0) == 0) {
                 ran.push_back(line.substr(6));
             }
