@@ -55,13 +55,13 @@ def wall_per_test(medians, outdir):
         sizes, seconds = series(medians, "table-run", sink, "quorun", "seconds")
         if sizes:
             axis.plot(sizes, [s * 1e6 / n for s, n in zip(seconds, sizes)], marker="s",
-                      linestyle="--", label="quorun, table-driven module")
+                      linestyle="--", color="black", label="quorun, table-driven module")
         axis.set_xscale("log")
         axis.set_xlabel("tests (N)")
         axis.set_title("a run to %s" % SINKS[sink])
         axis.grid(True, which="both", alpha=0.3)
+        axis.legend(fontsize=7)
     axes[0].set_ylabel("wall time per test (us)")
-    axes[1].legend(fontsize=8)
     save(figure, os.path.join(outdir, "wall-per-test.svg"))
 
 
