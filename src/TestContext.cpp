@@ -22,7 +22,22 @@ bool IsFoldedPrefix(const UTF16String& inPrefix, const UTF16String& inPath) noex
                                 std::u16string_view(inPath.data(), inPath.size()));
 }
 
+// The fields of a context, in their order: the assignment below names every one, so a field
+// added to the context without it there stops the build here.
+struct ContextFields {
+    std::set<UTF16String> specifiedPaths;
+    UTF16OutputStream* traceOut;
+    bool stopRequested;
+    bool verbose;
+    std::vector<UTF16String> passedTests;
+    std::vector<UTF16String> failedTests;
+    boost::posix_time::time_duration totalDuration;
+};
+
 } // namespace
+
+static_assert(sizeof(TestContext) == sizeof(ContextFields),
+              "TestContext::operator= must assign every field of the context");
 
 TestContext::TestContext() = default;
 
