@@ -33,9 +33,11 @@ set(QUORUN_LIBRARY_SOURCES
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
-  SuiteSelection.cpp
+  RegistrationScopes.cpp
   RegistryEntry.cpp
   RegistryTable.cpp
+  RunObserver.cpp
+  SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp
   TestContext.cpp

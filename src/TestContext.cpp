@@ -27,6 +27,7 @@ bool IsFoldedPrefix(const UTF16String& inPrefix, const UTF16String& inPath) noex
 struct ContextFields {
     std::set<UTF16String> specifiedPaths;
     UTF16OutputStream* traceOut;
+    RunObserver* observer;
     bool stopRequested;
     bool verbose;
     std::vector<UTF16String> passedTests;
@@ -47,6 +48,7 @@ TestContext& TestContext::operator=(const TestContext& inOther) {
     // Every field, as the implicit assignment would; the selection may change with it.
     specifiedPaths = inOther.specifiedPaths;
     traceOut = inOther.traceOut;
+    observer = inOther.observer;
     stopRequested = inOther.stopRequested;
     verbose = inOther.verbose;
     passedTests = inOther.passedTests;
@@ -110,6 +112,10 @@ void TestContext::SetTraceOut(UTF16OutputStream& inStream) noexcept {
 
 UTF16OutputStream& TestContext::TraceOut() const noexcept {
     return traceOut != nullptr ? *traceOut : vaziduze::utility::streams::UTF16Out();
+}
+
+void TestContext::SetRunObserver(RunObserver* inObserver) noexcept {
+    observer = inObserver;
 }
 
 void TestContext::Reset() noexcept {

@@ -4,7 +4,10 @@
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
+#include "quorunittesting/RunObserver.h"
 #include "quorunittesting/TestContext.h"
+
+#include <cstddef>
 
 namespace quorunittesting {
 
@@ -25,6 +28,11 @@ private:
     // Runs inTestCase when inSelected or its path is selected.
     void VisitReachableCase(TestCaseBase& inTestCase, bool inSelected);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
+    // Tells inObserver how the test of inLog ended; its outcome line starts at inOutcomeStart
+    // of the log's text.
+    static void NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
+                            const TestLog& inLog, TestOutcomeKind inKind,
+                            std::size_t inOutcomeStart);
     // Writes the "Running: " line of inTestCase, made whole first so that it reaches the stream
     // in one piece, and flushes it.
     void Announce(const TestCaseBase& inTestCase);

@@ -50,6 +50,10 @@ LineEditorLibrary::LineEditorLibrary() {
     Resolve(handle, "el_set", Set);
     Resolve(handle, "el_source", Source);
     Resolve(handle, "el_gets", Gets);
+    Resolve(handle, "el_get", Get);
+    Resolve(handle, "el_line", Line);
+    Resolve(handle, "el_cursor", Cursor);
+    Resolve(handle, "el_deletestr", DeleteString);
     Resolve(handle, "history_init", HistoryInit);
     Resolve(handle, "history_end", HistoryEnd);
     Resolve(handle, "history", HistoryControl);

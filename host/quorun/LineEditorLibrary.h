@@ -16,6 +16,10 @@ public:
     decltype(&::el_set) Set;
     decltype(&::el_source) Source;
     decltype(&::el_gets) Gets;
+    decltype(&::el_get) Get;
+    decltype(&::el_line) Line;
+    decltype(&::el_cursor) Cursor;
+    decltype(&::el_deletestr) DeleteString;
     decltype(&::history_init) HistoryInit;
     decltype(&::history_end) HistoryEnd;
     decltype(&::history) HistoryControl;

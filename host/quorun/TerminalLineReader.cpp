@@ -20,7 +20,7 @@ bool IsBlank(const std::string& inLine) {
 } // namespace
 
 TerminalLineReader::TerminalLineReader(const char* inProgramName)
-    : editorLibrary(LineEditorLibrary::Instance()),
+    : editorLibrary(LineEditorLibrary::Instance()), keys(0),
       history(editorLibrary.HistoryInit(), editorLibrary.HistoryEnd),
       editor(editorLibrary.Init(inProgramName, stdin, stdout, stderr), editorLibrary.End) {
     if (!history || !editor) {
@@ -33,6 +33,8 @@ TerminalLineReader::TerminalLineReader(const char* inProgramName)
     editorLibrary.Set(editor.get(), EL_SIGNAL, 1);
     editorLibrary.Set(editor.get(), EL_PROMPT, &TerminalLineReader::Prompt);
     editorLibrary.Set(editor.get(), EL_HIST, editorLibrary.HistoryControl, history.get());
+    editorLibrary.Set(editor.get(), EL_CLIENTDATA, this);
+    editorLibrary.Set(editor.get(), EL_GETCFN, &TerminalLineReader::ReadCharacter);
     // The user's own key bindings, if there are any.
     editorLibrary.Source(editor.get(), nullptr);
 }
@@ -40,10 +42,16 @@ TerminalLineReader::TerminalLineReader(const char* inProgramName)
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     int count = 0;
     const char* line = nullptr;
-    do {
+    for (;;) {
         errno = 0;
         line = editorLibrary.Gets(editor.get(), &count);
-    } while (line == nullptr && count < 0 && errno == EINTR);
+        if (line != nullptr || count >= 0 || errno != EINTR) {
+            break;
+        }
+        if (takeInterrupt != nullptr && takeInterrupt()) {
+            CancelLine();
+        }
+    }
     if (line == nullptr || count <= 0) {
         return false;
     }
@@ -53,6 +61,25 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
     }
     Remember(outLine);
     return true;
+}
+
+void TerminalLineReader::CancelLine() {
+    const LineInfo* typed = editorLibrary.Line(editor.get());
+    if (typed != nullptr) {
+        editorLibrary.Cursor(editor.get(), static_cast<int>(typed->lastchar - typed->cursor));
+        editorLibrary.DeleteString(editor.get(), static_cast<int>(typed->lastchar - typed->buffer));
+    }
+    std::fputs("^C\n", stdout);
+    std::fflush(stdout);
+}
+
+int TerminalLineReader::ReadCharacter(EditLine* inEditor, wchar_t* outCharacter) {
+    void* data = nullptr;
+    LineEditorLibrary::Instance().Get(inEditor, EL_CLIENTDATA, &data);
+    char32_t character = 0;
+    const int result = static_cast<TerminalLineReader*>(data)->keys.Next(character);
+    *outCharacter = static_cast<wchar_t>(character);
+    return result;
 }
 
 char* TerminalLineReader::Prompt(EditLine*) {
