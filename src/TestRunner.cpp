@@ -119,8 +119,9 @@ void TestRunner::NotifyEnded(RunObserver& inObserver, const UTF16String& inQuali
     result.qualifiedPath = std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size());
     result.kind = inKind;
     result.elapsedMicroseconds = inLog.Elapsed().total_microseconds();
+    UTF16String text; // the log's text, made here: it must outlive the observer's call
     if (inKind != TestOutcomeKind::Passed) {
-        const UTF16String text = inLog.Text(); // made here; lives until the observer returns
+        text = inLog.Text();
         const std::size_t end = text.size() - core::LineEnd.size();
         result.text = std::u16string_view(text.data() + inOutcomeStart, end - inOutcomeStart);
     }
