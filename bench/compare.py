@@ -149,7 +149,7 @@ parser.add_argument("--table-sizes", type=int, nargs="*", default=None,
 parser.add_argument("--selections", type=int, default=40,
                     help="test.run lines of one case each in a selection session")
 parser.add_argument("--figures", default=None, help="write the medians as JSON for plot.py")
-parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,gtest,doctest,catch2,floor,before,bare)")
+parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,junit,gtest,doctest,catch2,floor,before,bare)")
 args = parser.parse_args()
 args.build = os.path.abspath(args.build)
 
@@ -157,7 +157,7 @@ workdir = tempfile.mkdtemp(prefix="quorun-bench-", dir=os.path.join(args.build, 
 quorun = host()
 replay = binary("bench", "quorun_replay")
 MEASURE = binary("bench", "quorun_measure")
-wanted = set((args.only or "quorun,gtest,doctest,catch2,floor,before,bare").split(","))
+wanted = set((args.only or "quorun,junit,gtest,doctest,catch2,floor,before,bare").split(","))
 if args.baseline is None:
     wanted.discard("before")
 
@@ -199,6 +199,9 @@ for size in args.sizes:
     for sink in ("null", "file"):
         candidates = [
             ("quorun", run_argv),
+            # The same run writing its JUnit report to a file beside the trace.
+            ("junit", [quorun, "--module", module, "--junit", os.path.join(workdir, "report-%d.xml" % size),
+                       "test.run"]),
             ("before", baseline_argv(size, "test.run") if args.baseline else None),
             ("gtest", [binary("bench", "bench_gtest_%d" % size)]),
             ("doctest", [binary("bench", "bench_doctest_%d" % size)]),
@@ -299,6 +302,14 @@ if {"quorun", "floor", "bare"} <= wanted:
                            % (largest, kind, "/dev/null" if sink == "null" else "a file", floor * 1e3,
                               target, target * floor * 1e3, bare * 1e3, (floor + bare) * 1e3,
                               (floor + bare) / floor, mine * 1e3, mine / (floor + bare)))
+if {"quorun", "junit"} <= wanted:
+    for sink in ("null", "file"):
+        mine = median(by_key[("run", largest, sink, "quorun")].seconds)
+        junit = median(by_key[("run", largest, sink, "junit")].seconds)
+        summary.append("N=%d, run to %s: with --junit to a file %.1f ms, without %.1f ms: %.2f x (target 1.5 x)"
+                       % (largest, "/dev/null" if sink == "null" else "a file", junit * 1e3, mine * 1e3,
+                          junit / mine))
+
 def seconds_of(kind, size, sink, name):
     contender = by_key.get((kind, size, sink, name))
     return median(contender.seconds) if contender else None

@@ -5,7 +5,8 @@
 
 namespace quorunittesting {
 
-TestLister::TestLister(TestContext& inContext) : context(inContext) {}
+TestLister::TestLister(TestContext& inContext, TestFilter* inFilter)
+    : context(inContext), filter(inFilter) {}
 
 TestLister::~TestLister() = default;
 
@@ -35,7 +36,9 @@ bool TestLister::VisitTestCase(TestCaseBase& inTestCase) {
 QUORUN_NOINLINE void TestLister::ListReachableCase(const TestCaseBase& inTestCase,
                                                    bool inSelected) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (inSelected || context.IncludesTest(qualifiedPath)) {
+    // The filter only narrows what the selection lets through.
+    if ((inSelected || context.IncludesTest(qualifiedPath)) &&
+        (filter == nullptr || filter->Accepts(qualifiedPath))) {
         context.TraceOut() << PathBelowRootView() << inTestCase.NameReference() << core::EndLine;
     }
 }

@@ -13,7 +13,8 @@ namespace {
 const UTF16String kUnknownError(trace::kUnknownError);
 } // namespace
 
-TestRunner::TestRunner(TestContext& inContext) : context(inContext) {}
+TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter)
+    : context(inContext), filter(inFilter) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -42,7 +43,9 @@ bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
 
 QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bool inSelected) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (inSelected || context.IncludesTest(qualifiedPath)) {
+    // The filter only narrows what the selection lets through.
+    if ((inSelected || context.IncludesTest(qualifiedPath)) &&
+        (filter == nullptr || filter->Accepts(qualifiedPath))) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }

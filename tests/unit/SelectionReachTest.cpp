@@ -6,6 +6,8 @@
 #include "TestQualifier.h"
 #include "TestRunner.h"
 
+#include "quorunittesting/TestFilter.h"
+
 #include "TraceMask.h"
 #include "TraceText.h"
 #include "TraversalTestKit.h"
@@ -198,6 +200,53 @@ TEST(SelectionReach, RunsWhatMatchingEveryCaseRuns) {
             expectedPassed.push_back("root." + path);
         }
         EXPECT_EQ(passed, expectedPassed);
+    }
+}
+
+// A filter narrows what the selection lets through: it is asked about exactly the cases the
+// selection includes, in order, and only what it accepts is listed or run.
+class RecordingFilter : public quorunittesting::TestFilter {
+public:
+    bool Accepts(const vaziduze::UTF16String& inQualifiedPath) override {
+        asked.push_back(Narrow(inQualifiedPath));
+        return !inQualifiedPath.empty() && inQualifiedPath.back() != u'c'; // not a.b.c nor Gcd
+    }
+    Strings asked;
+};
+
+TEST(SelectionReach, AsksTheFilterAboutWhatTheSelectionIncludes) {
+    for (const Selection& selection : kSelections) {
+        SCOPED_TRACE(Describe(selection));
+        Strings referenceEvents;
+        const Strings selected = ReferenceSelection(selection, referenceEvents);
+        Strings asked;
+        Strings accepted;
+        for (const std::string& path : selected) {
+            asked.push_back("root." + path);
+            if (path.back() != 'c') {
+                accepted.push_back(path);
+            }
+        }
+        for (const bool run : {false, true}) {
+            SCOPED_TRACE(run ? "run" : "listing");
+            TestContext context;
+            vaziduze::oUTF16StringStream out;
+            context.SetTraceOut(out);
+            context.SetVerbose(run);
+            Specify(context, selection);
+            RecordingFilter filter;
+            const auto root = MakeTree();
+            if (run) {
+                TestRunner runner(context, &filter);
+                root->Accept(runner);
+                EXPECT_EQ(testsupport::MaskTimes(Narrow(out.view())), ExpectedRun(accepted));
+            } else {
+                TestLister lister(context, &filter);
+                root->Accept(lister);
+                EXPECT_EQ(Narrow(out.view()), ExpectedListing(accepted));
+            }
+            EXPECT_EQ(filter.asked, asked);
+        }
     }
 }
 
