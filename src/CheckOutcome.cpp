@@ -2,7 +2,6 @@
 
 #include "ExceptionText.h"
 
-
 #include <vaziduze/Conversions.h>
 
 #include <cmath>
@@ -95,10 +94,9 @@ void AppendEscaped(std::string& ioText, char32_t inCode, char inQuote) {
     } else {
         const vaziduze::UTF8String bytes = vaziduze::utility::UTF16to8(
             inCode < 0x10000 ? vaziduze::UTF16String(1, static_cast<char16_t>(inCode))
-                             : vaziduze::UTF16String{static_cast<char16_t>(
-                                                         0xD800 + ((inCode - 0x10000) >> 10)),
-                                                     static_cast<char16_t>(
-                                                         0xDC00 + ((inCode - 0x10000) & 0x3FF))});
+                             : vaziduze::UTF16String{
+                                   static_cast<char16_t>(0xD800 + ((inCode - 0x10000) >> 10)),
+                                   static_cast<char16_t>(0xDC00 + ((inCode - 0x10000) & 0x3FF))});
         ioText.append(bytes.data(), bytes.size());
     }
 }

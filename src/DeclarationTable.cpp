@@ -50,8 +50,8 @@ public:
 private:
     [[noreturn]] static void Refuse(const detail::TestDeclaration& inDeclaration,
                                     const std::string& inPath, const char* inWhy) {
-        throw std::invalid_argument("declared test " + inPath + " (" + inDeclaration.file + ", line " +
-                                    std::to_string(inDeclaration.line) + ") " + inWhy);
+        throw std::invalid_argument("declared test " + inPath + " (" + inDeclaration.file +
+                                    ", line " + std::to_string(inDeclaration.line) + ") " + inWhy);
     }
 
     // The suite at inPath, made (with the suites above it) on first use.

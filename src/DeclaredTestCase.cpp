@@ -11,8 +11,7 @@
 namespace quorunittesting {
 
 DeclaredTestCase::DeclaredTestCase(UTF16String&& inName,
-                                   const detail::TestDeclaration& inDeclaration,
-                                   const void* inRow)
+                                   const detail::TestDeclaration& inDeclaration, const void* inRow)
     : TestCaseBase(std::move(inName)), declaration(inDeclaration), row(inRow) {}
 
 DeclaredTestCase::~DeclaredTestCase() = default;

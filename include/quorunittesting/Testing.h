@@ -127,20 +127,21 @@ template <typename A> constexpr bool kSame<A, A> = true;
 template <typename T> T&& Declval() noexcept;
 template <typename...> using Void = void;
 
-template <typename T> constexpr bool kSignedInteger =
-    kSame<T, signed char> || kSame<T, short> || kSame<T, int> || kSame<T, long> ||
-    kSame<T, long long> || kSame<T, wchar_t>;
-template <typename T> constexpr bool kUnsignedInteger =
+template <typename T>
+constexpr bool kSignedInteger = kSame<T, signed char> || kSame<T, short> || kSame<T, int> ||
+                                kSame<T, long> || kSame<T, long long> || kSame<T, wchar_t>;
+template <typename T>
+constexpr bool kUnsignedInteger =
     kSame<T, unsigned char> || kSame<T, unsigned short> || kSame<T, unsigned int> ||
     kSame<T, unsigned long> || kSame<T, unsigned long long>;
-template <typename T> constexpr bool kFloating =
-    kSame<T, float> || kSame<T, double> || kSame<T, long double>;
+template <typename T>
+constexpr bool kFloating = kSame<T, float> || kSame<T, double> || kSame<T, long double>;
 
 // Narrow and UTF-16 texts: character pointers, character arrays, and string classes
 // (a traits_type, data() and size()).
 template <typename T> constexpr bool kNarrowPointer = kSame<T, const char*> || kSame<T, char*>;
-template <typename T> constexpr bool kWidePointer =
-    kSame<T, const char16_t*> || kSame<T, char16_t*>;
+template <typename T>
+constexpr bool kWidePointer = kSame<T, const char16_t*> || kSame<T, char16_t*>;
 template <typename T> constexpr bool kNarrowArray = false;
 template <std::size_t N> constexpr bool kNarrowArray<char[N]> = true;
 template <std::size_t N> constexpr bool kNarrowArray<const char[N]> = true;
@@ -172,16 +173,24 @@ template <typename T> constexpr bool kPointer<T*> = true;
 char ObjectPointerProbe(const volatile void*);
 long ObjectPointerProbe(...);
 // A pointer to an object (not to a function).
-template <typename T> constexpr bool kObjectPointer =
-    sizeof(ObjectPointerProbe(Declval<T>())) == sizeof(char);
+template <typename T>
+constexpr bool kObjectPointer = sizeof(ObjectPointerProbe(Declval<T>())) == sizeof(char);
 
 template <typename T, typename = void> constexpr bool kStreamable = false;
 template <typename T>
 constexpr bool kStreamable<T, Void<decltype(Declval<std::ostream&>() << Declval<const T&>())>> =
     true;
 
-template <typename T> constexpr bool kUnsignedEnum = static_cast<__underlying_type(T)>(0) <
-                                                     static_cast<__underlying_type(T)>(~0);
+// An unscoped enumeration converts to an integer: it prints as its number in every source,
+// whether or not a standard stream's inserters are declared there.
+char IntegerProbe(long long);
+long IntegerProbe(...);
+template <typename T>
+constexpr bool kUnscopedEnum = __is_enum(T) && sizeof(IntegerProbe(Declval<T>())) == sizeof(char);
+
+template <typename T>
+constexpr bool kUnsignedEnum = static_cast<__underlying_type(T)>(0) <
+                               static_cast<__underlying_type(T)>(~0);
 
 // Appends inValue to the outcome's text. Quoted: texts in double quotes and characters in
 // single quotes, with escapes (a value); else as they are (a note).
@@ -226,7 +235,7 @@ template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool
         } else {
             ioOutcome.CText(inValue != nullptr ? "<function>" : "nullptr");
         }
-    } else if constexpr (kStreamable<T>) {
+    } else if constexpr (kStreamable<T> && !kUnscopedEnum<T>) {
         ioOutcome.Stream() << inValue;
     } else if constexpr (__is_enum(T)) {
         if constexpr (kUnsignedEnum<T>) {
@@ -255,12 +264,11 @@ template <typename A, typename B> CheckOutcome Values(const A& inLeft, const B& 
 }
 
 // Two character pointers or arrays of one character type compare as texts.
-template <typename A, typename B> constexpr bool kTexts =
-    (kNarrowCText<A> && kNarrowCText<B>) || (kWideCText<A> && kWideCText<B>);
+template <typename A, typename B>
+constexpr bool kTexts = (kNarrowCText<A> && kNarrowCText<B>) || (kWideCText<A> && kWideCText<B>);
 
 #define QUORUN_DETAIL_RELATION(Name, op)                                                           \
-    template <typename A, typename B>                                                              \
-    CheckOutcome Name(const A& inLeft, const B& inRight) {                                         \
+    template <typename A, typename B> CheckOutcome Name(const A& inLeft, const B& inRight) {       \
         bool holds;                                                                                \
         if constexpr (kTexts<A, B>) {                                                              \
             holds = CheckOutcome::CompareTexts(inLeft, inRight) op 0;                              \
@@ -347,9 +355,7 @@ constexpr bool IsSuitePath(const char* inPath) {
 }
 
 template <typename T> struct ElementOfArray;
-template <typename T, std::size_t N> struct ElementOfArray<T[N]> {
-    using type = T;
-};
+template <typename T, std::size_t N> struct ElementOfArray<T[N]> { using type = T; };
 template <typename T> using ElementOf = typename ElementOfArray<T>::type;
 template <typename T, std::size_t N> constexpr std::size_t CountOf(T (&)[N]) noexcept {
     return N;
@@ -381,7 +387,7 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
         } else                                                                                     \
             ::quorunittesting::detail::FailureSite{                                                \
                 text, __FILE__, __LINE__,                                                          \
-                ::quorunittesting::detail::FunctionName(quorunittesting_detail_testName,          \
+                ::quorunittesting::detail::FunctionName(quorunittesting_detail_testName,           \
                                                         __func__)} = quorunOutcome
 
 // Fails the running test when the expression is false.
@@ -412,31 +418,31 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 
 // The statement throws an exception of the type (or derived from it).
 #define QUORUN_CHECK_THROWS(statement, ExceptionType)                                              \
-    QUORUN_DETAIL_CHECK(                                                                           \
-        ([&]() -> ::quorunittesting::detail::CheckOutcome {                                        \
-            try {                                                                                  \
-                statement;                                                                         \
-            } catch (const ExceptionType&) {                                                       \
-                return ::quorunittesting::detail::CheckOutcome();                                  \
-            } catch (...) {                                                                        \
-                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(true);           \
-            }                                                                                      \
-            return ::quorunittesting::detail::CheckOutcome::ThrewNothing();                        \
-        }()),                                                                                      \
-        #statement " throws " #ExceptionType)
+    QUORUN_DETAIL_CHECK(([&]() -> ::quorunittesting::detail::CheckOutcome {                        \
+                            try {                                                                  \
+                                statement;                                                         \
+                            } catch (const ExceptionType&) {                                       \
+                                return ::quorunittesting::detail::CheckOutcome();                  \
+                            } catch (...) {                                                        \
+                                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
+                                    true);                                                         \
+                            }                                                                      \
+                            return ::quorunittesting::detail::CheckOutcome::ThrewNothing();        \
+                        }()),                                                                      \
+                        #statement " throws " #ExceptionType)
 
 // The statement throws nothing.
 #define QUORUN_CHECK_NOTHROW(statement)                                                            \
-    QUORUN_DETAIL_CHECK(                                                                           \
-        ([&]() -> ::quorunittesting::detail::CheckOutcome {                                        \
-            try {                                                                                  \
-                statement;                                                                         \
-            } catch (...) {                                                                        \
-                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(false);          \
-            }                                                                                      \
-            return ::quorunittesting::detail::CheckOutcome();                                      \
-        }()),                                                                                      \
-        #statement " throws nothing")
+    QUORUN_DETAIL_CHECK(([&]() -> ::quorunittesting::detail::CheckOutcome {                        \
+                            try {                                                                  \
+                                statement;                                                         \
+                            } catch (...) {                                                        \
+                                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
+                                    false);                                                        \
+                            }                                                                      \
+                            return ::quorunittesting::detail::CheckOutcome();                      \
+                        }()),                                                                      \
+                        #statement " throws nothing")
 
 // Fails the running test with the message (a narrow text, UTF-8).
 #define QUORUN_FAIL(message)                                                                       \
@@ -476,7 +482,7 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 // Declares and registers a test case: QUORUN_TEST(Math, Add) { ... }. Every case of one suite
 // in a module joins one suite, registered under its name; Outer.Inner names a nested suite.
 #define QUORUN_TEST(Suite, Name)                                                                   \
-    QUORUN_DETAIL_TEST(Suite, Name, ::quorunittesting::detail::NoFixture,                         \
+    QUORUN_DETAIL_TEST(Suite, Name, ::quorunittesting::detail::NoFixture,                          \
                        QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
 
 // A test case of the suite named after the fixture class, run on a fresh fixture every time:

@@ -45,7 +45,9 @@ TEST(AsciiToUTF16, DecodesWellFormedUTF8AndKeepsEveryOtherByteAsItsOwnUnit) {
          "the ends of every length"},
         {"\x80\xFF", u"\u0080\u00FF", "a stray continuation byte and a byte that is never UTF-8"},
         {"d\xE9j\xE0", u"d\u00E9j\u00E0", "Latin-1 text"},
-        {"a\xC3\xA9\xE9" "b", u"a\u00E9\u00E9b", "valid and invalid mixed"},
+        {"a\xC3\xA9\xE9"
+         "b",
+         u"a\u00E9\u00E9b", "valid and invalid mixed"},
         {"\xC3", u"\u00C3", "a sequence cut off by the end"},
         {"\xE2\x82x", u"\u00E2\u0082x", "a sequence cut off by ASCII"},
         {"\xC3\xC3\xA9", u"\u00C3\u00E9", "a lead byte before a whole sequence"},
