@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -54,10 +55,22 @@ struct StreamedText {
 
 struct OutcomeText : FailureText {
     // Made when a value's operator<< first needs it, for the part being appended to then.
-    StreamedText* streamed = nullptr;
+    std::unique_ptr<StreamedText> streamed;
     std::string* streamedPart = nullptr;
-    ~OutcomeText() { delete streamed; }
+
+    void Clear() noexcept {
+        values.clear();
+        note.clear();
+        streamed.reset();
+        streamedPart = nullptr;
+    }
 };
+
+// The text of the failed check this thread is describing.
+OutcomeText& PendingText() {
+    thread_local OutcomeText text;
+    return text;
+}
 
 void AppendHexEscape(std::string& ioText, unsigned char inByte) {
     const char* const digits = "0123456789ABCDEF";
@@ -151,23 +164,15 @@ std::string& PartOf(void* inPart) {
     return *static_cast<std::string*>(inPart);
 }
 
-OutcomeText& WholeText(void* inText) {
-    return *static_cast<OutcomeText*>(inText);
-}
-
 } // namespace
 
 void* CheckOutcome::CurrentPart() {
-    if (text == nullptr) {
-        text = new OutcomeText();
+    OutcomeText& whole = PendingText();
+    if (!begun) {
+        whole.Clear();
+        begun = true;
     }
-    OutcomeText& whole = WholeText(text);
     return noting ? &whole.note : &whole.values;
-}
-
-void CheckOutcome::Release() noexcept {
-    delete &WholeText(text);
-    text = nullptr;
 }
 
 void CheckOutcome::Text(const char* inText, std::size_t inCount) {
@@ -289,11 +294,10 @@ void CheckOutcome::Unprintable(std::size_t inBytes) {
 
 std::ostream& CheckOutcome::Stream() {
     std::string& part = PartOf(CurrentPart());
-    OutcomeText& whole = WholeText(text);
+    OutcomeText& whole = PendingText();
     if (whole.streamed == nullptr || whole.streamedPart != &part) {
-        delete whole.streamed;
-        whole.streamed = nullptr;
-        whole.streamed = new StreamedText(part);
+        whole.streamed.reset();
+        whole.streamed = std::make_unique<StreamedText>(part);
         whole.streamedPart = &part;
     }
     return whole.streamed->stream;
@@ -354,14 +358,15 @@ CheckOutcome CheckOutcome::ThrewNothing() {
 void CheckOutcome::Throw(const char* inExpression, const char* inFile, long inLine,
                          const char* inFunction) {
     std::string message = inExpression != nullptr ? inExpression : "";
-    if (text != nullptr) {
-        const OutcomeText& whole = WholeText(text);
+    if (begun) {
+        OutcomeText& whole = PendingText();
         if (!whole.values.empty()) {
             message += " (" + whole.values + ")";
         }
         if (!whole.note.empty()) {
             message += ": " + whole.note;
         }
+        whole.Clear();
     }
     // The failure text is NUL-terminated: a NUL in a note is shown, not taken as the end.
     for (std::size_t nul = message.find('\0'); nul != std::string::npos;

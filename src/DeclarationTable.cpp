@@ -1,13 +1,14 @@
 #include "DeclarationTable.h"
 
 #include "DeclaredTestCase.h"
+#include "RegistryEntry.h"
 
 #include "quorunittesting/TestRegistry.h"
 
 #include <vaziduze/Conversions.h>
 
-#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -104,36 +105,43 @@ void DeclarationTable::Add(const detail::TestDeclaration& inDeclaration) {
     const std::string top = TopSuiteName(inDeclaration.suite);
     auto inserted = groups.emplace(GroupKey(inDeclaration.module, top),
                                    std::vector<const detail::TestDeclaration*>());
-    auto& group = inserted.first->second;
-    group.push_back(&inDeclaration);
+    inserted.first->second.push_back(&inDeclaration);
     if (!inserted.second) {
         return;
     }
     try {
-        // The module's first test of this suite registers the suite for all of them.
-        TestRegistry::RegisterTest(vaziduze::utility::AsciiToUTF16(top.c_str()),
-                                   inDeclaration.suiteFactory);
+        // The module's first test of this suite registers the suite for all of them. When
+        // another module holds the name, the registry drops this registration, as it drops any
+        // second registration of a name.
+        const vaziduze::UTF16String name = vaziduze::utility::AsciiToUTF16(top.c_str());
+        holders.emplace(name, inserted.first->first);
+        TestRegistry::RegisterTest(name, &MakeDeclaredSuite);
     } catch (...) {
         groups.erase(inserted.first);
         throw;
     }
 }
 
-void DeclarationTable::Remove(const detail::TestDeclaration& inDeclaration) noexcept {
-    const auto found =
-        groups.find(GroupKey(inDeclaration.module, TopSuiteName(inDeclaration.suite)));
-    if (found == groups.end()) {
-        return;
+void DeclarationTable::RemoveModule(const void* inModule) noexcept {
+    for (auto holder = holders.begin(); holder != holders.end();) {
+        holder = holder->second.first == inModule ? holders.erase(holder) : std::next(holder);
     }
-    auto& group = found->second;
-    // Declarations go in the reverse order of their coming: search from the back.
-    const auto position = std::find(group.rbegin(), group.rend(), &inDeclaration);
-    if (position != group.rend()) {
-        group.erase(std::next(position).base());
+    for (auto group = groups.begin(); group != groups.end();) {
+        group = group->first.first == inModule ? groups.erase(group) : std::next(group);
     }
-    if (group.empty()) {
-        groups.erase(found);
+}
+
+Test* DeclarationTable::BuildRegisteredSuite(const vaziduze::UTF16String& inName) const {
+    const auto holder = holders.find(inName);
+    if (holder == holders.end()) {
+        return nullptr;
     }
+    return BuildSuite(holder->second.first, holder->second.second.c_str());
+}
+
+Test* MakeDeclaredSuite() {
+    const vaziduze::UTF16String* name = RegistryEntry::NameBeingCreated();
+    return name != nullptr ? DeclarationTable::Get().BuildRegisteredSuite(*name) : nullptr;
 }
 
 Test* DeclarationTable::BuildSuite(const void* inModule, const char* inSuitePath) const {

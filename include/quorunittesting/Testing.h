@@ -37,16 +37,6 @@ public:
     CheckOutcome() noexcept = default;
     explicit CheckOutcome(bool inPassed) noexcept : failed(!inPassed) {}
     explicit CheckOutcome(FailedTag) noexcept : failed(true) {}
-    CheckOutcome(CheckOutcome&& inOther) noexcept : text(inOther.text), failed(inOther.failed) {
-        inOther.text = nullptr;
-    }
-    CheckOutcome(const CheckOutcome&) = delete;
-    CheckOutcome& operator=(const CheckOutcome&) = delete;
-    ~CheckOutcome() {
-        if (text != nullptr) {
-            Release();
-        }
-    }
 
     explicit operator bool() const noexcept { return !failed; }
 
@@ -94,14 +84,13 @@ public:
                             const char* inFunction);
 
 private:
-    void Release() noexcept;
-    // The part appended to now (the library's string), made on first use.
+    // The part appended to now: the library's text of the failed check being described (one per
+    // thread, begun afresh by the first append of an outcome), so an outcome owns nothing.
     void* CurrentPart();
 
-    // The failure text being built (owned; the library's type), null until first appended to.
-    void* text = nullptr;
     bool failed = false;
     bool noting = false;
+    bool begun = false;
 };
 
 // Where a check stands; assigning a failed outcome to it throws the outcome's TestFailure.
@@ -290,49 +279,42 @@ QUORUN_DETAIL_RELATION(GreaterOrEqual, >=)
 
 // Declared tests.
 
-// One per module (hidden: every shared object has its own); its address names the module.
-struct ModuleTag {
-    char unused;
+// One per module (hidden: every shared object has its own); its address names the module, and
+// when the module is unloaded it withdraws the module's declared tests.
+struct QUORUNITTESTING_API ModuleDeclarations {
+    constexpr ModuleDeclarations() noexcept = default;
+    ModuleDeclarations(const ModuleDeclarations&) = delete;
+    ModuleDeclarations& operator=(const ModuleDeclarations&) = delete;
+    ~ModuleDeclarations();
+    char unused = 0;
 };
 #if defined(_WIN32)
-inline ModuleTag thisModule{};
+inline ModuleDeclarations thisModule;
 #else
-__attribute__((visibility("hidden"))) inline ModuleTag thisModule{};
+__attribute__((visibility("hidden"))) inline ModuleDeclarations thisModule;
 #endif
 
-// The base of a declared test without a fixture.
-struct NoFixture {};
-
-// One declared test case, or one table of cases (one case per row), registered while it lives:
-// its suite joins the module's suite of that name. It refers to the texts, the rows and the
-// functions it is given (all in the module's static storage) without copying them.
-class QUORUNITTESTING_API TestDeclaration {
-public:
+// One declared test case, or one table of cases (one case per row): constant data in the
+// module's static storage, which the library refers to without copying.
+struct TestDeclaration {
     using Body = void (*)(const void* inRow);
     using RowName = const char* (*)(const void* inRow);
 
-    TestDeclaration(const void* inModule, const char* inSuite, const char* inName,
-                    const char* inFile, long inLine, Body inBody, TestFactory inSuiteFactory);
-    TestDeclaration(const void* inModule, const char* inSuite, const char* inName,
-                    const char* inFile, long inLine, Body inBody, TestFactory inSuiteFactory,
-                    const void* inRows, std::size_t inRowCount, std::size_t inRowSize,
-                    RowName inRowName);
-    TestDeclaration(const TestDeclaration&) = delete;
-    TestDeclaration& operator=(const TestDeclaration&) = delete;
-    ~TestDeclaration();
-
-    const void* const module;
-    const char* const suite;
-    const char* const name;
-    const char* const file;
-    const long line;
-    const Body body;
-    const TestFactory suiteFactory;
-    const void* const rows;
-    const std::size_t rowCount;
-    const std::size_t rowSize;
-    const RowName rowName;
+    const ModuleDeclarations* module;
+    const char* suite;
+    const char* name;
+    const char* file;
+    long line;
+    Body body;
+    const void* rows;
+    std::size_t rowCount;
+    std::size_t rowSize;
+    RowName rowName;
 };
+
+// Adds the declaration to its module's suite of that name, which the first declaration of the
+// suite in the module registers under its name. Returns true.
+QUORUNITTESTING_API bool Declare(const TestDeclaration& inDeclaration);
 
 // A new suite of the module's declared tests whose suite path begins with the first name of
 // inSuitePath, in the order of their declaration.
@@ -449,24 +431,33 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
     QUORUN_DETAIL_CHECK(::quorunittesting::detail::CheckOutcome(false), message)
 
 #define QUORUN_DETAIL_DECLARE(Suite, Name, Class, ...)                                             \
-    const ::quorunittesting::detail::TestDeclaration QUORUN_CONCAT(Class, Declaration)(            \
+    constexpr ::quorunittesting::detail::TestDeclaration QUORUN_CONCAT(Class, Declaration){        \
         &::quorunittesting::detail::thisModule, #Suite, #Name, __FILE__, __LINE__,                 \
-        &Class::QuorunRun, &Class::QuorunSuite __VA_ARGS__)
+        &Class::QuorunRun __VA_ARGS__};                                                            \
+    const bool QUORUN_CONCAT(Class, Declared) =                                                    \
+        ::quorunittesting::detail::Declare(QUORUN_CONCAT(Class, Declaration))
 
-#define QUORUN_DETAIL_SUITE_MEMBERS(Suite, Name)                                                   \
-    static constexpr const char* quorunittesting_detail_testName = #Name;                          \
-    static ::quorunittesting::Test* QuorunSuite() {                                                \
-        return ::quorunittesting::detail::BuildDeclaredSuite(                                      \
-            &::quorunittesting::detail::thisModule, #Suite);                                       \
-    }
-
-#define QUORUN_DETAIL_TEST(Suite, Name, Base, Class)                                               \
+#define QUORUN_DETAIL_CHECK_SUITE(Suite)                                                           \
     static_assert(::quorunittesting::detail::IsSuitePath(#Suite),                                  \
-                  "a suite is named by names joined by single dots");                              \
+                  "a suite is named by names joined by single dots")
+
+#define QUORUN_DETAIL_TEST(Suite, Name, Class)                                                     \
+    QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
     namespace {                                                                                    \
-    class Class : public Base {                                                                    \
+    struct Class {                                                                                 \
+        static constexpr const char* quorunittesting_detail_testName = #Name;                      \
+        static void QuorunRun(const void*);                                                        \
+    };                                                                                             \
+    QUORUN_DETAIL_DECLARE(Suite, Name, Class, , nullptr, 0, 0, nullptr);                           \
+    }                                                                                              \
+    void Class::QuorunRun(const void*)
+
+#define QUORUN_DETAIL_TEST_F(Fixture, Name, Class)                                                 \
+    QUORUN_DETAIL_CHECK_SUITE(Fixture);                                                            \
+    namespace {                                                                                    \
+    class Class : public Fixture {                                                                 \
     public:                                                                                        \
-        QUORUN_DETAIL_SUITE_MEMBERS(Suite, Name)                                                   \
+        static constexpr const char* quorunittesting_detail_testName = #Name;                      \
         static void QuorunRun(const void*) {                                                       \
             Class test;                                                                            \
             test.QuorunBody();                                                                     \
@@ -475,30 +466,28 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
     private:                                                                                       \
         void QuorunBody();                                                                         \
     };                                                                                             \
-    QUORUN_DETAIL_DECLARE(Suite, Name, Class, );                                                   \
+    QUORUN_DETAIL_DECLARE(Fixture, Name, Class, , nullptr, 0, 0, nullptr);                         \
     }                                                                                              \
     void Class::QuorunBody()
 
 // Declares and registers a test case: QUORUN_TEST(Math, Add) { ... }. Every case of one suite
 // in a module joins one suite, registered under its name; Outer.Inner names a nested suite.
 #define QUORUN_TEST(Suite, Name)                                                                   \
-    QUORUN_DETAIL_TEST(Suite, Name, ::quorunittesting::detail::NoFixture,                          \
-                       QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
+    QUORUN_DETAIL_TEST(Suite, Name, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
 
 // A test case of the suite named after the fixture class, run on a fresh fixture every time:
 // its constructor sets up, its destructor tears down, the body is a member of a class derived
 // from it.
 #define QUORUN_TEST_F(Fixture, Name)                                                               \
-    QUORUN_DETAIL_TEST(Fixture, Name, Fixture, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
+    QUORUN_DETAIL_TEST_F(Fixture, Name, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
 
 #define QUORUN_DETAIL_TEST_CASES(Suite, Name, rows, row, Class)                                    \
-    static_assert(::quorunittesting::detail::IsSuitePath(#Suite),                                  \
-                  "a suite is named by names joined by single dots");                              \
+    QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
     namespace {                                                                                    \
     class Class {                                                                                  \
     public:                                                                                        \
         using Row = ::quorunittesting::detail::ElementOf<decltype(rows)>;                          \
-        QUORUN_DETAIL_SUITE_MEMBERS(Suite, Name)                                                   \
+        static constexpr const char* quorunittesting_detail_testName = #Name;                      \
         static void QuorunRun(const void* inRow) { QuorunBody(*static_cast<const Row*>(inRow)); }  \
         static const char* QuorunRowName(const void* inRow) {                                      \
             return ::quorunittesting::detail::TextOf(static_cast<const Row*>(inRow)->name);        \

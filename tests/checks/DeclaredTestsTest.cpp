@@ -156,34 +156,32 @@ TEST_F(DeclaredTests, NonAsciiNamesAreReadableAndSelectable) {
         << run;
 }
 
-quorunittesting::Test* NoTest() {
-    return nullptr;
-}
-
 void NoBody(const void*) {}
 
 // Two tests of one name in one suite (declared in two sources of one module, say) are refused
 // with a clear error when the suite is built, not run under one path.
 TEST(DeclaredSuite, RefusesTwoTestsOfOneName) {
-    static const char module = 0;
-    const char* const refused = "declared test Twice.Same";
-    {
-        const quorunittesting::detail::TestDeclaration first(&module, "Twice", "Same", "a.cpp", 1,
-                                                             &NoBody, &NoTest);
-        const quorunittesting::detail::TestDeclaration second(&module, "Twice", "Same", "b.cpp", 2,
-                                                              &NoBody, &NoTest);
-        try {
-            delete quorunittesting::detail::BuildDeclaredSuite(&module, "Twice");
-            ADD_FAILURE() << "built";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      std::string(refused) + " (b.cpp, line 2) has the name of another test of "
-                                             "its suite");
-        }
+    using quorunittesting::detail::TestDeclaration;
+    auto module = std::make_unique<quorunittesting::detail::ModuleDeclarations>();
+    const void* const key = module.get();
+    const TestDeclaration first{module.get(), "Twice", "Same", "a.cpp", 1,
+                                &NoBody,      nullptr, 0,      0,       nullptr};
+    const TestDeclaration second{module.get(), "Twice", "Same", "b.cpp", 2,
+                                 &NoBody,      nullptr, 0,      0,       nullptr};
+    quorunittesting::detail::Declare(first);
+    quorunittesting::detail::Declare(second);
+    try {
+        delete quorunittesting::detail::BuildDeclaredSuite(key, "Twice");
+        ADD_FAILURE() << "built";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "declared test Twice.Same (b.cpp, line 2) has the name of another test of "
+                  "its suite");
     }
-    // Once both are gone (their module unloaded), nothing of them is left to build.
+    module.reset();
+    // Once the module is gone (unloaded), nothing of it is left to build.
     std::unique_ptr<quorunittesting::Test> empty(
-        quorunittesting::detail::BuildDeclaredSuite(&module, "Twice"));
+        quorunittesting::detail::BuildDeclaredSuite(key, "Twice"));
     EXPECT_EQ(static_cast<quorunittesting::TestSuite&>(*empty).TestCount(), 0u);
 }
 
