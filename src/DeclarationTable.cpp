@@ -96,6 +96,8 @@ std::string TopSuiteName(const char* inSuitePath) {
     return dot != nullptr ? std::string(inSuitePath, dot) : std::string(inSuitePath);
 }
 
+bool DeclarationTable::alive = false;
+
 DeclarationTable& DeclarationTable::Get() {
     static DeclarationTable table;
     return table;

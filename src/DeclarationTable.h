@@ -30,8 +30,15 @@ public:
     // A new suite of the group that holds the registered name inName, or null when none does.
     Test* BuildRegisteredSuite(const vaziduze::UTF16String& inName) const;
 
+    // Whether the table exists: at the end of the process it may be destroyed before the
+    // objects of the modules that withdraw their tests from it.
+    static bool Alive() noexcept { return alive; }
+
 private:
-    DeclarationTable() = default;
+    DeclarationTable() noexcept { alive = true; }
+    ~DeclarationTable() { alive = false; }
+
+    static bool alive;
 
     using GroupKey = std::pair<const void*, std::string>;
     std::map<GroupKey, std::vector<const detail::TestDeclaration*>> groups;

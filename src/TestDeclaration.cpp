@@ -6,7 +6,9 @@ namespace quorunittesting {
 namespace detail {
 
 ModuleDeclarations::~ModuleDeclarations() {
-    DeclarationTable::Get().RemoveModule(this);
+    if (DeclarationTable::Alive()) {
+        DeclarationTable::Get().RemoveModule(this);
+    }
 }
 
 bool Declare(const TestDeclaration& inDeclaration) {
