@@ -160,6 +160,20 @@ template <typename F> std::string ShortestText(F inNumber, int inMostDigits) {
     return digits;
 }
 
+// Decimal digits through the C library (std::to_string would bring a process-wide unique
+// symbol into the library, which keeps it from being unloaded).
+std::string Decimal(long long inNumber) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", inNumber);
+    return digits;
+}
+
+std::string Decimal(unsigned long long inNumber) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%llu", inNumber);
+    return digits;
+}
+
 std::string& PartOf(void* inPart) {
     return *static_cast<std::string*>(inPart);
 }
@@ -257,11 +271,11 @@ void CheckOutcome::NarrowCharacter(char inByte, bool inQuoted) {
 }
 
 void CheckOutcome::Signed(long long inNumber) {
-    PartOf(CurrentPart()) += std::to_string(inNumber);
+    PartOf(CurrentPart()) += Decimal(inNumber);
 }
 
 void CheckOutcome::Unsigned(unsigned long long inNumber) {
-    PartOf(CurrentPart()) += std::to_string(inNumber);
+    PartOf(CurrentPart()) += Decimal(inNumber);
 }
 
 void CheckOutcome::Floating(double inNumber) {
@@ -288,8 +302,8 @@ void CheckOutcome::Pointer(const void* inAddress) {
 }
 
 void CheckOutcome::Unprintable(std::size_t inBytes) {
-    PartOf(CurrentPart()) +=
-        "<unprintable, " + std::to_string(inBytes) + (inBytes == 1 ? " byte>" : " bytes>");
+    PartOf(CurrentPart()) += "<unprintable, " + Decimal(static_cast<unsigned long long>(inBytes)) +
+                             (inBytes == 1 ? " byte>" : " bytes>");
 }
 
 std::ostream& CheckOutcome::Stream() {

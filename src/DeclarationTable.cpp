@@ -7,6 +7,7 @@
 
 #include <vaziduze/Conversions.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -16,6 +17,12 @@
 namespace quorunittesting {
 
 namespace {
+
+std::string LineText(long inLine) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%ld", inLine);
+    return digits;
+}
 
 // Builds one group's suite, keeping every path made so far to find nested suites and to refuse
 // two tests of one name.
@@ -52,7 +59,7 @@ private:
     [[noreturn]] static void Refuse(const detail::TestDeclaration& inDeclaration,
                                     const std::string& inPath, const char* inWhy) {
         throw std::invalid_argument("declared test " + inPath + " (" + inDeclaration.file +
-                                    ", line " + std::to_string(inDeclaration.line) + ") " + inWhy);
+                                    ", line " + LineText(inDeclaration.line) + ") " + inWhy);
     }
 
     // The suite at inPath, made (with the suites above it) on first use.

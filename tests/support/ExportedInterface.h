@@ -51,6 +51,15 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestDriver::LastRunOutcome() const",
     "quorunittesting::Initialize()",
     "quorunittesting::Terminate()",
+    // What the checks and declared tests of module sources call (Testing.h).
+    "quorunittesting::detail::CheckOutcome::Throw(",
+    "quorunittesting::detail::CheckOutcome::Signed(long long)",
+    "quorunittesting::detail::CheckOutcome::Stream()",
+    "quorunittesting::detail::CheckOutcome::Near(double, double, double)",
+    "quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(bool)",
+    "quorunittesting::detail::ModuleDeclarations::~ModuleDeclarations()",
+    "quorunittesting::detail::Declare(quorunittesting::detail::TestDeclaration const&)",
+    "quorunittesting::detail::BuildDeclaredSuite(void const*, char const*)",
 };
 
 inline const char* const kHiddenInternals[] = {
@@ -69,6 +78,12 @@ inline const char* const kHiddenInternals[] = {
     "quorunittesting::TestDriver::~TestDriver",
     "quorunittesting::DurationText",
     "quorunittesting::core::",
+    "quorunittesting::DeclarationTable",
+    "quorunittesting::DeclaredTestCase",
+    "quorunittesting::MakeDeclaredSuite",
+    "quorunittesting::TopSuiteName",
+    "quorunittesting::CurrentExceptionText",
+    "quorunittesting::RethrowTestOutcome",
 };
 
 } // namespace testsupport
