@@ -11,9 +11,25 @@ RegistryTable& RegistryTable::Get() {
     return table;
 }
 
+namespace {
+TestRegistry::DroppedRegistrationHandler droppedHandler = nullptr;
+} // namespace
+
+TestRegistry::DroppedRegistrationHandler
+RegistryTable::SetDroppedHandler(TestRegistry::DroppedRegistrationHandler inHandler) noexcept {
+    const TestRegistry::DroppedRegistrationHandler previous = droppedHandler;
+    droppedHandler = inHandler;
+    return previous;
+}
+
 void RegistryTable::Register(const vaziduze::UTF16String& inName, TestFactory inFactory) {
-    entries.emplace(std::piecewise_construct, std::forward_as_tuple(inName),
-                    std::forward_as_tuple(inName, inFactory));
+    const bool added = entries
+                           .emplace(std::piecewise_construct, std::forward_as_tuple(inName),
+                                    std::forward_as_tuple(inName, inFactory))
+                           .second;
+    if (!added && droppedHandler != nullptr) {
+        droppedHandler(inName);
+    }
 }
 
 void RegistryTable::InstallAll() {

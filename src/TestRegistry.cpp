@@ -13,5 +13,10 @@ void InstallRegisteredTests() {
     RegistryTable::Get().InstallAll();
 }
 
+DroppedRegistrationHandler
+SetDroppedRegistrationHandler(DroppedRegistrationHandler inHandler) noexcept {
+    return RegistryTable::SetDroppedHandler(inHandler);
+}
+
 } // namespace TestRegistry
 } // namespace quorunittesting

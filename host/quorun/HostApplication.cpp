@@ -11,9 +11,13 @@
 
 #include <quorunittesting/TestRegistry.h>
 
+#include <vaziduze/Conversions.h>
+
 #include <clocale>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <cstdio>
@@ -46,6 +50,40 @@ bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
     }
     return false;
 }
+
+std::string ToUTF8(const vaziduze::UTF16String& inText) {
+    const vaziduze::UTF8String bytes = vaziduze::utility::UTF16to8(inText);
+    return std::string(bytes.data(), bytes.size());
+}
+
+// Collects the names of the registrations the registry drops while it lives.
+class DroppedRegistrations {
+public:
+    DroppedRegistrations() noexcept
+        : previous(quorunittesting::TestRegistry::SetDroppedRegistrationHandler(&Record)) {}
+    ~DroppedRegistrations() {
+        quorunittesting::TestRegistry::SetDroppedRegistrationHandler(previous);
+        Names().clear();
+    }
+    DroppedRegistrations(const DroppedRegistrations&) = delete;
+    DroppedRegistrations& operator=(const DroppedRegistrations&) = delete;
+
+    // The names dropped since the last call.
+    std::vector<vaziduze::UTF16String> Take() const {
+        std::vector<vaziduze::UTF16String> taken;
+        taken.swap(Names());
+        return taken;
+    }
+
+private:
+    static std::vector<vaziduze::UTF16String>& Names() {
+        static std::vector<vaziduze::UTF16String> names;
+        return names;
+    }
+    static void Record(const vaziduze::UTF16String& inName) { Names().push_back(inName); }
+
+    quorunittesting::TestRegistry::DroppedRegistrationHandler previous;
+};
 
 } // namespace
 
@@ -90,9 +128,18 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
 }
 
 bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
+    // Told of every registration the registry drops while a module loads: the name is taken
+    // by a module loaded before (or by this one), whose test stays.
+    const DroppedRegistrations dropped;
     for (const std::string& file : inFiles) {
         std::string reason;
-        if (!inModules.Load(file, reason)) {
+        const bool loaded = inModules.Load(file, reason);
+        for (const vaziduze::UTF16String& name : dropped.Take()) {
+            WriteDiagnostic(err,
+                            FromUTF8("module '" + file + "': its test '" + ToUTF8(name) +
+                                     "' is dropped: a test of that name is registered already"));
+        }
+        if (!loaded) {
             ReportFatal("cannot load module '" + file + "': " + reason);
             return false;
         }

@@ -15,6 +15,7 @@ inline const std::string kUnknownExceptionModule = QUORUN_UNKNOWN_EXCEPTION_MODU
 inline const std::string kCrashingModule = QUORUN_CRASHING_MODULE;
 inline const std::string kThrowingCommandModule = QUORUN_THROWING_COMMAND_MODULE;
 inline const std::string kThrowingFactoryModule = QUORUN_THROWING_FACTORY_MODULE;
+inline const std::string kSpreadModule = QUORUN_SPREAD_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
 

@@ -201,6 +201,25 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
                              return std::string(inCase.param.name);
                          });
 
+// Declared tests: one suite per suite name and module, its cases spread over the module's
+// sources in link order; a suite name that a module loaded before holds is dropped, and quorun
+// says which module's test it dropped.
+TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", host_files::kMathModule, "--module",
+                                         host_files::kSpreadModule, "test.list Spread",
+                                         "test.list Math.Shadow"}))
+            .Run();
+    EXPECT_EQ(result.out,
+              Lines({"Installed tests (Spread):", "-------------------------", "Spread.One",
+                     "Spread.Two", "Spread.Three", "",
+                     "Installed tests (Math.Shadow):", "------------------------------", ""}));
+    EXPECT_EQ(result.err, "quorun: module '" + host_files::kSpreadModule +
+                              "': its test 'Math' is dropped: a test of that name is registered "
+                              "already\r\n");
+    EXPECT_EQ(result.ExitCode(), 0);
+}
+
 // The line of the failing check in the example's source.
 int LineOf(const std::string& inFile, const std::string& inText) {
     std::ifstream source(inFile);

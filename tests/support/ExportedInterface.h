@@ -26,6 +26,7 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::ThrowTestFailure(char const*, char const*, long, char const*)",
     "quorunittesting::TestRegistry::RegisterTest(",
     "quorunittesting::TestRegistry::InstallRegisteredTests()",
+    "quorunittesting::TestRegistry::SetDroppedRegistrationHandler(",
     "quorunittesting::TestContext::TestContext()",
     "quorunittesting::TestContext::TestContext(quorunittesting::TestContext const&)",
     "quorunittesting::TestContext::operator=(quorunittesting::TestContext const&)",
