@@ -134,6 +134,10 @@ TEST_F(DeclaredTests, RunInDeclarationOrderAndNameTheTestInFailures) {
     EXPECT_EQ(Run("Declared"), expected);
 }
 
+TEST_F(DeclaredTests, ChecksOnUnprintableValuesPass) {
+    EXPECT_NE(Run("Light").find("    0 test(s) failed."), std::string::npos);
+}
+
 TEST_F(DeclaredTests, MakeAFreshFixtureForEveryRun) {
     const int constructedBefore = Counter::constructed;
     for (int run = 0; run < 2; ++run) {
