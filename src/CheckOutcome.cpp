@@ -370,7 +370,7 @@ CheckOutcome CheckOutcome::ThrewNothing() {
 }
 
 void CheckOutcome::Throw(const char* inExpression, const char* inFile, long inLine,
-                         const char* inFunction) {
+                         const char* inFunction) const {
     std::string message = inExpression != nullptr ? inExpression : "";
     if (begun) {
         OutcomeText& whole = PendingText();

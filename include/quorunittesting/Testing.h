@@ -42,7 +42,12 @@ public:
 
     // Streams a note into a failed check: texts and characters as they are, values as in the
     // values part.
-    template <typename T> CheckOutcome& operator<<(const T& inValue);
+    template <typename T> CheckOutcome& operator<<(const T& inValue) &;
+    // The same on the outcome of a check without values, a temporary.
+    template <typename T> CheckOutcome&& operator<<(const T& inValue) && {
+        *this << inValue;
+        return static_cast<CheckOutcome&&>(*this);
+    }
 
     // What the checks and the printers below append, to the values part until the first note.
     void Text(const char* inText, std::size_t inCount);
@@ -81,7 +86,7 @@ public:
 
     // Ends the test: throws the TestFailure of this failed check.
     [[noreturn]] void Throw(const char* inExpression, const char* inFile, long inLine,
-                            const char* inFunction);
+                            const char* inFunction) const;
 
 private:
     // The part appended to now: the library's text of the failed check being described (one per
@@ -100,15 +105,10 @@ struct FailureSite {
     long line;
     const char* function;
 
-    [[noreturn]] void operator=(CheckOutcome& inOutcome) const {
+    [[noreturn]] void operator=(const CheckOutcome& inOutcome) const {
         inOutcome.Throw(expression, file, line, function);
     }
 };
-
-// The function a failure names: the declared test's name inside its body, else the function.
-constexpr const char* FunctionName(const char* inDeclaredTest, const char* inFunction) noexcept {
-    return inDeclaredTest != nullptr ? inDeclaredTest : inFunction;
-}
 
 // Type traits of our own, so that no standard header is needed.
 template <typename A, typename B> constexpr bool kSame = false;
@@ -237,7 +237,7 @@ template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool
     }
 }
 
-template <typename T> CheckOutcome& CheckOutcome::operator<<(const T& inValue) {
+template <typename T> CheckOutcome& CheckOutcome::operator<<(const T& inValue) & {
     BeginNote();
     Print(*this, inValue, false);
     return *this;
@@ -358,24 +358,30 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 #define QUORUN_CONCAT_INNER(a, b) a##b
 #define QUORUN_CONCAT(a, b) QUORUN_CONCAT_INNER(a, b)
 
-// The statement of every check: one statement, safe in an unbraced if/else, that ends the test
-// when the outcome failed and takes a streamed note (the switch keeps a following else bound to
-// the caller's if without a warning).
+// The function a failure names: the declared test's name inside its body, else the function.
+#define QUORUN_DETAIL_FUNCTION                                                                     \
+    (quorunittesting_detail_testName != nullptr ? quorunittesting_detail_testName : __func__)
+
+// The statement of every check: one statement, safe in an unbraced if/else (its own else keeps
+// a following else bound to the caller's if), that ends the test when the outcome failed and
+// takes a streamed note.
 #define QUORUN_DETAIL_CHECK(outcome, text)                                                         \
-    switch (0)                                                                                     \
-    case 0:                                                                                        \
-    default:                                                                                       \
-        if (::quorunittesting::detail::CheckOutcome quorunOutcome = outcome) {                     \
-        } else                                                                                     \
-            ::quorunittesting::detail::FailureSite{                                                \
-                text, __FILE__, __LINE__,                                                          \
-                ::quorunittesting::detail::FunctionName(quorunittesting_detail_testName,           \
-                                                        __func__)} = quorunOutcome
+    if (::quorunittesting::detail::CheckOutcome quorunOutcome = outcome) {                         \
+    } else                                                                                         \
+        ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
+            quorunOutcome
+
+// A check without values needs no outcome until it fails, which keeps the most common check
+// small to compile.
+#define QUORUN_DETAIL_CHECK_TRUE(condition, text)                                                  \
+    if (condition) {                                                                               \
+    } else                                                                                         \
+        ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
+            ::quorunittesting::detail::CheckOutcome(false)
 
 // Fails the running test when the expression is false.
 #define QUORUN_CHECK(expression)                                                                   \
-    QUORUN_DETAIL_CHECK(::quorunittesting::detail::CheckOutcome(static_cast<bool>(expression)),    \
-                        #expression)
+    QUORUN_DETAIL_CHECK_TRUE(static_cast<bool>(expression), #expression)
 
 // Comparisons: each operand is evaluated once, and a failure shows both values. Character
 // pointers and arrays of one character type compare as texts (a null pointer equals only a null
@@ -427,8 +433,7 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
                         #statement " throws nothing")
 
 // Fails the running test with the message (a narrow text, UTF-8).
-#define QUORUN_FAIL(message)                                                                       \
-    QUORUN_DETAIL_CHECK(::quorunittesting::detail::CheckOutcome(false), message)
+#define QUORUN_FAIL(message) QUORUN_DETAIL_CHECK_TRUE(false, message)
 
 #define QUORUN_DETAIL_DECLARE(Suite, Name, Class, ...)                                             \
     constexpr ::quorunittesting::detail::TestDeclaration QUORUN_CONCAT(Class, Declaration){        \
@@ -445,7 +450,7 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
     QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
     namespace {                                                                                    \
     struct Class {                                                                                 \
-        static constexpr const char* quorunittesting_detail_testName = #Name;                      \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
         static void QuorunRun(const void*);                                                        \
     };                                                                                             \
     QUORUN_DETAIL_DECLARE(Suite, Name, Class, , nullptr, 0, 0, nullptr);                           \
@@ -457,7 +462,7 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
     namespace {                                                                                    \
     class Class : public Fixture {                                                                 \
     public:                                                                                        \
-        static constexpr const char* quorunittesting_detail_testName = #Name;                      \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
         static void QuorunRun(const void*) {                                                       \
             Class test;                                                                            \
             test.QuorunBody();                                                                     \
@@ -487,7 +492,7 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
     class Class {                                                                                  \
     public:                                                                                        \
         using Row = ::quorunittesting::detail::ElementOf<decltype(rows)>;                          \
-        static constexpr const char* quorunittesting_detail_testName = #Name;                      \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
         static void QuorunRun(const void* inRow) { QuorunBody(*static_cast<const Row*>(inRow)); }  \
         static const char* QuorunRowName(const void* inRow) {                                      \
             return ::quorunittesting::detail::TextOf(static_cast<const Row*>(inRow)->name);        \
