@@ -38,8 +38,3 @@ if(QUORUN_BUILD_TESTS AND CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${QUORUN_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
-
-# Test sources that cannot apply on Windows, relative to tests/, each with its counterpart:
-#   e2e/ExportedSymbolsTest.cpp reads the ELF dynamic symbol table of the shared library;
-#   tests/windows/ExportTableTest.cpp reads the export table of the DLL instead.
-set(QUORUN_TESTS_NOT_ON_THIS_PLATFORM e2e/ExportedSymbolsTest.cpp)

@@ -35,6 +35,13 @@ quorun_configure() {
     cmake -S "$QUORUN_ROOT" -B "$dir" -G Ninja "$@"
 }
 
+# quorun_ctest_counts LOG: prints "FAILED TOTAL" from the last closing line of a CTest log
+# ("NN% tests passed, F tests failed out of T"); prints nothing when the log has none.
+quorun_ctest_counts() {
+    sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' "$1" |
+        tail -n 1
+}
+
 # quorun_build BUILD_DIR [NINJA_TARGET]...
 quorun_build() {
     local dir="$1"

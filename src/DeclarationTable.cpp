@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace quorunittesting {
 
@@ -74,8 +75,8 @@ private:
         const std::size_t dot = inPath.rfind('.');
         TestSuite& parent = SuiteAt(inPath.substr(0, dot), inDeclaration);
         auto suite = std::make_unique<TestSuite>(inPath.substr(dot + 1));
-        parent.AddTest(suite.get());
-        TestSuite& made = *suite.release();
+        TestSuite& made = *suite;
+        parent.AddTest(std::move(suite)); // a new suite is never declined
         suites.emplace(inPath, &made);
         return made;
     }
@@ -85,10 +86,8 @@ private:
         if (suites.count(inPath) != 0 || !cases.insert(inPath).second) {
             Refuse(inDeclaration, inPath, "has the name of another test of its suite");
         }
-        auto testCase = std::make_unique<DeclaredTestCase>(vaziduze::utility::AsciiToUTF16(inName),
-                                                           inDeclaration, inRow);
-        inParent.AddTest(testCase.get());
-        testCase.release();
+        inParent.AddTest(std::make_unique<DeclaredTestCase>(vaziduze::utility::AsciiToUTF16(inName),
+                                                            inDeclaration, inRow));
     }
 
     std::unique_ptr<TestSuite> root;

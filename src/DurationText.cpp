@@ -1,5 +1,7 @@
 #include "DurationText.h"
 
+#include "TraceTexts.h"
+
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <cstdint>
@@ -10,9 +12,6 @@ static_assert(boost::posix_time::time_duration::ticks_per_second() == 1000000,
               "durations are counted in microseconds");
 
 namespace {
-
-constexpr char16_t kClockTicks[] = u" clock ticks.   (";
-constexpr char16_t kMilliseconds[] = u" ms)";
 
 template <std::size_t Count>
 char16_t* CopyText(const char16_t (&inText)[Count], char16_t* outUnits) noexcept {
@@ -118,9 +117,9 @@ void AppendTimeLine(vaziduze::UTF16String& ioText, std::u16string_view inLabel,
                     std::u16string_view inSuffix) {
     char16_t units[kTimeLineTailCapacity];
     char16_t* end = CopyDuration(inDuration, units);
-    end = CopyText(kClockTicks, end);
+    end = CopyText(trace::kClockTicks, end);
     end = CopySigned(WholeMilliseconds(inDuration), end);
-    end = CopyText(kMilliseconds, end);
+    end = CopyText(trace::kMilliseconds, end);
     const auto tail = static_cast<std::size_t>(end - units);
     ioText.reserve(ioText.size() + inLabel.size() + tail + inSuffix.size());
     ioText.append(inLabel.data(), inLabel.size());

@@ -1,6 +1,7 @@
 #include "quorunittesting/TestContext.h"
 
 #include "DurationText.h"
+#include "TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <vaziduze/Conversions.h>
@@ -105,19 +106,19 @@ void TestContext::Reset() noexcept {
 
 void TestContext::Summary() const {
     using core::EndLine;
-    const UTF16String totalLine = TimeLine(u"Total Test Time: ", totalDuration);
+    const UTF16String totalLine = TimeLine(trace::kTotalTestTime, totalDuration);
     const auto failedCount = static_cast<std::int64_t>(failedTests.size());
     const auto runCount = static_cast<std::int64_t>(passedTests.size()) + failedCount;
     UTF16OutputStream& out = TraceOut();
     out << totalLine << EndLine;
     out << EndLine;
-    out << u"Test Summary:" << EndLine;
-    out << u"    " << runCount << u" test(s) were run." << EndLine;
-    out << u"    " << failedCount << u" test(s) failed." << EndLine;
+    out << trace::kTestSummary << EndLine;
+    out << trace::kCountIndent << runCount << trace::kRunCountEnd << EndLine;
+    out << trace::kCountIndent << failedCount << trace::kFailedCountEnd << EndLine;
     if (failedCount != 0) {
-        out << u"    Failed tests:" << EndLine;
+        out << trace::kFailedTests << EndLine;
         for (const UTF16String& failed : failedTests) {
-            out << u"        " << failed << EndLine;
+            out << trace::kFailedTestIndent << failed << EndLine;
         }
     }
 }

@@ -2,9 +2,8 @@
 
 #include "TestLister.h"
 #include "TestRunner.h"
+#include "TraceTexts.h"
 #include "core/EndLine.h"
-
-#include <vaziduze/Conversions.h>
 
 #include <atomic>
 #include <mutex>
@@ -18,12 +17,8 @@ std::atomic<TestDriver*> instance{nullptr};
 std::atomic<std::uint64_t> lastGeneration{0};
 std::once_flag driverLockOnce;
 
-const UTF16String kInstalledTests = vaziduze::utility::AsciiToUTF16("Installed tests");
-const UTF16String kRunningTests = vaziduze::utility::AsciiToUTF16("Running tests");
-const UTF16String kOpenParenthesis = vaziduze::utility::AsciiToUTF16(" (");
-const UTF16String kCloseParenthesis = vaziduze::utility::AsciiToUTF16(")");
-const UTF16String kColon = vaziduze::utility::AsciiToUTF16(":");
-const UTF16String kDash = vaziduze::utility::AsciiToUTF16("-");
+const UTF16String kInstalledTests(trace::kInstalledTestsHeading);
+const UTF16String kRunningTests(trace::kRunningTestsHeading);
 
 // The driver lock, built on first use; safe for concurrent first use.
 std::recursive_mutex& DriverLock() {
@@ -41,13 +36,13 @@ void WriteHeading(const UTF16String& inHeading, const UTF16String& inPath,
                   UTF16OutputStream& inStream) {
     UTF16String line = inHeading;
     if (!inPath.empty()) {
-        line += kOpenParenthesis;
+        line += trace::kHeadingPathOpen;
         line += inPath;
-        line += kCloseParenthesis;
+        line += trace::kHeadingPathClose;
     }
-    line += kColon;
+    line += trace::kHeadingEnd;
     inStream << line << core::EndLine;
-    const UTF16String dashes(line.size(), kDash.front());
+    const UTF16String dashes(line.size(), trace::kHeadingRule);
     inStream << dashes << core::EndLine;
 }
 

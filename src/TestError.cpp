@@ -1,6 +1,6 @@
 #include "quorunittesting/TestFailure.h"
 
-#include <vaziduze/Conversions.h>
+#include "TraceTexts.h"
 
 namespace quorunittesting {
 
@@ -15,8 +15,7 @@ TestError& TestError::operator=(const TestError& inOther) = default;
 TestError::~TestError() = default;
 
 const char16_t* TestError::Message() const {
-    static const UTF16String text = vaziduze::utility::AsciiToUTF16("class TestError!");
-    return text.c_str();
+    return trace::kTestErrorText;
 }
 
 } // namespace quorunittesting

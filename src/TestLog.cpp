@@ -1,14 +1,15 @@
 #include "TestLog.h"
 
 #include "DurationText.h"
+#include "TraceTexts.h"
 #include "core/EndLine.h"
 
 namespace quorunittesting {
 
 namespace {
 
-constexpr std::u16string_view kHeader = u"Test: ";
-constexpr std::u16string_view kElapsedLabel = u"Elapsed Time: ";
+constexpr std::u16string_view kHeader = trace::kLogHeader;
+constexpr std::u16string_view kElapsedLabel = trace::kElapsedTime;
 // Room kept behind the header line for the elapsed-time line of a test shorter than 1,000
 // seconds, so that a passing test's log is allocated once and at its final size.
 constexpr std::size_t kElapsedLineRoom = 58;
@@ -57,11 +58,6 @@ void TestLog::RecordElapsed(const boost::posix_time::time_duration& inElapsed) {
     elapsed = inElapsed;
     AppendTimeLine(text, kElapsedLabel, inElapsed,
                    std::u16string_view(core::LineEnd.data(), core::LineEnd.size()));
-}
-
-UTF16String TestLog::TestPath() const {
-    const std::u16string_view path = PathView();
-    return UTF16String(path.data(), path.size());
 }
 
 std::u16string_view TestLog::PathView() const noexcept {

@@ -39,7 +39,6 @@ public:
     void SetStart(const boost::posix_time::ptime& inStart) noexcept { start = inStart; }
     const boost::posix_time::ptime& Start() const noexcept { return start; }
     const boost::posix_time::time_duration& Elapsed() const noexcept { return elapsed; }
-    UTF16String TestPath() const;
     // The path inside the header line, without a copy; valid until the log is written to.
     std::u16string_view PathView() const noexcept;
     const UTF16String& Text() const noexcept { return text; }

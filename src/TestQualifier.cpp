@@ -8,17 +8,12 @@ namespace quorunittesting {
 
 const UTF16String PathSeparator = vaziduze::utility::AsciiToUTF16(".");
 
-namespace {
-constexpr long kEnterSuiteCheckLine = 52;
-constexpr long kLeaveSuiteCheckLine = 63;
-} // namespace
-
 TestQualifier::TestQualifier() = default;
 
 TestQualifier::~TestQualifier() = default;
 
 bool TestQualifier::EnterSuite(TestSuite& inTestSuite) {
-    core::CheckSuiteContract(inTestSuite, kEnterSuiteCheckLine);
+    core::CheckSuiteContract(inTestSuite, core::SuiteCheck::Enter);
     const UTF16String& name = inTestSuite.NameReference();
     const std::size_t before = currentPath.size();
     currentPath.reserve(before + name.size() + PathSeparator.size());
@@ -31,7 +26,7 @@ bool TestQualifier::EnterSuite(TestSuite& inTestSuite) {
 }
 
 bool TestQualifier::LeaveSuite(TestSuite& inTestSuite) {
-    core::CheckSuiteContract(inTestSuite, kLeaveSuiteCheckLine);
+    core::CheckSuiteContract(inTestSuite, core::SuiteCheck::Leave);
     const std::size_t appended = inTestSuite.NameReference().size() + PathSeparator.size();
     // Cut by length only: exactly what the matching EnterSuite appended goes, whatever the name
     // holds. Without a matching EnterSuite the path cannot hold it, and becomes empty.
@@ -47,11 +42,6 @@ std::u16string_view TestQualifier::PathBelowRootView() const noexcept {
         return {};
     }
     return std::u16string_view(currentPath).substr(firstSeparator + 1);
-}
-
-UTF16String TestQualifier::PathBelowRoot() const {
-    const std::u16string_view below = PathBelowRootView();
-    return UTF16String(below.data(), below.size());
 }
 
 void TestQualifier::QualifiedPath(const TestCaseBase& inTestCase, UTF16String& outPath) const {

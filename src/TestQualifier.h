@@ -21,12 +21,10 @@ public:
     bool EnterSuite(TestSuite& inTestSuite) override;
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
-    // currentPath without its first component and the separator after it.
-    UTF16String PathBelowRoot() const;
-
 protected:
     const UTF16String& CurrentPath() const noexcept { return currentPath; }
-    // PathBelowRoot without a copy; valid until the path changes.
+    // currentPath without its first component and the separator after it, without a copy;
+    // valid until the path changes.
     std::u16string_view PathBelowRootView() const noexcept;
     // Sets outPath to currentPath followed by the name of inTestCase.
     void QualifiedPath(const TestCaseBase& inTestCase, UTF16String& outPath) const;

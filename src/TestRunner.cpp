@@ -1,18 +1,15 @@
 #include "TestRunner.h"
 
 #include "TestStopwatch.h"
+#include "TraceTexts.h"
 #include "core/EndLine.h"
-
-#include <vaziduze/Conversions.h>
 
 #include <string_view>
 
 namespace quorunittesting {
 
 namespace {
-const UTF16String kUnknownError = vaziduze::utility::AsciiToUTF16("Unknown Error!");
-constexpr char16_t kRunning[] = u"Running: ";
-constexpr char16_t kTerminated[] = u"Test sequence terminated!";
+const UTF16String kUnknownError(trace::kUnknownError);
 } // namespace
 
 TestRunner::TestRunner(TestContext& inContext) : context(inContext) {}
@@ -41,7 +38,7 @@ bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
 }
 
 void TestRunner::Announce(const TestCaseBase& inTestCase) {
-    const std::u16string_view running(kRunning);
+    const std::u16string_view running(trace::kRunning);
     const std::u16string_view below = PathBelowRootView();
     const UTF16String& name = inTestCase.NameReference();
     announcement.reserve(running.size() + below.size() + name.size() + core::LineEnd.size());
@@ -78,7 +75,7 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
         out << log << core::EndLine;
     }
     if (context.ShouldStop()) {
-        out << kTerminated << core::EndLine;
+        out << trace::kTestSequenceTerminated << core::EndLine;
     }
     context.AddDuration(log.Elapsed());
 }

@@ -2,6 +2,7 @@
 
 #include <quorunittesting/Testing.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace examples {
@@ -22,15 +23,15 @@ PrimeSieveTest::PrimeSieveTest() : TestCaseBase(u"Sieve") {}
 
 // Compares IsPrime with the sieve of Eratosthenes up to 1000.
 void PrimeSieveTest::Execute(quorunittesting::TestContext&) {
-    const int limit = 1000;
+    const std::size_t limit = 1000;
     std::vector<bool> composite(limit + 1, false);
-    for (int number = 2; number <= limit; ++number) {
+    for (std::size_t number = 2; number <= limit; ++number) {
         if (!composite[number]) {
-            for (int multiple = number * number; multiple <= limit; multiple += number) {
+            for (std::size_t multiple = number * number; multiple <= limit; multiple += number) {
                 composite[multiple] = true;
             }
         }
-        QUORUN_CHECK_EQ(IsPrime(number), !composite[number]) << "for " << number;
+        QUORUN_CHECK_EQ(IsPrime(static_cast<int>(number)), !composite[number]) << "for " << number;
     }
 }
 

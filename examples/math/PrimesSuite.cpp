@@ -27,8 +27,8 @@ void CheckSmallPrimes(TestFunction&, TestContext&) {
 // case's name UTF-16.
 Test* MakePrimesSuite() {
     auto suite = std::make_unique<TestSuite>("Primes");
-    suite->AddTest(new TestFunction(u"Small", &CheckSmallPrimes));
-    suite->AddTest(new examples::PrimeSieveTest());
+    suite->AddTest(std::make_unique<TestFunction>(u"Small", &CheckSmallPrimes));
+    suite->AddTest(std::make_unique<examples::PrimeSieveTest>());
     return suite.release();
 }
 

@@ -5,8 +5,10 @@
 #include <vaziduze/Strings.h>
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quorunittesting {
@@ -125,6 +127,24 @@ public:
     // null test, a test that already belongs to a suite, and a suite that contains this one
     // (which would make the tree a cycle). If appending throws, the caller keeps ownership.
     void AddTest(Test* inTest);
+
+    // Appends the test that inTest holds and takes it from inTest, returning true. When the
+    // suite declines it (null, already in a suite, a cycle, as above) or appending throws, the
+    // test stays with inTest, so nothing leaks and the caller still has it; false (or the
+    // exception) tells the caller.
+    template <class T, class = std::enable_if_t<std::is_base_of<Test, T>::value>>
+    bool AddTest(std::unique_ptr<T>&& inTest) {
+        Test* const test = inTest.get();
+        if (test == nullptr || test->owner != nullptr) {
+            return false;
+        }
+        AddTest(test);
+        if (test->owner != this) {
+            return false;
+        }
+        inTest.release();
+        return true;
+    }
 
     std::size_t TestCount() const noexcept { return tests.size(); }
 

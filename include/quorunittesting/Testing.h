@@ -366,10 +366,14 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 // a following else bound to the caller's if), that ends the test when the outcome failed and
 // takes a streamed note.
 #define QUORUN_DETAIL_CHECK(outcome, text)                                                         \
-    if (::quorunittesting::detail::CheckOutcome quorunOutcome = outcome) {                         \
+    QUORUN_DETAIL_CHECK_NAMED(outcome, text, QUORUN_CONCAT(quorunOutcome, __LINE__))
+// The outcome's name holds the line, so that a check inside the statement of another (on a line
+// of its own) does not shadow it.
+#define QUORUN_DETAIL_CHECK_NAMED(outcome, text, name)                                             \
+    if (::quorunittesting::detail::CheckOutcome name = outcome) {                                  \
     } else                                                                                         \
         ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
-            quorunOutcome
+            name
 
 // A check without values needs no outcome until it fails, which keeps the most common check
 // small to compile.

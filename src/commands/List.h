@@ -1,19 +1,16 @@
 #pragma once
 
-#include <vaziduze/Console.h>
+#include "commands/DriverCommand.h"
 
 namespace quorunittesting {
 namespace commands {
 namespace test {
 
 // "test.list <test path>": lists the tests at and below the path on the reply stream.
-class List : public vaziduze::console::Command {
+class List : public DriverCommand {
 public:
     List(const vaziduze::UTF16String& inName, const vaziduze::UTF16String& inHelp);
     ~List() override;
-
-    void Invoke(const vaziduze::UTF16String& inArguments,
-                vaziduze::UTF16OutputStream& inReply) override;
 
     // The command factory: a new List, owned by the console's registry.
     static vaziduze::console::Command* Create(const vaziduze::UTF16String& inName,

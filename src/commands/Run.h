@@ -1,19 +1,16 @@
 #pragma once
 
-#include <vaziduze/Console.h>
+#include "commands/DriverCommand.h"
 
 namespace quorunittesting {
 namespace commands {
 namespace test {
 
 // "test.run <test path>": runs the tests at and below the path; the reply shows the run.
-class Run : public vaziduze::console::Command {
+class Run : public DriverCommand {
 public:
     Run(const vaziduze::UTF16String& inName, const vaziduze::UTF16String& inHelp);
     ~Run() override;
-
-    void Invoke(const vaziduze::UTF16String& inArguments,
-                vaziduze::UTF16OutputStream& inReply) override;
 
     // The command factory: a new Run, owned by the console's registry.
     static vaziduze::console::Command* Create(const vaziduze::UTF16String& inName,

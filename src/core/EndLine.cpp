@@ -1,11 +1,11 @@
 #include "core/EndLine.h"
 
-#include <vaziduze/Conversions.h>
+#include "TraceTexts.h"
 
 namespace quorunittesting {
 namespace core {
 
-const vaziduze::UTF16String LineEnd = vaziduze::utility::AsciiToUTF16("\r\n");
+const vaziduze::UTF16String LineEnd(trace::kLineEnd);
 
 vaziduze::UTF16OutputStream& EndLine(vaziduze::UTF16OutputStream& inStream) {
     inStream << LineEnd;

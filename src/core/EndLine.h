@@ -1,5 +1,7 @@
 #pragma once
 
+// src/core/: the library's thin layer over the core library (its streams, errors and checks).
+
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
 

@@ -9,6 +9,11 @@ namespace quorunittesting {
 namespace core {
 
 namespace {
+// What a violation reports. These values are fixed rather than taken from __FILE__ and
+// __LINE__, because hosts and their logs recognise a violated suite contract by exactly these
+// texts and numbers, whatever the layout of the sources and wherever they were built.
+constexpr long kEnterSuiteLine = 52;
+constexpr long kLeaveSuiteLine = 63;
 constexpr const char* kExpression = "vaziduze::debug::IsValidObject(inTestSuite)";
 constexpr const char* kFile = "..\\..\\src\\TestQualifier.cpp";
 constexpr const char* kKeyedMessage = "$$$/vaziduze/utility/Error/Contract/InputContractViolation="
@@ -17,11 +22,12 @@ constexpr long kModule = 105;
 constexpr long kCode = 25;
 } // namespace
 
-void CheckSuiteContract(const TestSuite& inSuite, long inLine) {
+void CheckSuiteContract(const TestSuite& inSuite, SuiteCheck inCheck) {
     if (vaziduze::debug::IsValidAddressRange(&inSuite, sizeof(TestSuite), false)) {
         return;
     }
-    if (vaziduze::debug::BreakAfterContractDialog(kExpression, kFile, inLine) &&
+    const long line = inCheck == SuiteCheck::Enter ? kEnterSuiteLine : kLeaveSuiteLine;
+    if (vaziduze::debug::BreakAfterContractDialog(kExpression, kFile, line) &&
         vaziduze::debug::IsDebuggerAttached()) {
         vaziduze::debug::BreakIntoDebugger();
     }

@@ -152,7 +152,11 @@ TEST(CheckMessages, ShowTheExpressionAndBothValues) {
         {"NOTHROW", [] { QUORUN_CHECK_NOTHROW(throw 42); },
          "throw 42 throws nothing (it threw int)"},
         {"a failed check inside THROWS keeps its own text",
-         [] { QUORUN_CHECK_THROWS(QUORUN_CHECK_EQ(1, 2), std::logic_error); }, "1 == 2 (1 vs 2)"},
+         [] {
+             const auto failing = [] { QUORUN_CHECK_EQ(1, 2); };
+             QUORUN_CHECK_THROWS(failing(), std::logic_error);
+         },
+         "1 == 2 (1 vs 2)"},
         {"FAIL", [] { QUORUN_FAIL("not reached") << ": " << 2; }, "not reached: : 2"},
         {"a NUL in a note is shown", [] { QUORUN_CHECK(false) << std::string("a\0b", 3); },
          "false: a\\0b"},

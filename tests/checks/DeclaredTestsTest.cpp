@@ -94,14 +94,14 @@ protected:
         driver.Context().SetTraceOut(out);
         driver.Run(testsupport::U(inPath));
         driver.Context().SetTraceOut(vaziduze::utility::streams::UTF16Out());
-        return trace_text::MaskTimes(trace_text::MaskLocations(testsupport::Narrow(out.str())));
+        return testsupport::MaskTrace(testsupport::Narrow(out.str()));
     }
 };
 
 // A test's log: the lines of a passed test, or of a failed one with its failure text.
 std::string Log(const std::string& inPath, const std::string& inFailure = "") {
-    std::string text =
-        trace_text::Lines({"Running: " + inPath, "Test: root." + inPath, "Elapsed Time: <time>"});
+    std::string text = testsupport::JoinLines(
+        {"Running: " + inPath, "Test: root." + inPath, "Elapsed Time: <time>"});
     if (!inFailure.empty()) {
         text += inFailure + "\r\n";
     }
@@ -114,7 +114,7 @@ std::string At(const std::string& inFunction) {
 
 TEST_F(DeclaredTests, RunInDeclarationOrderAndNameTheTestInFailures) {
     const std::string expected =
-        trace_text::Lines({"Running tests (Declared):", "-------------------------"}) +
+        testsupport::JoinLines({"Running tests (Declared):", "-------------------------"}) +
         Log("Declared.Passes") + Log("Declared.Fails", "2 + 2 == 5 (4 vs 5)" + At("Fails")) +
         Log("Declared.Inner.Nested", "false: from a lambda" + At("Nested")) +
         Log("Declared.ThrowsStandard",
@@ -125,7 +125,7 @@ TEST_F(DeclaredTests, RunInDeclarationOrderAndNameTheTestInFailures) {
         Log("Declared.Sums.small") +
         Log("Declared.Sums.wrong", "row.left + row.right == row.sum (4 vs 5): wrong" + At("Sums")) +
         Log("Declared.Last") + "\r\n" +
-        trace_text::Lines(
+        testsupport::JoinLines(
             {"Total Test Time: <time>", "", "Test Summary:", "    9 test(s) were run.",
              "    6 test(s) failed.", "    Failed tests:", "        root.Declared.Fails",
              "        root.Declared.Inner.Nested", "        root.Declared.ThrowsStandard",
@@ -142,10 +142,10 @@ TEST_F(DeclaredTests, MakeAFreshFixtureForEveryRun) {
     const int constructedBefore = Counter::constructed;
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(Run("Counter"),
-                  trace_text::Lines({"Running tests (Counter):", "------------------------"}) +
+                  testsupport::JoinLines({"Running tests (Counter):", "------------------------"}) +
                       Log("Counter.FreshEachRun") + "\r\n" +
-                      trace_text::Lines({"Total Test Time: <time>", "", "Test Summary:",
-                                         "    1 test(s) were run.", "    0 test(s) failed."}));
+                      testsupport::JoinLines({"Total Test Time: <time>", "", "Test Summary:",
+                                              "    1 test(s) were run.", "    0 test(s) failed."}));
     }
     EXPECT_EQ(Counter::constructed - constructedBefore, 2);
     EXPECT_EQ(Counter::destroyed, Counter::constructed);

@@ -1,6 +1,8 @@
 // A host's view: tests registered through the exported interface of the shared library, listed
 // and run through the console commands.
 
+#include "GoldenFile.h"
+#include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
 
@@ -48,41 +50,18 @@ quorunittesting::Test* MakePing() {
     return new TestFunction(U("Ping"), &Pass);
 }
 
-// The trace as UTF-8, every elapsed and total time replaced by "<time>" once its layout is
-// checked; any other text, line ends included, is kept as written.
-std::string Masked(const UTF16String& inTrace) {
-    return trace_text::MaskTimes(testsupport::Narrow(inTrace));
+// A run's trace compared with its golden file under tests/golden/e2e/.
+::testing::AssertionResult MatchesGolden(const char* inName, const UTF16String& inTrace) {
+    return testsupport::MatchesGolden(std::string("e2e/") + inName + ".txt",
+                                      testsupport::Narrow(inTrace));
 }
 
-const char* const kMathRun = "Running tests (math):\r\n"
-                             "---------------------\r\n"
-                             "Running: Math.Add\r\n"
-                             "Test: root.Math.Add\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "\r\n"
-                             "Running: Math.Div\r\n"
-                             "Test: root.Math.Div\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n"
-                             "\r\n"
-                             "\r\n"
-                             "Total Test Time: <time>\r\n"
-                             "\r\n"
-                             "Test Summary:\r\n"
-                             "    2 test(s) were run.\r\n"
-                             "    1 test(s) failed.\r\n"
-                             "    Failed tests:\r\n"
-                             "        root.Math.Div\r\n";
+// The failure text of Math.Div as the library writes it, location included (the golden files
+// hold it masked).
+const char* const kDivisionFailure = "\r\n1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n";
 
-const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
-
-bool IsInvalidAddress(const void*, std::size_t, bool) {
-    return false;
-}
-
-bool NoDialog(const char*, const char*, long) {
-    return false;
-}
+const std::string kEmptyListing =
+    testsupport::JoinLines({"Installed tests:", std::string(16, '-'), ""});
 
 // A host that registered Ping, Net and Math (in that order), initialized the library and
 // installed the tests.
@@ -92,13 +71,7 @@ protected:
         quorunittesting::TestRegistry::RegisterTest(U("Ping"), &MakePing);
         quorunittesting::TestRegistry::RegisterTest(U("Net"), &MakeNet);
         quorunittesting::TestRegistry::RegisterTest(U("Math"), &MakeMath);
-        quorunittesting::Initialize();
-        quorunittesting::TestRegistry::InstallRegisteredTests();
-    }
-    void TearDown() override {
-        vaziduze::debug::SetAddressValidator(nullptr);
-        vaziduze::debug::SetContractDialogHandler(nullptr);
-        quorunittesting::Terminate();
+        session.InstallRegisteredTests();
     }
 
     static UTF16String Execute(const char* inLine) {
@@ -106,46 +79,20 @@ protected:
         EXPECT_TRUE(CommandRegistry::Execute(U(inLine), reply)) << inLine;
         return reply.str();
     }
+
+    testsupport::LibrarySession session;
 };
 
 TEST_F(ConsoleTraceTest, ListWithEmptyPathShowsEveryTestInNameOrder) {
-    EXPECT_EQ(Execute("test.list"), U("Installed tests:\r\n"
-                                      "----------------\r\n"
-                                      "Math.Add\r\n"
-                                      "Math.Div\r\n"
-                                      "Net.Open\r\n"
-                                      "Net.Close\r\n"
-                                      "Ping\r\n"
-                                      "\r\n"));
+    EXPECT_EQ(Execute("test.list"),
+              U(testsupport::JoinLines({"Installed tests:", "----------------", "Math.Add",
+                                        "Math.Div", "Net.Open", "Net.Close", "Ping", ""})));
 }
 
 TEST_F(ConsoleTraceTest, RunWithEmptyPathStopsAtTestErrorAndSummarizes) {
-    EXPECT_EQ(Masked(Execute("test.run")), "Running tests:\r\n"
-                                           "--------------\r\n"
-                                           "Running: Math.Add\r\n"
-                                           "Test: root.Math.Add\r\n"
-                                           "Elapsed Time: <time>\r\n"
-                                           "\r\n"
-                                           "Running: Math.Div\r\n"
-                                           "Test: root.Math.Div\r\n"
-                                           "Elapsed Time: <time>\r\n"
-                                           "1 + 1 == 3; file: Math.cpp; line: 12; function: Div\r\n"
-                                           "\r\n"
-                                           "Running: Net.Open\r\n"
-                                           "Test: root.Net.Open\r\n"
-                                           "Elapsed Time: <time>\r\n"
-                                           "class TestError!\r\n"
-                                           "\r\n"
-                                           "Test sequence terminated!\r\n"
-                                           "\r\n"
-                                           "Total Test Time: <time>\r\n"
-                                           "\r\n"
-                                           "Test Summary:\r\n"
-                                           "    3 test(s) were run.\r\n"
-                                           "    2 test(s) failed.\r\n"
-                                           "    Failed tests:\r\n"
-                                           "        root.Math.Div\r\n"
-                                           "        root.Net.Open\r\n");
+    const UTF16String trace = Execute("test.run");
+    EXPECT_TRUE(MatchesGolden("run-all", trace));
+    EXPECT_NE(testsupport::Narrow(trace).find(kDivisionFailure), std::string::npos);
     const quorunittesting::RunOutcome outcome =
         quorunittesting::TestDriver::Instance()->LastRunOutcome();
     EXPECT_TRUE(outcome.completed);
@@ -154,20 +101,20 @@ TEST_F(ConsoleTraceTest, RunWithEmptyPathStopsAtTestErrorAndSummarizes) {
 }
 
 TEST_F(ConsoleTraceTest, RunOfOneSuiteIgnoresLetterCase) {
-    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+    const UTF16String trace = Execute("test.run math");
+    EXPECT_TRUE(MatchesGolden("run-math", trace));
+    EXPECT_NE(testsupport::Narrow(trace).find(kDivisionFailure), std::string::npos);
 }
 
 TEST_F(ConsoleTraceTest, PathsThatSelectNothingGiveHeadingAndEmptySummary) {
     EXPECT_EQ(Execute("test.list Nowhere"),
-              U("Installed tests (Nowhere):\r\n--------------------------\r\n\r\n"));
-    EXPECT_EQ(Execute("test.run Nowhere"), U("Running tests (Nowhere):\r\n"
-                                             "------------------------\r\n"
-                                             "\r\n"
-                                             "Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                                             "\r\n"
-                                             "Test Summary:\r\n"
-                                             "    0 test(s) were run.\r\n"
-                                             "    0 test(s) failed.\r\n"));
+              U(testsupport::JoinLines(
+                  {"Installed tests (Nowhere):", "--------------------------", ""})));
+    EXPECT_EQ(Execute("test.run Nowhere"),
+              U(testsupport::JoinLines({"Running tests (Nowhere):", "------------------------", "",
+                                        "Total Test Time: 00:00:00 clock ticks.   (0 ms)", "",
+                                        "Test Summary:", "    0 test(s) were run.",
+                                        "    0 test(s) failed."})));
 }
 
 TEST_F(ConsoleTraceTest, RunAfterTerminateAndNewInitializeUsesFreshlyInstalledTests) {
@@ -177,18 +124,20 @@ TEST_F(ConsoleTraceTest, RunAfterTerminateAndNewInitializeUsesFreshlyInstalledTe
     EXPECT_EQ(Execute("test.list"), U(kEmptyListing));
 
     quorunittesting::TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+    EXPECT_TRUE(MatchesGolden("run-math", Execute("test.run math")));
 }
 
 TEST_F(ConsoleTraceTest, ErrorEscapingCommandReachesHostAndNextRunIsClean) {
-    vaziduze::debug::SetContractDialogHandler(&NoDialog);
-    vaziduze::debug::SetAddressValidator(&IsInvalidAddress);
-    oUTF16StringStream reply;
-    EXPECT_THROW(CommandRegistry::Execute(U("test.run Net"), reply), vaziduze::Error);
-    EXPECT_EQ(testsupport::Narrow(reply.str()), "Running tests (Net):\r\n--------------------\r\n");
-    vaziduze::debug::SetAddressValidator(nullptr);
+    const testsupport::ScopedContractDialogHandler noDialog;
+    {
+        const testsupport::ScopedAddressValidator everyAddressInvalid;
+        oUTF16StringStream reply;
+        EXPECT_THROW(CommandRegistry::Execute(U("test.run Net"), reply), vaziduze::Error);
+        EXPECT_EQ(testsupport::Narrow(reply.str()),
+                  testsupport::JoinLines({"Running tests (Net):", "--------------------"}));
+    }
 
-    EXPECT_EQ(Masked(Execute("test.run math")), kMathRun);
+    EXPECT_TRUE(MatchesGolden("run-math", Execute("test.run math")));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using trace_text::Lines;
+using testsupport::JoinLines;
 
 struct CrashCase {
     const char* name;
@@ -26,14 +26,14 @@ void PrintTo(const CrashCase& inCase, std::ostream* outStream) {
 
 const CrashCase kCrashCases[] = {
     {"NullDereference", "test.run Crash.NullDereference",
-     Lines({"Running tests (Crash.NullDereference):", "--------------------------------------",
-            "Running: Crash.NullDereference.BeforeCrash",
-            "Test: root.Crash.NullDereference.BeforeCrash", "Elapsed Time: <time>", "",
-            "Running: Crash.NullDereference.Crashes"})},
+     JoinLines({"Running tests (Crash.NullDereference):", "--------------------------------------",
+                "Running: Crash.NullDereference.BeforeCrash",
+                "Test: root.Crash.NullDereference.BeforeCrash", "Elapsed Time: <time>", "",
+                "Running: Crash.NullDereference.Crashes"})},
     {"Abort", "test.run Crash.Abort",
-     Lines({"Running tests (Crash.Abort):", "----------------------------",
-            "Running: Crash.Abort.BeforeCrash", "Test: root.Crash.Abort.BeforeCrash",
-            "Elapsed Time: <time>", "", "Running: Crash.Abort.Crashes"})},
+     JoinLines({"Running tests (Crash.Abort):", "----------------------------",
+                "Running: Crash.Abort.BeforeCrash", "Test: root.Crash.Abort.BeforeCrash",
+                "Elapsed Time: <time>", "", "Running: Crash.Abort.Crashes"})},
 };
 
 enum class Destination { Pipe, File };
@@ -49,7 +49,7 @@ TEST_P(CrashSafety, OutputUpToTheCrashingTestSurvives) {
     }
     const ProcessResult result = quorun.Run();
     EXPECT_FALSE(result.Exited() && result.ExitCode() == 0) << "the test body did not crash";
-    EXPECT_EQ(trace_text::MaskTimes(result.out), crash.outputBeforeTheCrash);
+    EXPECT_EQ(testsupport::MaskTimes(result.out), crash.outputBeforeTheCrash);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,8 +14,8 @@ using host_files::kFailingModule;
 using host_files::kMathModule;
 using host_files::kThrowingCommandModule;
 
-const std::string kUnknownNosuch =
-    "quorun: unknown command 'nosuch' (type 'help' for the list of commands)\r\n";
+const std::string kUnknownNosuch = testsupport::JoinLines(
+    {"quorun: unknown command 'nosuch' (type 'help' for the list of commands)"});
 
 struct StatusCase {
     const char* name;
@@ -72,23 +72,26 @@ const StatusCase kStatusCases[] = {
     {"StandardExceptionEscapingACommand",
      {"--module", kThrowingCommandModule, "throw.standard"},
      2,
-     "quorun: error in command 'throw.standard': the command failed on purpose\r\n"},
+     testsupport::JoinLines(
+         {"quorun: error in command 'throw.standard': the command failed on purpose"})},
     {"OtherExceptionEscapingACommand",
      {"--module", kThrowingCommandModule, "throw.other"},
      2,
-     "quorun: error in command 'throw.other': an exception that is not a std::exception\r\n"},
+     testsupport::JoinLines(
+         {"quorun: error in command 'throw.other': an exception that is not a std::exception"})},
     {"FactoryThrowingWhileTestsAreInstalled",
      {"--module", host_files::kThrowingFactoryModule, "test.run"},
      2,
-     "quorun: cannot install the registered tests: the factory failed on purpose\r\n"},
+     testsupport::JoinLines(
+         {"quorun: cannot install the registered tests: the factory failed on purpose"})},
     {"UnknownOption",
      {"--bogus", "test.run"},
      2,
-     "quorun: unknown option '--bogus' (try 'quorun --help')\r\n"},
+     testsupport::JoinLines({"quorun: unknown option '--bogus' (try 'quorun --help')"})},
     {"ModuleOptionWithoutFile",
      {"test.run", "--module"},
      2,
-     "quorun: --module needs a FILE (try 'quorun --help')\r\n"},
+     testsupport::JoinLines({"quorun: --module needs a FILE (try 'quorun --help')"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ExitStatus, testing::ValuesIn(kStatusCases),
@@ -103,14 +106,15 @@ TEST(ExitStatusOnErrors, SessionGoesOnAfterEachError) {
                                 "throw.standard", "nosuch", "throw.other", "test.list Primes"}))
             .Run();
     EXPECT_EQ(result.out,
-              trace_text::Lines({"before the error", "before the error",
-                                 "Installed tests (Primes):", "-------------------------",
-                                 "Primes.Small", "Primes.Sieve", ""}));
+              testsupport::JoinLines({"before the error", "before the error",
+                                      "Installed tests (Primes):", "-------------------------",
+                                      "Primes.Small", "Primes.Sieve", ""}));
     EXPECT_EQ(result.err,
-              "quorun: error in command 'throw.standard': the command failed on purpose\r\n" +
+              testsupport::JoinLines(
+                  {"quorun: error in command 'throw.standard': the command failed on purpose"}) +
                   kUnknownNosuch +
-                  "quorun: error in command 'throw.other': an exception that is not a "
-                  "std::exception\r\n");
+                  testsupport::JoinLines({"quorun: error in command 'throw.other': an exception "
+                                          "that is not a std::exception"}));
     EXPECT_EQ(result.ExitCode(), 2);
 }
 
@@ -118,7 +122,8 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--", "--help"})).Run();
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "quorun: unknown command '--help' (type 'help' for the list of commands)\r\n");
+              testsupport::JoinLines(
+                  {"quorun: unknown command '--help' (type 'help' for the list of commands)"}));
     EXPECT_EQ(result.ExitCode(), 2);
 }
 
@@ -154,7 +159,8 @@ TEST_P(UnloadableModule, EndsTheSessionBeforeAnythingRuns) {
     const std::string expectedStart = "quorun: cannot load module '" + file + "': ";
     EXPECT_EQ(result.err.rfind(expectedStart, 0), 0u) << result.err;
     EXPECT_NE(result.err.find(GetParam().reason), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("\r\n"), result.err.size() - 2) << "not one line: " << result.err;
+    EXPECT_EQ(result.err.find(testsupport::JoinLines({""})), result.err.size() - 2)
+        << "not one line: " << result.err;
     EXPECT_EQ(result.ExitCode(), 2);
 }
 

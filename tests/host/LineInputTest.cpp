@@ -7,7 +7,7 @@
 
 namespace {
 
-using trace_text::Lines;
+using testsupport::JoinLines;
 
 const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
@@ -37,7 +37,7 @@ TEST_P(StandardInput, ExecutesEveryLine) {
     EXPECT_EQ(result.ExitCode(), 0);
 }
 
-const std::string kPrimesListing = Lines(
+const std::string kPrimesListing = JoinLines(
     {"Installed tests (Primes):", "-------------------------", "Primes.Small", "Primes.Sieve", ""});
 
 const InputCase kInputCases[] = {
@@ -49,10 +49,10 @@ const InputCase kInputCases[] = {
     {"InvalidUTF8BecomesReplacementCharacters",
      "test.list a\xff"
      "b\xc3(\n",
-     Lines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
-            "------------------------", ""})},
+     JoinLines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
+                "------------------------", ""})},
     {"NulByteInALine", std::string("test.list Pri\0mes\n", 18),
-     Lines({std::string("Installed tests (Pri\0mes):", 26), "--------------------------", ""})},
+     JoinLines({std::string("Installed tests (Pri\0mes):", 26), "--------------------------", ""})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, StandardInput, testing::ValuesIn(kInputCases),
@@ -65,10 +65,11 @@ TEST(ArgumentLines, InvalidUTF8BecomesReplacementCharacters) {
                                                                   "b\xc3(",
                                                                   "\xfe\xfe"}))
                                      .Run();
-    EXPECT_EQ(result.out, Lines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
-                                 "------------------------", ""}));
-    EXPECT_EQ(result.err, "quorun: unknown command '" + kReplacement + kReplacement +
-                              "' (type 'help' for the list of commands)\r\n");
+    EXPECT_EQ(result.out,
+              JoinLines({"Installed tests (a" + kReplacement + "b" + kReplacement + "():",
+                         "------------------------", ""}));
+    EXPECT_EQ(result.err, JoinLines({"quorun: unknown command '" + kReplacement + kReplacement +
+                                     "' (type 'help' for the list of commands)"}));
     EXPECT_EQ(result.ExitCode(), 2);
 }
 
@@ -80,10 +81,10 @@ TEST(LongLines, MegabyteLinesAreExecutedWhole) {
         RunWithInput("test.list " + path + "\n" + name + " argument\ntest.list Primes\n");
     const std::string heading = "Installed tests (" + path + "):";
     EXPECT_TRUE(result.out ==
-                Lines({heading, std::string(heading.size(), '-'), ""}) + kPrimesListing)
+                JoinLines({heading, std::string(heading.size(), '-'), ""}) + kPrimesListing)
         << "output of " << result.out.size() << " bytes differs";
-    EXPECT_EQ(result.err, "quorun: unknown command '" + std::string(64, 'y') +
-                              "...' (type 'help' for the list of commands)\r\n");
+    EXPECT_EQ(result.err, JoinLines({"quorun: unknown command '" + std::string(64, 'y') +
+                                     "...' (type 'help' for the list of commands)"}));
     EXPECT_EQ(result.ExitCode(), 2);
 }
 

@@ -1,5 +1,7 @@
-// Whole outputs of quorun sessions, compared byte for byte with the measured times masked.
+// Whole outputs of quorun sessions, compared byte for byte with their golden files after the
+// trace mask.
 #include "ChildProcess.h"
+#include "GoldenFile.h"
 #include "HostFiles.h"
 #include "TraceText.h"
 
@@ -9,12 +11,9 @@
 
 namespace {
 
-using trace_text::Lines;
-
 struct OutputCase {
     const char* name;
     std::vector<std::string> arguments;
-    std::string expectedOutput;
     int expectedStatus;
 };
 
@@ -28,172 +27,26 @@ class RunOutput : public testing::TestWithParam<OutputCase> {};
 TEST_P(RunOutput, IsExactlyTheExpectedText) {
     const OutputCase& output = GetParam();
     const ProcessResult result = ChildProcess(host_files::Quorun(output.arguments)).Run();
-    EXPECT_EQ(trace_text::MaskLocations(trace_text::MaskTimes(result.out)), output.expectedOutput);
+    EXPECT_TRUE(
+        testsupport::MatchesGolden(std::string("quorun/") + output.name + ".txt", result.out));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), output.expectedStatus);
 }
 
+// Each case's expected output is tests/golden/quorun/NAME.txt.
 const OutputCase kOutputCases[] = {
-    {"ExampleModuleRun",
-     {"--module", host_files::kMathModule, "test.run"},
-     Lines({"Running tests:",
-            "--------------",
-            "Running: Math.Integers.Gcd",
-            "Test: root.Math.Integers.Gcd",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Math.Integers.Power",
-            "Test: root.Math.Integers.Power",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Math.Division.exact",
-            "Test: root.Math.Division.exact",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Math.Division.truncated",
-            "Test: root.Math.Division.truncated",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Math.Division.negativeDividend",
-            "Test: root.Math.Division.negativeDividend",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Math.Division.negativeDivisor",
-            "Test: root.Math.Division.negativeDivisor",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Math.Division.bothNegative",
-            "Test: root.Math.Division.bothNegative",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Primes.Small",
-            "Test: root.Primes.Small",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Primes.Sieve",
-            "Test: root.Primes.Sieve",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Statistics.Mean",
-            "Test: root.Statistics.Mean",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Statistics.Deviation",
-            "Test: root.Statistics.Deviation",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Statistics.Append",
-            "Test: root.Statistics.Append",
-            "Elapsed Time: <time>",
-            "",
-            "",
-            "Total Test Time: <time>",
-            "",
-            "Test Summary:",
-            "    12 test(s) were run.",
-            "    0 test(s) failed."}),
-     0},
+    {"ExampleModuleRun", {"--module", host_files::kMathModule, "test.run"}, 0},
     {"ListingsAtTwoPathsIgnoringCase",
      {"--module", host_files::kMathModule, "test.list math.INTEGERS", "test.list"},
-     Lines({"Installed tests (math.INTEGERS):",
-            "--------------------------------",
-            "Math.Integers.Gcd",
-            "Math.Integers.Power",
-            "",
-            "Installed tests:",
-            "----------------",
-            "Math.Integers.Gcd",
-            "Math.Integers.Power",
-            "Math.Division.exact",
-            "Math.Division.truncated",
-            "Math.Division.negativeDividend",
-            "Math.Division.negativeDivisor",
-            "Math.Division.bothNegative",
-            "Primes.Small",
-            "Primes.Sieve",
-            "Statistics.Mean",
-            "Statistics.Deviation",
-            "Statistics.Append",
-            ""}),
      0},
     {"FailedCheckGoesOnWithTheNextTest",
-     {"--module", host_files::kFailingModule, "test.run Failing.WrongSum",
-      "test.run Failing.AfterFailure"},
-     Lines({"Running tests (Failing.WrongSum):",
-            "---------------------------------",
-            "Running: Failing.WrongSum",
-            "Test: root.Failing.WrongSum",
-            "Elapsed Time: <time>",
-            "Sum(2, 2) == 5; file: <file>; line: <line>; function: WrongSum",
-            "",
-            "Running: Failing.WrongSumShowsValues",
-            "Test: root.Failing.WrongSumShowsValues",
-            "Elapsed Time: <time>",
-            "Sum(2, 2) == 5 (4 vs 5); file: <file>; line: <line>; function: WrongSumShowsValues",
-            "",
-            "",
-            "Total Test Time: <time>",
-            "",
-            "Test Summary:",
-            "    2 test(s) were run.",
-            "    2 test(s) failed.",
-            "    Failed tests:",
-            "        root.Failing.WrongSum",
-            "        root.Failing.WrongSumShowsValues",
-            "Running tests (Failing.AfterFailure):",
-            "-------------------------------------",
-            "Running: Failing.AfterFailure",
-            "Test: root.Failing.AfterFailure",
-            "Elapsed Time: <time>",
-            "",
-            "",
-            "Total Test Time: <time>",
-            "",
-            "Test Summary:",
-            "    1 test(s) were run.",
-            "    0 test(s) failed."}),
+     {"--module", host_files::kFailingModule, "test.run Failing"},
      1},
-    {"TestErrorStopsTheRun",
-     {"--module", host_files::kErroringModule, "test.run"},
-     Lines({"Running tests:",
-            "--------------",
-            "Running: Erroring.Passes",
-            "Test: root.Erroring.Passes",
-            "Elapsed Time: <time>",
-            "",
-            "Running: Erroring.Stops",
-            "Test: root.Erroring.Stops",
-            "Elapsed Time: <time>",
-            "class TestError!",
-            "",
-            "Test sequence terminated!",
-            "",
-            "Total Test Time: <time>",
-            "",
-            "Test Summary:",
-            "    2 test(s) were run.",
-            "    1 test(s) failed.",
-            "    Failed tests:",
-            "        root.Erroring.Stops"}),
-     1},
+    {"TestErrorStopsTheRun", {"--module", host_files::kErroringModule, "test.run"}, 1},
     {"UnknownExceptionStopsTheRun",
      {"--module", host_files::kUnknownExceptionModule, "test.run Unknown"},
-     Lines({"Running tests (Unknown):", "------------------------",
-            "Running: Unknown.ThrowsInteger", "Test: root.Unknown.ThrowsInteger",
-            "Elapsed Time: <time>", "Unknown Error!", "", "Test sequence terminated!", "",
-            "Total Test Time: <time>", "", "Test Summary:", "    1 test(s) were run.",
-            "    1 test(s) failed.", "    Failed tests:", "        root.Unknown.ThrowsInteger"}),
      1},
-    {"HelpListsEveryCommand",
-     {"--module", host_files::kThrowingCommandModule, "help"},
-     Lines({"Console commands:", "    exit - ends the console session.",
-            "    help - lists the console commands with their help texts.",
-            "    test.list <test path> - lists all registered tests starting at the specified "
-            "path.",
-            "    test.run <test path> - runs the test and all sub tests at the specified path.",
-            "    throw.other - throws an int.",
-            "    throw.standard - throws a std::runtime_error."}),
-     0},
+    {"HelpListsEveryCommand", {"--module", host_files::kThrowingCommandModule, "help"}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
@@ -211,12 +64,13 @@ TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
                                          "test.list Math.Shadow"}))
             .Run();
     EXPECT_EQ(result.out,
-              Lines({"Installed tests (Spread):", "-------------------------", "Spread.One",
-                     "Spread.Two", "Spread.Three", "",
-                     "Installed tests (Math.Shadow):", "------------------------------", ""}));
-    EXPECT_EQ(result.err, "quorun: module '" + host_files::kSpreadModule +
-                              "': its test 'Math' is dropped: a test of that name is registered "
-                              "already\r\n");
+              testsupport::JoinLines(
+                  {"Installed tests (Spread):", "-------------------------", "Spread.One",
+                   "Spread.Two", "Spread.Three", "",
+                   "Installed tests (Math.Shadow):", "------------------------------", ""}));
+    EXPECT_EQ(result.err, testsupport::JoinLines({"quorun: module '" + host_files::kSpreadModule +
+                                                  "': its test 'Math' is dropped: a test of that "
+                                                  "name is registered already"}));
     EXPECT_EQ(result.ExitCode(), 0);
 }
 

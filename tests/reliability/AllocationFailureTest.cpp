@@ -173,7 +173,7 @@ const char* const kPartialListings[] = {
 
 // The text as UTF-8 with every measured time replaced by "<time>" (after checking its layout).
 std::string WithoutTimes(const UTF16String& inText) {
-    return trace_text::MaskTimes(testsupport::Narrow(inText));
+    return testsupport::MaskTimes(testsupport::Narrow(inText));
 }
 
 // How a run may show an allocation failure that the runner absorbed: a test body (or the
@@ -469,23 +469,36 @@ TEST(AllocationFailure, AFailedAddTestLeavesTheCallerOwningTheTest) {
     if (!failingallocator::IsInEffect()) {
         GTEST_SKIP() << "another global operator new is in effect (a memory checker's?)";
     }
-    for (const int children : {0, 1, 2, 4, 8}) {
-        SCOPED_TRACE(children);
-        TestSuite suite("Suite");
-        for (int index = 0; index < children; ++index) {
-            suite.AddTest(new TestFunction(U("Child"), &PassingBody));
+    for (const bool owning : {false, true}) {
+        for (const int children : {0, 1, 2, 4, 8}) {
+            SCOPED_TRACE(std::string(owning ? "unique_ptr" : "raw pointer") + ", " +
+                         std::to_string(children) + " children");
+            TestSuite suite("Suite");
+            for (int index = 0; index < children; ++index) {
+                suite.AddTest(new TestFunction(U("Child"), &PassingBody));
+            }
+            auto test = std::make_unique<TestFunction>(U("Added"), &PassingBody);
+            TestFunction* const added = test.get();
+            const auto add = [&] {
+                if (owning) {
+                    EXPECT_TRUE(suite.AddTest(std::move(test)));
+                } else {
+                    suite.AddTest(test.get());
+                    test.release();
+                }
+            };
+            failingallocator::BeginPass(1);
+            try {
+                Armed armed;
+                add();
+            } catch (const std::bad_alloc&) {
+                EXPECT_EQ(suite.TestCount(), static_cast<std::size_t>(children));
+                EXPECT_EQ(test.get(), added);
+                add();
+            }
+            EXPECT_EQ(suite.TestCount(), static_cast<std::size_t>(children + 1));
+            EXPECT_EQ(test, nullptr);
         }
-        auto test = std::make_unique<TestFunction>(U("Added"), &PassingBody);
-        failingallocator::BeginPass(1);
-        try {
-            Armed armed;
-            suite.AddTest(test.get());
-        } catch (const std::bad_alloc&) {
-            EXPECT_EQ(suite.TestCount(), static_cast<std::size_t>(children));
-            suite.AddTest(test.get());
-        }
-        EXPECT_EQ(suite.TestCount(), static_cast<std::size_t>(children + 1));
-        test.release();
     }
 }
 

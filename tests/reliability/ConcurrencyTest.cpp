@@ -27,14 +27,14 @@ namespace {
 using namespace quorunittesting;
 using testsupport::U;
 
-constexpr int kThreads = 12;
+constexpr std::size_t kThreads = 12;
 
 // Starts inThreads threads running inBody(index) at the same moment and waits for them.
-template <typename Body> void RunTogether(int inThreads, Body inBody) {
-    std::atomic<int> waiting{inThreads};
+template <typename Body> void RunTogether(std::size_t inThreads, Body inBody) {
+    std::atomic<std::size_t> waiting{inThreads};
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(inThreads));
-    for (int index = 0; index < inThreads; ++index) {
+    threads.reserve(inThreads);
+    for (std::size_t index = 0; index < inThreads; ++index) {
         threads.emplace_back([&, index] {
             waiting.fetch_sub(1);
             while (waiting.load() > 0) {
@@ -53,7 +53,7 @@ template <typename Body> void RunTogether(int inThreads, Body inBody) {
 TEST(Concurrency, ThreadsCreatingTheDriverAtOnceGetTheSameOne) {
     for (int round = 0; round < 50; ++round) {
         std::vector<TestDriver*> seen(kThreads, nullptr);
-        RunTogether(kThreads, [&](int inIndex) { seen[inIndex] = TestDriver::Instance(); });
+        RunTogether(kThreads, [&](std::size_t inIndex) { seen[inIndex] = TestDriver::Instance(); });
         TestDriver* const driver = TestDriver::Instance();
         ASSERT_NE(driver, nullptr);
         for (TestDriver* pointer : seen) {
@@ -71,7 +71,7 @@ TEST(Concurrency, CreatingTheDriverRacesTerminatingIt) {
     std::atomic<long> nullSeen{0};
     std::atomic<long> changesSeen{0};
     std::vector<TestDriver*> last(kThreads, nullptr);
-    RunTogether(kThreads + 1, [&](int inIndex) {
+    RunTogether(kThreads + 1, [&](std::size_t inIndex) {
         if (inIndex == kThreads) {
             for (int round = 0; round < 2000; ++round) {
                 TestDriver::Terminate();
@@ -101,11 +101,11 @@ TEST(Concurrency, CreatingTheDriverRacesTerminatingIt) {
 TEST(Concurrency, FailuresAreRaisedOnManyThreadsAtOnce) {
     std::vector<std::string> failures(kThreads);
     std::vector<std::string> errors(kThreads);
-    RunTogether(kThreads, [&](int inIndex) {
+    RunTogether(kThreads, [&](std::size_t inIndex) {
         const std::string check = "check " + std::to_string(inIndex);
         for (int repeat = 0; repeat < 200; ++repeat) {
             try {
-                ThrowTestFailure(check.c_str(), "file.cpp", inIndex, "Body");
+                ThrowTestFailure(check.c_str(), "file.cpp", static_cast<long>(inIndex), "Body");
             } catch (const TestFailure& failure) {
                 failures[inIndex] = testsupport::Narrow(UTF16String(failure.Message()));
             }
@@ -116,7 +116,7 @@ TEST(Concurrency, FailuresAreRaisedOnManyThreadsAtOnce) {
             }
         }
     });
-    for (int index = 0; index < kThreads; ++index) {
+    for (std::size_t index = 0; index < kThreads; ++index) {
         EXPECT_EQ(failures[index], "check " + std::to_string(index) + "; file: file.cpp; line: " +
                                        std::to_string(index) + "; function: Body");
         EXPECT_EQ(errors[index], "class TestError!");
@@ -133,7 +133,7 @@ void Fails(TestFunction&, TestContext&) {
 TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
     std::vector<std::string> listings(kThreads);
     std::vector<std::string> summaries(kThreads);
-    RunTogether(kThreads, [&](int inIndex) {
+    RunTogether(kThreads, [&](std::size_t inIndex) {
         TestSuite root("root");
         auto* suite = new TestSuite("Suite" + std::to_string(inIndex));
         suite->AddTest(new TestFunction(U("Pass"), &Passes));
@@ -161,7 +161,7 @@ TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
             summaries[inIndex] = text.substr(text.find("Test Summary:"));
         }
     });
-    for (int index = 0; index < kThreads; ++index) {
+    for (std::size_t index = 0; index < kThreads; ++index) {
         const std::string suite = "Suite" + std::to_string(index);
         EXPECT_EQ(listings[index], suite + ".Pass\r\n" + suite + ".Fail\r\n");
         EXPECT_EQ(summaries[index], "Test Summary:\r\n    2 test(s) were run.\r\n    1 test(s) "

@@ -2,6 +2,7 @@
 // listing, runs with passing, failing and erroring tests, Terminate) leaves the process-wide
 // state of the C++ and C runtimes as it found it.
 
+#include "TestDoubles.h"
 #include "Utf16.h"
 
 #include "quorunittesting/Module.h"
@@ -79,13 +80,15 @@ TEST(HostState, ASessionLeavesTheProcessWideStateAsItFoundIt) {
     const ProcessState before = ProcessState::Now();
 
     TestRegistry::RegisterTest(U("State"), &MakeSuite);
-    Initialize();
-    TestRegistry::InstallRegisteredTests();
-    for (const char* line : {"test.list", "test.run", "test.run state.fail", "test.list nothing"}) {
-        vaziduze::oUTF16StringStream reply;
-        EXPECT_TRUE(vaziduze::console::CommandRegistry::Execute(U(line), reply)) << line;
+    {
+        testsupport::LibrarySession session;
+        session.InstallRegisteredTests();
+        for (const char* line :
+             {"test.list", "test.run", "test.run state.fail", "test.list nothing"}) {
+            vaziduze::oUTF16StringStream reply;
+            EXPECT_TRUE(vaziduze::console::CommandRegistry::Execute(U(line), reply)) << line;
+        }
     }
-    Terminate();
 
     const ProcessState after = ProcessState::Now();
     EXPECT_EQ(after.globalLocale, before.globalLocale);

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,7 +87,7 @@ std::string SummaryOf(const UTF16String& inRun) {
     if (start == UTF16String::npos) {
         return "<no summary>";
     }
-    return trace_text::MaskTimes(testsupport::Narrow(inRun.substr(start)));
+    return testsupport::MaskTimes(testsupport::Narrow(inRun.substr(start)));
 }
 
 TEST_F(LargeTree, AHundredThousandTestCasesAreListedAndRun) {
@@ -122,11 +121,10 @@ TEST_F(LargeTree, AHundredThousandTestCasesAreListedAndRun) {
     ASSERT_NE(last, UTF16String::npos);
     const std::string tail =
         testsupport::Narrow(run.substr(last, run.find(u"Total Test Time: ", last) - last));
-    EXPECT_TRUE(std::regex_match(
-        tail, std::regex("Running: Suite99.Case999\r\nTest: root.Suite99.Case999\r\n"
-                         "Elapsed Time: [0-9:.]+ clock ticks\\.   \\([0-9]+ ms\\)\r\n"
-                         "always; file: large.cpp; line: 7; function: Fails\r\n\r\n\r\n")))
-        << tail;
+    EXPECT_EQ(testsupport::MaskTimes(tail),
+              "Running: Suite99.Case999\r\nTest: root.Suite99.Case999\r\n"
+              "Elapsed Time: <time>\r\n"
+              "always; file: large.cpp; line: 7; function: Fails\r\n\r\n\r\n");
     std::string summary = "Total Test Time: <time>\r\n\r\nTest Summary:\r\n"
                           "    100000 test(s) were run.\r\n    100 test(s) failed.\r\n"
                           "    Failed tests:\r\n";

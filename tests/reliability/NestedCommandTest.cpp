@@ -3,6 +3,8 @@
 // with an error, which the runner reports as the body's "Unknown Error!", and the outer run
 // keeps its stream, its selection and its results.
 
+#include "GoldenFile.h"
+#include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
 
@@ -34,14 +36,10 @@ void Passes(TestFunction&, TestContext&) {}
 constexpr char kList[] = "test.list";
 constexpr char kRun[] = "test.run Before";
 
-std::string WithoutTimes(const vaziduze::UTF16String& inText) {
-    return trace_text::MaskTimes(testsupport::Narrow(inText));
-}
-
 class NestedCommand : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
-    Initialize();
+    const testsupport::LibrarySession session;
     TestDriver* driver = TestDriver::Instance();
     driver->AddTest(new TestFunction(U("Before"), &Passes));
     driver->AddTest(new TestFunction(U("Nested"), GetParam() == kList ? &ExecutesNested<kList>
@@ -51,26 +49,8 @@ TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
     vaziduze::oUTF16StringStream reply;
     nestedCommandFound = false;
     ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.run"), reply));
-    EXPECT_EQ(WithoutTimes(reply.str()), "Running tests:\r\n"
-                                         "--------------\r\n"
-                                         "Running: Before\r\n"
-                                         "Test: root.Before\r\n"
-                                         "Elapsed Time: <time>\r\n"
-                                         "\r\n"
-                                         "Running: Nested\r\n"
-                                         "Test: root.Nested\r\n"
-                                         "Elapsed Time: <time>\r\n"
-                                         "Unknown Error!\r\n"
-                                         "\r\n"
-                                         "Test sequence terminated!\r\n"
-                                         "\r\n"
-                                         "Total Test Time: <time>\r\n"
-                                         "\r\n"
-                                         "Test Summary:\r\n"
-                                         "    2 test(s) were run.\r\n"
-                                         "    1 test(s) failed.\r\n"
-                                         "    Failed tests:\r\n"
-                                         "        root.Nested\r\n");
+    EXPECT_TRUE(testsupport::MatchesGolden("reliability/nested-command-run.txt",
+                                           testsupport::Narrow(reply.str())));
     EXPECT_FALSE(nestedCommandFound); // the command was found, but it threw before returning
     EXPECT_EQ(driver->LastRunOutcome().runCount, 2);
 
@@ -78,8 +58,8 @@ TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
     vaziduze::oUTF16StringStream listing;
     ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.list"), listing));
     EXPECT_EQ(testsupport::Narrow(listing.str()),
-              "Installed tests:\r\n----------------\r\nBefore\r\nNested\r\nAfter\r\n\r\n");
-    Terminate();
+              testsupport::JoinLines(
+                  {"Installed tests:", "----------------", "Before", "Nested", "After", ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ListOrRun, NestedCommand, ::testing::Values(kList, kRun),
@@ -111,28 +91,14 @@ TEST(TerminationInsideARun, IsRefusedAndLeavesEverythingInPlace) {
 
         vaziduze::oUTF16StringStream reply;
         ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.run"), reply));
-        EXPECT_EQ(WithoutTimes(reply.str()), "Running tests:\r\n"
-                                             "--------------\r\n"
-                                             "Running: Terminates\r\n"
-                                             "Test: root.Terminates\r\n"
-                                             "Elapsed Time: <time>\r\n"
-                                             "Unknown Error!\r\n"
-                                             "\r\n"
-                                             "Test sequence terminated!\r\n"
-                                             "\r\n"
-                                             "Total Test Time: <time>\r\n"
-                                             "\r\n"
-                                             "Test Summary:\r\n"
-                                             "    1 test(s) were run.\r\n"
-                                             "    1 test(s) failed.\r\n"
-                                             "    Failed tests:\r\n"
-                                             "        root.Terminates\r\n");
+        EXPECT_TRUE(testsupport::MatchesGolden("reliability/termination-inside-a-run.txt",
+                                               testsupport::Narrow(reply.str())));
         EXPECT_EQ(TestDriver::Instance(), driver);
 
         vaziduze::oUTF16StringStream listing;
         ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.list"), listing));
-        EXPECT_EQ(listing.str(), U("Installed tests:\r\n----------------\r\nTerminates\r\n"
-                                   "After\r\n\r\n"));
+        EXPECT_EQ(listing.str(), U(testsupport::JoinLines({"Installed tests:", "----------------",
+                                                           "Terminates", "After", ""})));
         Terminate();
         vaziduze::oUTF16StringStream after;
         EXPECT_FALSE(vaziduze::console::CommandRegistry::Execute(U("test.list"), after));

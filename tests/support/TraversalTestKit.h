@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace traversalkit {
+namespace testsupport {
 
 using Body = std::function<void(quorunittesting::TestContext&)>;
 
@@ -69,9 +69,9 @@ public:
     // The offsets just behind every CR LF of the text.
     std::vector<std::size_t> LineEnds() const {
         std::vector<std::size_t> ends;
-        const vaziduze::UTF16String& text = view();
-        for (std::size_t index = 1; index < text.size(); ++index) {
-            if (text[index - 1] == u'\r' && text[index] == u'\n') {
+        const vaziduze::UTF16String& written = view();
+        for (std::size_t index = 1; index < written.size(); ++index) {
+            if (written[index - 1] == u'\r' && written[index] == u'\n') {
                 ends.push_back(index + 1);
             }
         }
@@ -110,4 +110,4 @@ public:
     std::vector<std::string> events;
 };
 
-} // namespace traversalkit
+} // namespace testsupport

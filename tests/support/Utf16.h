@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -14,6 +15,15 @@ namespace testsupport {
 // A UTF-16 string from UTF-8 source text.
 inline vaziduze::UTF16String U(const char* inUTF8) {
     return vaziduze::utility::UTF8to16(vaziduze::UTF8String(inUTF8));
+}
+
+inline vaziduze::UTF16String U(const std::string& inUTF8) {
+    return vaziduze::utility::UTF8to16(vaziduze::UTF8String(inUTF8.data(), inUTF8.size()));
+}
+
+// A UTF-16 string holding a copy of the viewed units.
+inline vaziduze::UTF16String Copied(std::u16string_view inUnits) {
+    return vaziduze::UTF16String(inUnits.data(), inUnits.size());
 }
 
 // UTF-8 text of a UTF-16 string, for messages and comparisons in tests.
@@ -24,7 +34,7 @@ inline std::string Narrow(const vaziduze::UTF16String& inText) {
 
 // Splits a text at CR LF; every line must end with CR LF (a trailing rest is returned as the
 // last element, marked with "<no line end>").
-inline std::vector<std::string> Lines(const vaziduze::UTF16String& inText) {
+inline std::vector<std::string> SplitLines(const vaziduze::UTF16String& inText) {
     std::vector<std::string> lines;
     const std::string text = Narrow(inText);
     std::size_t start = 0;

@@ -1,3 +1,5 @@
+#include "TestDoubles.h"
+#include "TraceText.h"
 #include "Utf16.h"
 
 #include "commands/CommandTexts.h"
@@ -36,7 +38,8 @@ const char* const kListHelp =
     "test.list <test path> - lists all registered tests starting at the specified path.";
 const char* const kRunHelp =
     "test.run <test path> - runs the test and all sub tests at the specified path.";
-const char* const kEmptyListing = "Installed tests:\r\n----------------\r\n\r\n";
+const std::string kEmptyListing =
+    testsupport::JoinLines({"Installed tests:", std::string(16, '-'), ""});
 
 void Pass(TestFunction&, TestContext&) {}
 
@@ -63,22 +66,9 @@ UTF16String DirectListing(const UTF16String& inPath) {
     return trace.str();
 }
 
-bool IsInvalidSuite(const void*, std::size_t, bool) {
-    return false;
-}
-
-bool NoDialog(const char*, const char*, long) {
-    return false;
-}
-
 class CommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { quorunittesting::Initialize(); }
-    void TearDown() override {
-        vaziduze::debug::SetAddressValidator(nullptr);
-        vaziduze::debug::SetContractDialogHandler(nullptr);
-        quorunittesting::Terminate();
-    }
+    testsupport::LibrarySession session;
 };
 
 TEST_F(CommandsTest, InitializeRegistersBothCommandsWithTheirHelpTextsAndNoDriver) {
@@ -159,7 +149,7 @@ TEST_P(CommandArgumentTest, ListGivesTheArgumentTextToTheDriverUnchanged) {
     oUTF16StringStream reply;
     ASSERT_TRUE(CommandRegistry::Execute(U("test.list ") + argument, reply));
     EXPECT_EQ(reply.str(), DirectListing(argument));
-    EXPECT_EQ(testsupport::Lines(reply.str()).front(),
+    EXPECT_EQ(testsupport::SplitLines(reply.str()).front(),
               argument.empty() ? "Installed tests:"
                                : "Installed tests (" + testsupport::Narrow(argument) + "):");
 }
@@ -170,13 +160,13 @@ TEST_P(CommandArgumentTest, RunGivesTheArgumentTextToTheDriverUnchanged) {
     ASSERT_TRUE(CommandRegistry::Execute(U("test.run ") + argument, reply));
     const UTF16String heading =
         argument.empty() ? U("Running tests:") : U("Running tests (") + argument + U("):");
-    EXPECT_EQ(reply.str(), heading + u"\r\n" + UTF16String(heading.size(), u'-') +
-                               U("\r\n\r\n"
-                                 "Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                                 "\r\n"
-                                 "Test Summary:\r\n"
-                                 "    0 test(s) were run.\r\n"
-                                 "    0 test(s) failed.\r\n"));
+    // Compared as UTF-16 units: the argument may hold any unit. The first line end closes the
+    // line of dashes.
+    EXPECT_EQ(reply.str(),
+              heading + U(testsupport::kLineEnd) + UTF16String(heading.size(), u'-') +
+                  U(testsupport::JoinLines(
+                      {"", "", "Total Test Time: 00:00:00 clock ticks.   (0 ms)", "",
+                       "Test Summary:", "    0 test(s) were run.", "    0 test(s) failed."})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CommandArgumentTest,
@@ -193,7 +183,7 @@ TEST_F(CommandsTest, InvokeKeepsEvenLeadingBlanksOfTheArgument) {
     EXPECT_EQ(listReply.str(), DirectListing(U("  Ping")));
     oUTF16StringStream runReply;
     commands::Run(U("test.run"), U("help")).Invoke(U("  Ping"), runReply);
-    EXPECT_EQ(testsupport::Lines(runReply.str()).front(), "Running tests (  Ping):");
+    EXPECT_EQ(testsupport::SplitLines(runReply.str()).front(), "Running tests (  Ping):");
 }
 
 TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
@@ -204,7 +194,7 @@ TEST_F(CommandsTest, ExecuteHandsTheRestOfTheLineToTheCommands) {
     EXPECT_EQ(Execute("  test.list \t Math.  ", padded), DirectListing(U("Math.  ")));
     oUTF16StringStream run;
     Execute("test.run math.div", run);
-    EXPECT_EQ(testsupport::Lines(run.str()).front(), "Running tests (math.div):");
+    EXPECT_EQ(testsupport::SplitLines(run.str()).front(), "Running tests (math.div):");
     EXPECT_EQ(TestDriver::Instance()->LastRunOutcome().runCount, 1);
 }
 
@@ -215,7 +205,7 @@ TEST_F(CommandsTest, EachCommandWritesOnlyToItsOwnReplyAndContextKeepsTheLast) {
     const UTF16String listing = Execute("test.list", listReply);
     Execute("test.run Ping", runReply);
     EXPECT_EQ(listReply.str(), listing);
-    EXPECT_EQ(testsupport::Lines(listing),
+    EXPECT_EQ(testsupport::SplitLines(listing),
               (std::vector<std::string>{"Installed tests:", std::string(16, '-'), "Math.Add",
                                         "Math.Div", "Ping", ""}));
     const std::string ran = testsupport::Narrow(runReply.str());
@@ -239,25 +229,9 @@ TEST_F(CommandsTest, ListAfterTerminateAndNewInitializeShowsEmptyRoot) {
     EXPECT_EQ(Execute("test.list", after), U(kEmptyListing));
 }
 
-// A suite that throws on its first traversal.
-class SuiteThatThrowsOnce : public TestSuite {
-public:
-    SuiteThatThrowsOnce() : TestSuite("Broken") {}
-    bool Accept(quorunittesting::TestVisitor& inVisitor) override {
-        if (armed) {
-            armed = false;
-            throw std::runtime_error("broken suite");
-        }
-        return TestSuite::Accept(inVisitor);
-    }
-
-private:
-    bool armed = true;
-};
-
 TEST_F(CommandsTest, ExceptionFromDriverLeavesExecuteAndNextRunReportsOnlyItsOwnTests) {
     AddTests();
-    TestDriver::Instance()->AddTest(new SuiteThatThrowsOnce());
+    TestDriver::Instance()->AddTest(new testsupport::SuiteThatThrowsOnce());
     oUTF16StringStream failed;
     EXPECT_THROW(CommandRegistry::Execute(U("test.run"), failed), std::runtime_error);
     EXPECT_EQ(CommandRegistry::ListCommands().size(), 2u);
@@ -272,16 +246,17 @@ TEST_F(CommandsTest, ExceptionFromDriverLeavesExecuteAndNextRunReportsOnlyItsOwn
 
 TEST_F(CommandsTest, FailedSuiteContractLeavesExecuteAndNextCommandsWork) {
     AddTests();
-    vaziduze::debug::SetContractDialogHandler(&NoDialog);
-    vaziduze::debug::SetAddressValidator(&IsInvalidSuite);
-    oUTF16StringStream failed;
-    EXPECT_THROW(CommandRegistry::Execute(U("test.list"), failed), vaziduze::Error);
-    EXPECT_THROW(CommandRegistry::Execute(U("test.run Ping"), failed), vaziduze::Error);
-    vaziduze::debug::SetAddressValidator(nullptr);
+    const testsupport::ScopedContractDialogHandler noDialog;
+    {
+        const testsupport::ScopedAddressValidator everySuiteInvalid;
+        oUTF16StringStream failed;
+        EXPECT_THROW(CommandRegistry::Execute(U("test.list"), failed), vaziduze::Error);
+        EXPECT_THROW(CommandRegistry::Execute(U("test.run Ping"), failed), vaziduze::Error);
+    }
 
     oUTF16StringStream listReply;
     EXPECT_EQ(
-        testsupport::Lines(Execute("test.list Ping", listReply)),
+        testsupport::SplitLines(Execute("test.list Ping", listReply)),
         (std::vector<std::string>{"Installed tests (Ping):", std::string(23, '-'), "Ping", ""}));
     oUTF16StringStream runReply;
     Execute("test.run Math", runReply);

@@ -14,8 +14,8 @@ namespace {
 namespace pt = boost::posix_time;
 
 using quorunittesting::TestContext;
+using testsupport::FlushTrackingStream;
 using testsupport::U;
-using traversalkit::FlushTrackingStream;
 
 class SummaryReport : public ::testing::Test {
 protected:
@@ -92,7 +92,7 @@ TEST_F(SummaryReport, TruncatesTheTotalToWholeMilliseconds) {
     for (const auto& entry : cases) {
         context.Reset();
         context.AddDuration(entry.first);
-        EXPECT_EQ(testsupport::Lines(Report()).front(), entry.second);
+        EXPECT_EQ(testsupport::SplitLines(Report()).front(), entry.second);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "TestDoubles.h"
 #include "Utf16.h"
 
 #include "quorunittesting/TestDriver.h"
@@ -43,23 +44,6 @@ void Abort(TestFunction&, TestContext&) {
 quorunittesting::Test* NewCase(const char* inName, TestFunction::TestBody inBody) {
     return new TestFunction(U(inName), inBody);
 }
-
-// A suite whose first traversal throws, as a broken node of a host's tree would.
-class SuiteThatThrowsOnce : public TestSuite {
-public:
-    using TestSuite::TestSuite;
-
-    bool Accept(TestVisitor& inVisitor) override {
-        if (armed) {
-            armed = false;
-            throw std::runtime_error("broken suite");
-        }
-        return TestSuite::Accept(inVisitor);
-    }
-
-private:
-    bool armed = true;
-};
 
 // The current driver, its trace collected in a string; terminated after every test.
 class TestDriverTest : public ::testing::Test {
@@ -204,7 +188,7 @@ protected:
     void SetUp() override {
         TestDriverTest::SetUp();
         AddMathSuite();
-        driver->AddTest(new SuiteThatThrowsOnce("Broken"));
+        driver->AddTest(new testsupport::SuiteThatThrowsOnce("Broken"));
     }
 };
 
@@ -253,12 +237,12 @@ TEST(TestDriverLifecycle, InstanceReturnsTheSameDriverUntilTerminate) {
 }
 
 TEST(TestDriverLifecycle, ConcurrentFirstCallsAllGetTheSameDriver) {
-    constexpr int kThreads = 32;
+    constexpr std::size_t kThreads = 32;
     std::vector<TestDriver*> drivers(kThreads, nullptr);
-    std::atomic<int> ready{0};
+    std::atomic<std::size_t> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    for (int index = 0; index < kThreads; ++index) {
+    for (std::size_t index = 0; index < kThreads; ++index) {
         threads.emplace_back([&, index] {
             ready.fetch_add(1);
             while (!go.load()) {

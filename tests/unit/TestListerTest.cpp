@@ -14,13 +14,7 @@ namespace {
 using quorunittesting::TestContext;
 using quorunittesting::TestLister;
 using quorunittesting::TestSuite;
-using testsupport::Lines;
-using testsupport::U;
-using traversalkit::FlushTrackingStream;
-using traversalkit::Recording;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
+using namespace testsupport;
 
 using Strings = std::vector<std::string>;
 
@@ -33,7 +27,7 @@ protected:
         Recording<TestLister> lister(context);
         EXPECT_TRUE(inRoot.Accept(lister));
         events = lister.events;
-        return Lines(out.view());
+        return SplitLines(out.view());
     }
 
     TestContext context;

@@ -29,7 +29,7 @@ void ExpectOneLogPerPath(const std::vector<std::string>& inPaths) {
     for (const std::string& path : inPaths) {
         TestLog& log = logs.LogFor(U(path.c_str()));
         EXPECT_EQ(log.Text(), U(("Test: " + path + "\r\n").c_str())) << path;
-        EXPECT_EQ(log.TestPath(), U(path.c_str()));
+        EXPECT_EQ(testsupport::Copied(log.PathView()), U(path.c_str()));
         const auto known = first.emplace(path, &log);
         EXPECT_EQ(known.first->second, &log) << path;
         log.Write(U("written"));

@@ -21,7 +21,7 @@ TEST(TestLogTable, GivesAFreshLogForEveryPath) {
     TestLogTable logs;
     TestLog& add = logs.LogFor(U("root.Math.Add"));
     EXPECT_EQ(add.Text(), U("Test: root.Math.Add\r\n"));
-    EXPECT_EQ(add.TestPath(), U("root.Math.Add"));
+    EXPECT_EQ(testsupport::Copied(add.PathView()), U("root.Math.Add"));
 
     for (int index = 0; index < 100; ++index) {
         logs.LogFor(U("root.Other") + U(std::to_string(index).c_str()));
@@ -39,7 +39,7 @@ TEST(TestLogTable, RenewsTheLogOfARepeatedPath) {
 
     TestLog& second = logs.LogFor(U("root.Dup"));
     EXPECT_EQ(second.Text(), U("Test: root.Dup\r\n"));
-    EXPECT_EQ(second.TestPath(), U("root.Dup"));
+    EXPECT_EQ(testsupport::Copied(second.PathView()), U("root.Dup"));
     EXPECT_TRUE(second.Start().is_not_a_date_time());
     EXPECT_EQ(second.Elapsed(), pt::time_duration());
     EXPECT_EQ(logs.Size(), 1u);

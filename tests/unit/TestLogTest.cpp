@@ -18,19 +18,19 @@ namespace pt = boost::posix_time;
 using quorunittesting::TestError;
 using quorunittesting::TestFailure;
 using quorunittesting::TestLog;
-using testsupport::Lines;
+using testsupport::SplitLines;
 using testsupport::U;
 using vaziduze::UTF16String;
 
 TEST(TestLog, StartsEmptyOrWithTheHeaderLine) {
     const TestLog empty;
     EXPECT_TRUE(empty.Text().empty());
-    EXPECT_TRUE(empty.TestPath().empty());
+    EXPECT_TRUE(testsupport::Copied(empty.PathView()).empty());
     EXPECT_TRUE(empty.Start().is_not_a_date_time());
     EXPECT_EQ(empty.Elapsed(), pt::time_duration());
 
     const TestLog log(U("root.Math.Add"));
-    EXPECT_EQ(log.TestPath(), U("root.Math.Add"));
+    EXPECT_EQ(testsupport::Copied(log.PathView()), U("root.Math.Add"));
     EXPECT_EQ(log.Text(), U("Test: root.Math.Add\r\n"));
     EXPECT_TRUE(log.Start().is_not_a_date_time());
     EXPECT_EQ(log.Elapsed(), pt::time_duration());
@@ -42,7 +42,7 @@ TEST(TestLog, WritesEveryOutcomeAsALine) {
     log.Write(TestError(U("a note that is not shown")));
     log.Write(U("Unknown Error!"));
     EXPECT_EQ(
-        Lines(log.Text()),
+        SplitLines(log.Text()),
         (std::vector<std::string>{"Test: root.T", "expected 2; file: a.cpp; line: 7; function: f",
                                   "class TestError!", "Unknown Error!"}));
 }
@@ -99,7 +99,7 @@ TEST(TestLog, RecordsSpecialDurationsWithoutFailing) {
     for (std::size_t index = 0; index < 3; ++index) {
         TestLog log(U("root.T"));
         log.RecordElapsed(specials[index]);
-        const std::vector<std::string> lines = Lines(log.Text());
+        const std::vector<std::string> lines = SplitLines(log.Text());
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(
             lines[1].rfind(std::string("Elapsed Time: ") + texts[index] + " clock ticks.   (", 0),

@@ -1,5 +1,6 @@
 #include "TestQualifier.h"
 
+#include "TestDoubles.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"
 
@@ -18,15 +19,16 @@ using quorunittesting::TestCaseBase;
 using quorunittesting::TestQualifier;
 using quorunittesting::TestSuite;
 using testsupport::Narrow;
+using testsupport::Root;
+using testsupport::ScriptedTest;
+using testsupport::Suite;
 using testsupport::U;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
 
 // Notes, for every visited test case, its qualified path and the path below the root.
 class PathProbe : public TestQualifier {
 public:
     using TestQualifier::CurrentPath;
+    vaziduze::UTF16String PathBelowRoot() const { return testsupport::Copied(PathBelowRootView()); }
 
     bool VisitTestCase(TestCaseBase& inTestCase) override {
         quorunittesting::UTF16String qualified;
@@ -171,12 +173,6 @@ protected:
         rejected = nullptr;
         dialogs.clear();
         checkedSizes.clear();
-        previousValidator = vaziduze::debug::SetAddressValidator(&RejectChosenSuite);
-        previousHandler = vaziduze::debug::SetContractDialogHandler(&NoteDialog);
-    }
-    void TearDown() override {
-        vaziduze::debug::SetAddressValidator(previousValidator);
-        vaziduze::debug::SetContractDialogHandler(previousHandler);
     }
 
     // Runs inOperation, which must fail the check, and verifies the error and the dialog.
@@ -199,8 +195,8 @@ protected:
     }
 
 private:
-    vaziduze::debug::AddressValidator previousValidator = nullptr;
-    vaziduze::debug::ContractDialogHandler previousHandler = nullptr;
+    const testsupport::ScopedAddressValidator validator{&RejectChosenSuite};
+    const testsupport::ScopedContractDialogHandler dialogHandler{&NoteDialog};
 };
 
 const void* SuiteContract::rejected = nullptr;

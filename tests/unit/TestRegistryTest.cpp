@@ -160,7 +160,7 @@ TEST_F(TestRegistryTest, RegisteredNamePlacesTestButPathsUseItsOwnName) {
     driver->Context().SetTraceOut(trace);
     driver->List(U("b"));
     driver->List(U("alpha"));
-    EXPECT_EQ(testsupport::Lines(trace.str()),
+    EXPECT_EQ(testsupport::SplitLines(trace.str()),
               (Names{"Installed tests (b):", std::string(20, '-'), "", //
                      "Installed tests (alpha):", std::string(24, '-'), "Alpha.One", ""}));
 }

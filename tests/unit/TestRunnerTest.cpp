@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 
+#include "TraceMask.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"
 
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,19 +27,10 @@ using quorunittesting::TestError;
 using quorunittesting::TestFailure;
 using quorunittesting::TestRunner;
 using quorunittesting::TestSuite;
-using testsupport::Lines;
-using testsupport::U;
-using traversalkit::Body;
-using traversalkit::FlushTrackingStream;
-using traversalkit::Recording;
-using traversalkit::Root;
-using traversalkit::ScriptedTest;
-using traversalkit::Suite;
+using namespace testsupport;
 
 using Strings = std::vector<std::string>;
 
-const std::regex kElapsedLine(
-    R"(Elapsed Time: (\d{2,}):(\d{2}):(\d{2})(\.(\d{6}))? clock ticks\.   \((\d+) ms\))");
 const char* const kElapsed = "<elapsed>";
 
 const Body kPass = [](TestContext&) {};
@@ -49,12 +41,31 @@ void Sleep(int inMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(inMilliseconds));
 }
 
-// The microseconds of an elapsed-time line that matched kElapsedLine.
-std::int64_t Microseconds(const std::smatch& inMatch) {
-    const std::int64_t seconds =
-        std::stoll(inMatch[1]) * 3600 + std::stoll(inMatch[2]) * 60 + std::stoll(inMatch[3]);
-    const std::int64_t fraction = inMatch[5].matched ? std::stoll(inMatch[5]) : 0;
-    return seconds * 1000000 + fraction;
+// An elapsed-time line whose layout the trace mask accepted, as its two measures.
+struct ElapsedTime {
+    std::int64_t microseconds = -1;
+    std::int64_t milliseconds = -1;
+};
+
+bool IsElapsedLine(const std::string& inLine) {
+    return testsupport::MaskTimes(inLine) == "Elapsed Time: <time>";
+}
+
+// "Elapsed Time: HH:MM:SS[.ffffff] clock ticks.   (N ms)", read once IsElapsedLine holds.
+ElapsedTime ReadElapsed(const std::string& inLine) {
+    long long hours = 0, minutes = 0, seconds = 0, fraction = 0, milliseconds = 0;
+    const char* text = inLine.c_str() + std::string("Elapsed Time: ").size();
+    const bool hasFraction = inLine.find('.') < inLine.find(" clock");
+    const int read = hasFraction ? std::sscanf(text, "%lld:%lld:%lld.%lld clock ticks.   (%lld ms)",
+                                               &hours, &minutes, &seconds, &fraction, &milliseconds)
+                                 : std::sscanf(text, "%lld:%lld:%lld clock ticks.   (%lld ms)",
+                                               &hours, &minutes, &seconds, &milliseconds);
+    ElapsedTime elapsed;
+    if (read == (hasFraction ? 5 : 4)) {
+        elapsed.microseconds = ((hours * 60 + minutes) * 60 + seconds) * 1000000 + fraction;
+        elapsed.milliseconds = milliseconds;
+    }
+    return elapsed;
 }
 
 class TestRunnerRun : public ::testing::Test {
@@ -71,11 +82,12 @@ protected:
         Recording<TestRunner> runner(context);
         inRoot.Accept(runner);
         events = runner.events;
-        Strings lines = Lines(out.view());
+        Strings lines = SplitLines(out.view());
         for (std::string& line : lines) {
-            std::smatch match;
-            if (std::regex_match(line, match, kElapsedLine)) {
-                EXPECT_EQ(std::stoll(match[6]), Microseconds(match) / 1000) << line;
+            if (IsElapsedLine(line)) {
+                const ElapsedTime elapsed = ReadElapsed(line);
+                EXPECT_GE(elapsed.microseconds, 0) << line;
+                EXPECT_EQ(elapsed.milliseconds, elapsed.microseconds / 1000) << line;
                 line = kElapsed;
             }
         }
@@ -244,10 +256,9 @@ TEST_F(TestRunnerRun, AddsTheElapsedTimeOfEveryExecutedTest) {
     Run(*root);
     std::int64_t printed = 0;
     int elapsedLines = 0;
-    for (const std::string& line : Lines(out.view())) {
-        std::smatch match;
-        if (std::regex_match(line, match, kElapsedLine)) {
-            printed += Microseconds(match);
+    for (const std::string& line : SplitLines(out.view())) {
+        if (IsElapsedLine(line)) {
+            printed += ReadElapsed(line).microseconds;
             ++elapsedLines;
         }
     }

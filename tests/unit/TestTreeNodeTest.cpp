@@ -124,7 +124,14 @@ TEST(TestFunction, WithoutABodyItFailsInsteadOfPassing) {
         ADD_FAILURE() << "a test without a body passed";
     } catch (const quorunittesting::TestFailure& failure) {
         const std::string text = testsupport::Narrow(UTF16String(failure.Message()));
-        EXPECT_EQ(text.rfind("the test function has no body; file: ", 0), 0U) << text;
+        // The source file by its name alone, wherever the library was built.
+        const std::string start = "the test function has no body; file: TestFunction.cpp; line: ";
+        const std::string end = "; function: Execute";
+        ASSERT_GT(text.size(), start.size() + end.size()) << text;
+        EXPECT_EQ(text.substr(0, start.size()), start) << text;
+        EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+        const std::string line = text.substr(start.size(), text.size() - start.size() - end.size());
+        EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << text;
     }
 }
 
@@ -138,6 +145,7 @@ public:
 };
 
 TEST(TestFunction, IsVisitedAsATestCaseWithoutRunningItsBody) {
+    bodyCalls = 0;
     TestFunction function(UTF16String(u"fn"), &RecordingBody);
     FunctionVisitor visitor;
     EXPECT_FALSE(function.Accept(visitor));

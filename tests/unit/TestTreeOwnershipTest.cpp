@@ -126,6 +126,42 @@ TEST_F(TestTreeOwnership, ASuiteCannotContainItselfOrAnAncestor) {
     EXPECT_EQ(deletions, (Events{"suite root", "suite middle", "suite leaf", "a"}));
 }
 
+TEST_F(TestTreeOwnership, AnOwningPointerIsTakenWhenAppendedAndKeptWhenDeclined) {
+    {
+        RecordingSuite root("root");
+        auto taken = std::make_unique<RecordingCase>("taken");
+        EXPECT_TRUE(root.AddTest(std::move(taken)));
+        EXPECT_EQ(taken, nullptr);
+
+        std::unique_ptr<quorunittesting::Test> none;
+        EXPECT_FALSE(root.AddTest(std::move(none)));
+
+        // Already in a suite: the caller's pointer is left as it was (and released here, since
+        // the suite owns the test).
+        auto* owned = new RecordingCase("owned");
+        root.AddTest(owned);
+        std::unique_ptr<RecordingCase> secondOwner(owned);
+        EXPECT_FALSE(root.AddTest(std::move(secondOwner)));
+        EXPECT_EQ(secondOwner.get(), owned);
+        secondOwner.release();
+
+        // A cycle: a suite cannot take the suite that holds it, nor itself.
+        auto outer = std::make_unique<RecordingSuite>("outer");
+        auto* inner = new RecordingSuite("inner");
+        outer->AddTest(inner);
+        EXPECT_FALSE(inner->AddTest(std::move(outer)));
+        ASSERT_NE(outer, nullptr);
+        EXPECT_FALSE(outer->AddTest(std::move(outer)));
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->TestCount(), 1U);
+
+        EXPECT_EQ(root.TestCount(), 2U);
+        EXPECT_EQ(Visits(root), (Events{"taken", "owned"}));
+    }
+    // The declined suites went with their unique_ptr, the rest with the root: each once.
+    EXPECT_EQ(deletions, (Events{"suite outer", "suite inner", "suite root", "taken", "owned"}));
+}
+
 TEST_F(TestTreeOwnership, ACopiedCaseBelongsToNoSuiteAndAnAssignedOneKeepsItsSuite) {
     TestSuite first("first");
     auto* owned = new RecordingCase("owned");

@@ -2,10 +2,12 @@
 #
 # Runs the host built for the build machine (NATIVE_COMMAND) and quorun.exe under Wine
 # (WINDOWS_COMMAND) with the same arguments and standard input (INPUT, may be empty) and
-# compares their standard output and standard error byte for byte, the measured times and the
-# system's reason for a module that does not load aside, and their exit statuses.
+# compares their standard output and standard error byte for byte after the trace mask (which
+# sets the measured times and the system's reason for a module that does not load aside), and
+# their exit statuses.
 
 include(${CASE})
+include(${CMAKE_CURRENT_LIST_DIR}/../support/TraceMask.cmake)
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 function(run_host which)
@@ -18,13 +20,9 @@ function(run_host which)
     RESULT_VARIABLE status)
   set(${which}_STATUS "${status}" PARENT_SCOPE)
   foreach(stream out err)
+    quorun_mask_trace(${WORK_DIR}/${which}.${stream} ${WORK_DIR}/${which}.masked.${stream})
     # file(READ) keeps every byte (CR LF stays CR LF); execute_process's variables would not.
-    file(READ ${WORK_DIR}/${which}.${stream} text)
-    string(REGEX REPLACE
-      "(Elapsed Time|Total Test Time): [0-9][0-9]+:[0-9][0-9]:[0-9][0-9](\\.[0-9][0-9][0-9][0-9][0-9][0-9])? clock ticks\\.   \\([0-9]+ ms\\)"
-      "\\1: <time>" text "${text}")
-    string(REGEX REPLACE "(cannot load module '[^']*'): [^\r\n]*" "\\1: <reason>" text "${text}")
-    file(WRITE ${WORK_DIR}/${which}.masked.${stream} "${text}")
+    file(READ ${WORK_DIR}/${which}.masked.${stream} text)
     set(${which}_${stream} "${text}" PARENT_SCOPE)
   endforeach()
 endfunction()

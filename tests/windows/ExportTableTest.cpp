@@ -28,7 +28,7 @@ std::string ReadListing(const std::string& inName) {
     return text.str();
 }
 
-std::vector<std::string> Lines(const std::string& inText) {
+std::vector<std::string> ListingLines(const std::string& inText) {
     std::vector<std::string> lines;
     std::istringstream stream(inText);
     std::string line;
@@ -52,7 +52,7 @@ std::string Demangle(const std::string& inName) {
 std::vector<std::string> ExportedNames(const std::string& inListing) {
     std::vector<std::string> names;
     bool inTable = false;
-    for (const std::string& line : Lines(inListing)) {
+    for (const std::string& line : ListingLines(inListing)) {
         if (line == "[Ordinal/Name Pointer] Table") {
             inTable = true;
         } else if (inTable && line.empty()) {
@@ -71,7 +71,7 @@ std::vector<std::string> ExportedNames(const std::string& inListing) {
 std::vector<std::string> ImportedDlls(const std::string& inListing) {
     const std::string marker = "\tDLL Name: ";
     std::vector<std::string> dlls;
-    for (const std::string& line : Lines(inListing)) {
+    for (const std::string& line : ListingLines(inListing)) {
         if (line.compare(0, marker.size(), marker) == 0) {
             dlls.push_back(line.substr(marker.size()));
         }

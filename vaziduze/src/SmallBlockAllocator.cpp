@@ -125,7 +125,9 @@ private:
         const std::size_t bytes = inClass * kGranule;
         // A block whose size is a multiple of 16 may hold a type aligned to 16: it starts on a
         // multiple of 16, as the global heap's blocks do. Smaller alignments need 8 at most.
-        std::size_t skip = (bytes % 16 == 0) ? (16 - (chunkNext - chunkStart) % 16) % 16 : 0;
+        std::size_t skip = (bytes % 16 == 0)
+                               ? (16 - static_cast<std::size_t>(chunkNext - chunkStart) % 16) % 16
+                               : 0;
         if (chunkNext == nullptr || static_cast<std::size_t>(chunkEnd - chunkNext) < skip + bytes) {
             NewChunk();
             skip = 0;

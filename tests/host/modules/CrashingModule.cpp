@@ -23,11 +23,9 @@ void Aborts(TestFunction&, TestContext&) {
 quorunittesting::Test* MakeCrashSuite() {
     using quorun_test_modules::FunctionSuite;
     auto crash = std::make_unique<quorunittesting::TestSuite>("Crash");
-    quorun_test_modules::Adopt(
-        *crash, FunctionSuite("NullDereference",
-                              {{u"BeforeCrash", &BeforeCrash}, {u"Crashes", &DereferencesNull}}));
-    quorun_test_modules::Adopt(
-        *crash, FunctionSuite("Abort", {{u"BeforeCrash", &BeforeCrash}, {u"Crashes", &Aborts}}));
+    crash->AddTest(FunctionSuite(
+        "NullDereference", {{u"BeforeCrash", &BeforeCrash}, {u"Crashes", &DereferencesNull}}));
+    crash->AddTest(FunctionSuite("Abort", {{u"BeforeCrash", &BeforeCrash}, {u"Crashes", &Aborts}}));
     return crash.release();
 }
 

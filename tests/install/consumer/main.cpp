@@ -6,6 +6,8 @@
 #include <iostream>
 #include <string>
 
+static_assert(__cplusplus >= 201703L, "the imported library target requires C++17 of its users");
+
 namespace {
 
 void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
