@@ -25,6 +25,16 @@ std::string LineText(long inLine) {
     return digits;
 }
 
+bool HoldsControlCharacter(const char* inText) {
+    for (; *inText != '\0'; ++inText) {
+        const auto byte = static_cast<unsigned char>(*inText);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Builds one group's suite, keeping every path made so far to find nested suites and to refuse
 // two tests of one name.
 class SuiteBuilder {
@@ -49,6 +59,11 @@ public:
             const char* rowName = inDeclaration.rowName(row);
             if (rowName == nullptr || *rowName == '\0') {
                 Refuse(inDeclaration, casePath, "has a row without a name");
+            }
+            if (HoldsControlCharacter(rowName)) {
+                // A line end or other control character in a path would break the trace's lines.
+                Refuse(inDeclaration, casePath + "." + rowName,
+                       "has a name that holds a control character");
             }
             AddCase(table, casePath + "." + rowName, rowName, inDeclaration, row);
         }

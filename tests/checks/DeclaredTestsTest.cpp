@@ -189,4 +189,49 @@ TEST(DeclaredSuite, RefusesTwoTestsOfOneName) {
     EXPECT_EQ(static_cast<quorunittesting::TestSuite&>(*empty).TestCount(), 0u);
 }
 
+struct NamedRow {
+    const char* name;
+};
+
+const char* NameOfRow(const void* inRow) {
+    return static_cast<const NamedRow*>(inRow)->name;
+}
+
+// The rows of a table become cases; a row without a name, or with a control character in it
+// (a line end would break the trace's lines), is refused with a clear error.
+TEST(DeclaredSuite, RefusesRowsWithoutAUsableName) {
+    using quorunittesting::detail::TestDeclaration;
+    struct Case {
+        NamedRow rows[2];
+        const char* error; // null: built
+    };
+    const Case cases[] = {
+        {{{"first"}, {"second"}}, nullptr},
+        {{{"first"}, {""}}, "declared test Rows.Table (r.cpp, line 3) has a row without a name"},
+        {{{"first"}, {nullptr}},
+         "declared test Rows.Table (r.cpp, line 3) has a row without a name"},
+        {{{"line\nend"}, {"x"}},
+         "declared test Rows.Table.line\nend (r.cpp, line 3) has a name that holds a control "
+         "character"},
+        {{{"same"}, {"same"}},
+         "declared test Rows.Table.same (r.cpp, line 3) has the name of another test of its suite"},
+    };
+    for (const Case& table : cases) {
+        const quorunittesting::detail::ModuleDeclarations module;
+        const TestDeclaration declaration{
+            &module, "Rows",     "Table", "r.cpp",          3,
+            &NoBody, table.rows, 2,       sizeof(NamedRow), &NameOfRow};
+        quorunittesting::detail::Declare(declaration);
+        try {
+            std::unique_ptr<quorunittesting::Test> built(
+                quorunittesting::detail::BuildDeclaredSuite(&module, "Rows"));
+            EXPECT_EQ(table.error, nullptr);
+            EXPECT_EQ(testsupport::Narrow(built->Name()), "Rows");
+        } catch (const std::invalid_argument& error) {
+            ASSERT_NE(table.error, nullptr) << error.what();
+            EXPECT_EQ(std::string(error.what()), table.error);
+        }
+    }
+}
+
 } // namespace
