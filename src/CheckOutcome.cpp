@@ -339,11 +339,11 @@ int CheckOutcome::CompareTexts(const char16_t* inLeft, const char16_t* inRight) 
     }
 }
 
-CheckOutcome CheckOutcome::Near(double inLeft, double inRight, double inTolerance) {
+bool CheckOutcome::Near(double inLeft, double inRight, double inTolerance) {
     const double difference = std::fabs(inLeft - inRight);
     // Equal infinities are near each other; not a number is near nothing.
     if (inLeft == inRight || difference <= inTolerance) {
-        return CheckOutcome();
+        return true;
     }
     CheckOutcome outcome{FailedTag()};
     outcome.Floating(inLeft);
@@ -351,22 +351,22 @@ CheckOutcome CheckOutcome::Near(double inLeft, double inRight, double inToleranc
     outcome.Floating(inRight);
     outcome.Text(", difference ", 13);
     outcome.Floating(difference);
-    return outcome;
+    return false;
 }
 
-CheckOutcome CheckOutcome::ThrewUnexpectedly(bool inExpectedOne) {
+bool CheckOutcome::ThrewUnexpectedly(bool inExpectedOne) {
     RethrowTestOutcome();
-    CheckOutcome outcome{FailedTag()};
     const std::string described = CurrentExceptionText();
+    CheckOutcome outcome{FailedTag()};
     outcome.CText(inExpectedOne ? "it threw another: " : "it threw ");
     outcome.Text(described.data(), described.size());
-    return outcome;
+    return false;
 }
 
-CheckOutcome CheckOutcome::ThrewNothing() {
+bool CheckOutcome::ThrewNothing() {
     CheckOutcome outcome{FailedTag()};
     outcome.CText("it threw nothing");
-    return outcome;
+    return false;
 }
 
 void CheckOutcome::Throw(const char* inExpression, const char* inFile, long inLine,

@@ -33,10 +33,14 @@ namespace detail {
 class QUORUNITTESTING_API CheckOutcome {
 public:
     struct FailedTag {};
+    // The outcome of a comparison that failed and has just recorded its values (the library's
+    // text of this thread): it goes on with that text.
+    struct RecordedTag {};
 
     CheckOutcome() noexcept = default;
     explicit CheckOutcome(bool inPassed) noexcept : failed(!inPassed) {}
     explicit CheckOutcome(FailedTag) noexcept : failed(true) {}
+    explicit CheckOutcome(RecordedTag) noexcept : failed(true), begun(true) {}
 
     explicit operator bool() const noexcept { return !failed; }
 
@@ -75,14 +79,15 @@ public:
     // any other and equal to another null text.
     static int CompareTexts(const char* inLeft, const char* inRight) noexcept;
     static int CompareTexts(const char16_t* inLeft, const char16_t* inRight) noexcept;
-    // Whether |inLeft - inRight| <= inTolerance; when not, a failed outcome with both values and
-    // the difference.
-    static CheckOutcome Near(double inLeft, double inRight, double inTolerance);
-    // For a handler of the statement of QUORUN_CHECK_THROWS or QUORUN_CHECK_NOTHROW: a failed
-    // outcome that names the exception being handled (its type and text where known). A
+    // Whether |inLeft - inRight| <= inTolerance; when not, records both values and the
+    // difference (RecordedTag).
+    static bool Near(double inLeft, double inRight, double inTolerance);
+    // For a handler of the statement of QUORUN_CHECK_THROWS or QUORUN_CHECK_NOTHROW: records
+    // the exception being handled (its type and text where known) and returns false. A
     // TestFailure or TestError (a check inside the statement) is thrown on instead.
-    static CheckOutcome ThrewUnexpectedly(bool inExpectedOne);
-    static CheckOutcome ThrewNothing();
+    static bool ThrewUnexpectedly(bool inExpectedOne);
+    // Records that the statement threw nothing and returns false.
+    static bool ThrewNothing();
 
     // Ends the test: throws the TestFailure of this failed check.
     [[noreturn]] void Throw(const char* inExpression, const char* inFile, long inLine,
@@ -243,13 +248,12 @@ template <typename T> CheckOutcome& CheckOutcome::operator<<(const T& inValue) &
     return *this;
 }
 
-// The failed outcome of a comparison: "LEFT vs RIGHT".
-template <typename A, typename B> CheckOutcome Values(const A& inLeft, const B& inRight) {
+// Records the values of a failed comparison: "LEFT vs RIGHT".
+template <typename A, typename B> void RecordValues(const A& inLeft, const B& inRight) {
     CheckOutcome outcome{CheckOutcome::FailedTag()};
     Print(outcome, inLeft, true);
     outcome.Text(" vs ", 4);
     Print(outcome, inRight, true);
-    return outcome;
 }
 
 // Two character pointers or arrays of one character type compare as texts.
@@ -257,17 +261,17 @@ template <typename A, typename B>
 constexpr bool kTexts = (kNarrowCText<A> && kNarrowCText<B>) || (kWideCText<A> && kWideCText<B>);
 
 #define QUORUN_DETAIL_RELATION(Name, op)                                                           \
-    template <typename A, typename B> CheckOutcome Name(const A& inLeft, const B& inRight) {       \
+    template <typename A, typename B> bool Name(const A& inLeft, const B& inRight) {               \
         bool holds;                                                                                \
         if constexpr (kTexts<A, B>) {                                                              \
             holds = CheckOutcome::CompareTexts(inLeft, inRight) op 0;                              \
         } else {                                                                                   \
             holds = inLeft op inRight;                                                             \
         }                                                                                          \
-        if (holds) {                                                                               \
-            return CheckOutcome();                                                                 \
+        if (!holds) {                                                                              \
+            RecordValues(inLeft, inRight);                                                         \
         }                                                                                          \
-        return Values(inLeft, inRight);                                                            \
+        return holds;                                                                              \
     }
 QUORUN_DETAIL_RELATION(Equal, ==)
 QUORUN_DETAIL_RELATION(NotEqual, !=)
@@ -365,15 +369,12 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 // The statement of every check: one statement, safe in an unbraced if/else (its own else keeps
 // a following else bound to the caller's if), that ends the test when the outcome failed and
 // takes a streamed note.
-#define QUORUN_DETAIL_CHECK(outcome, text)                                                         \
-    QUORUN_DETAIL_CHECK_NAMED(outcome, text, QUORUN_CONCAT(quorunOutcome, __LINE__))
-// The outcome's name holds the line, so that a check inside the statement of another (on a line
-// of its own) does not shadow it.
-#define QUORUN_DETAIL_CHECK_NAMED(outcome, text, name)                                             \
-    if (::quorunittesting::detail::CheckOutcome name = outcome) {                                  \
+#define QUORUN_DETAIL_CHECK(passed, text)                                                          \
+    if (passed) {                                                                                  \
     } else                                                                                         \
         ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
-            name
+            ::quorunittesting::detail::CheckOutcome(                                               \
+                ::quorunittesting::detail::CheckOutcome::RecordedTag())
 
 // A check without values needs no outcome until it fails, which keeps the most common check
 // small to compile.
@@ -410,11 +411,11 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 
 // The statement throws an exception of the type (or derived from it).
 #define QUORUN_CHECK_THROWS(statement, ExceptionType)                                              \
-    QUORUN_DETAIL_CHECK(([&]() -> ::quorunittesting::detail::CheckOutcome {                        \
+    QUORUN_DETAIL_CHECK(([&]() -> bool {                                                           \
                             try {                                                                  \
                                 statement;                                                         \
                             } catch (const ExceptionType&) {                                       \
-                                return ::quorunittesting::detail::CheckOutcome();                  \
+                                return true;                                                       \
                             } catch (...) {                                                        \
                                 return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
                                     true);                                                         \
@@ -425,14 +426,14 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 
 // The statement throws nothing.
 #define QUORUN_CHECK_NOTHROW(statement)                                                            \
-    QUORUN_DETAIL_CHECK(([&]() -> ::quorunittesting::detail::CheckOutcome {                        \
+    QUORUN_DETAIL_CHECK(([&]() -> bool {                                                           \
                             try {                                                                  \
                                 statement;                                                         \
                             } catch (...) {                                                        \
                                 return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
                                     false);                                                        \
                             }                                                                      \
-                            return ::quorunittesting::detail::CheckOutcome();                      \
+                            return true;                                                           \
                         }()),                                                                      \
                         #statement " throws nothing")
 
