@@ -37,8 +37,10 @@ set(QUORUN_LIBRARY_SOURCES
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
+  RegistrationScopes.cpp
   RegistryEntry.cpp
   RegistryTable.cpp
+  RunObserver.cpp
   Test.cpp
   TestCaseBase.cpp
   TestContext.cpp

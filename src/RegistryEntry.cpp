@@ -27,11 +27,12 @@ const vaziduze::UTF16String* RegistryEntry::NameBeingCreated() noexcept {
     return nameBeingCreated;
 }
 
-RegistryEntry::RegistryEntry(const vaziduze::UTF16String& inName, TestFactory inFactory)
-    : name(inName), factory(inFactory) {}
+RegistryEntry::RegistryEntry(const vaziduze::UTF16String& inName, TestFactory inFactory,
+                             std::uint64_t inOwner)
+    : name(inName), factory(inFactory), owner(inOwner) {}
 
 RegistryEntry::RegistryEntry(const RegistryEntry& inOther)
-    : name(inOther.name), factory(inOther.factory) {}
+    : name(inOther.name), factory(inOther.factory), owner(inOther.owner) {}
 
 RegistryEntry::~RegistryEntry() = default;
 
@@ -72,6 +73,18 @@ void RegistryEntry::InstallInto(TestDriver& inDriver) {
         throw;
     }
     installedGeneration = inDriver.Generation();
+}
+
+Test* RegistryEntry::InstanceToDetach() noexcept {
+    ForgetDeadInstance();
+    return installedGeneration != 0 ? instance : nullptr;
+}
+
+void RegistryEntry::ReleaseUnownedInstance() noexcept {
+    ForgetDeadInstance();
+    if (installedGeneration == 0) {
+        ReleaseInstance();
+    }
 }
 
 void RegistryEntry::ReleaseInstance() noexcept {

@@ -11,7 +11,9 @@ namespace quorunittesting {
 // One registered name: its factory and the test the factory created.
 class RegistryEntry {
 public:
-    RegistryEntry(const vaziduze::UTF16String& inName, TestFactory inFactory);
+    // inOwner: the number of the registration scope the entry belongs to, 0 for none.
+    RegistryEntry(const vaziduze::UTF16String& inName, TestFactory inFactory,
+                  std::uint64_t inOwner = 0);
     // Copies the name and the factory only: the copy has no instance.
     RegistryEntry(const RegistryEntry& inOther);
     RegistryEntry& operator=(const RegistryEntry&) = delete;
@@ -25,7 +27,14 @@ public:
     // test is deleted again and the exception passes on.
     void InstallInto(class TestDriver& inDriver);
 
+    // Gives up the entry before its module is unloaded: an instance that no suite owns is
+    // deleted, one that the current driver holds is detached from it (see
+    // TestDriver::DetachUnloadedTest). Returns that detached instance, or null.
+    Test* InstanceToDetach() noexcept;
+    void ReleaseUnownedInstance() noexcept;
+
     const vaziduze::UTF16String& Name() const noexcept { return name; }
+    std::uint64_t Owner() const noexcept { return owner; }
 
     // The name of the entry whose factory is running, or null: lets one factory serve many
     // names (the library's factory of declared suites).
@@ -43,6 +52,7 @@ private:
     Test* instance = nullptr;
     // The generation of the driver whose root suite holds the instance; 0 while none does.
     std::uint64_t installedGeneration = 0;
+    std::uint64_t owner;
 };
 
 } // namespace quorunittesting

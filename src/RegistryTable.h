@@ -3,6 +3,7 @@
 #include "RegistryEntry.h"
 
 #include <map>
+#include <vector>
 
 namespace quorunittesting {
 
@@ -19,6 +20,12 @@ public:
     // The test registered under inName, created when needed but added to no suite; null when
     // the name is not registered.
     Test* Find(const vaziduze::UTF16String& inName);
+
+    // The names of the entries of registration scope inOwner, in ascending order.
+    std::vector<vaziduze::UTF16String> NamesOwnedBy(std::uint64_t inOwner) const;
+    // Removes the entries of registration scope inOwner. Their tests that no suite owns are
+    // deleted; those the current driver holds are detached from it and left undeleted.
+    void DropOwnedBy(std::uint64_t inOwner);
 
     std::size_t Size() const noexcept { return entries.size(); }
 

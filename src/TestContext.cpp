@@ -95,6 +95,10 @@ UTF16OutputStream& TestContext::TraceOut() const noexcept {
     return traceOut != nullptr ? *traceOut : vaziduze::utility::streams::UTF16Out();
 }
 
+void TestContext::SetRunObserver(RunObserver* inObserver) noexcept {
+    observer = inObserver;
+}
+
 void TestContext::Reset() noexcept {
     specifiedPaths.clear();
     stopRequested = false;

@@ -5,6 +5,7 @@
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -82,6 +83,40 @@ void TestDriver::RefuseTerminationDuringTraversal() {
     }
 }
 
+bool TestDriver::TraversalInProgress() noexcept {
+    const TestDriver* driver = instance.load(std::memory_order_acquire);
+    return driver != nullptr && driver->runningStream != nullptr;
+}
+
+void TestDriver::DetachUnloadedTests(const std::vector<Test*>& inTests) {
+    TestDriver* driver = instance.load(std::memory_order_acquire);
+    if (inTests.empty() || driver == nullptr) {
+        return;
+    }
+    // Kept where a leak checker sees them reachable: they are abandoned on purpose, since
+    // deleting them would run code of a module that is going away.
+    static std::vector<Test*>* const detached = new std::vector<Test*>();
+    detached->reserve(detached->size() + inTests.size());
+    std::vector<Test*>& children = driver->rootSuite.tests;
+    for (Test* test : inTests) {
+        const auto found = std::find(children.begin(), children.end(), test);
+        if (found != children.end()) {
+            children.erase(found);
+            detached->push_back(test);
+        }
+    }
+    driver->unloadedTestsDetached = true;
+}
+
+void TestDriver::RefuseAfterDetachedTests() const {
+    if (unloadedTestsDetached) {
+        throw std::logic_error("tests of a module that was unloaded while they were installed "
+                               "have been detached from the test tree; terminate the library "
+                               "(quorunittesting::Terminate) before unloading a module whose "
+                               "tests are installed");
+    }
+}
+
 std::uint64_t TestDriver::CurrentGeneration() noexcept {
     const TestDriver* driver = instance.load(std::memory_order_acquire);
     return driver != nullptr ? driver->generation : 0;
@@ -122,6 +157,7 @@ void TestDriver::RefuseNestedTraversal() {
 }
 
 void TestDriver::List(const UTF16String& inPath) {
+    RefuseAfterDetachedTests();
     const TraversalScope scope(*this);
     BeginTraversal();
     WriteHeading(kInstalledTests, inPath, context.TraceOut());
@@ -136,6 +172,7 @@ void TestDriver::List(const UTF16String& inPath) {
 }
 
 void TestDriver::Run(const UTF16String& inPath) {
+    RefuseAfterDetachedTests();
     const TraversalScope scope(*this);
     BeginTraversal();
     WriteHeading(kRunningTests, inPath, context.TraceOut());

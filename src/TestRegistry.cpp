@@ -1,6 +1,11 @@
 #include "quorunittesting/TestRegistry.h"
 
+#include "RegistrationScopes.h"
 #include "RegistryTable.h"
+
+#include "quorunittesting/TestDriver.h"
+
+#include <stdexcept>
 
 namespace quorunittesting {
 namespace TestRegistry {
@@ -16,6 +21,30 @@ void InstallRegisteredTests() {
 DroppedRegistrationHandler
 SetDroppedRegistrationHandler(DroppedRegistrationHandler inHandler) noexcept {
     return RegistryTable::SetDroppedHandler(inHandler);
+}
+
+RegistrationScope OpenRegistrationScope() {
+    return RegistrationScopes::Get().Open();
+}
+
+void CloseRegistrationScope(RegistrationScope inScope) {
+    RegistrationScopes::Get().Close(inScope);
+}
+
+std::vector<vaziduze::UTF16String> RegisteredTests(RegistrationScope inScope) {
+    RegistrationScopes::Get().CheckKnown(inScope);
+    return RegistryTable::Get().NamesOwnedBy(static_cast<std::uint64_t>(inScope));
+}
+
+void DropRegistrationScope(RegistrationScope inScope) {
+    RegistrationScopes& scopes = RegistrationScopes::Get();
+    scopes.CheckDroppable(inScope);
+    if (TestDriver::TraversalInProgress()) {
+        throw std::logic_error("a registration scope cannot be dropped while a listing or run of "
+                               "the tests is in progress");
+    }
+    RegistryTable::Get().DropOwnedBy(static_cast<std::uint64_t>(inScope));
+    scopes.Drop(inScope);
 }
 
 } // namespace TestRegistry

@@ -51,6 +51,13 @@ void TestRunner::Announce(const TestCaseBase& inTestCase) {
 
 void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath) {
     TestLog& log = logs.LogFor(inQualifiedPath);
+    RunObserver* const observer = context.Observer();
+    if (observer != nullptr) {
+        observer->TestCaseStarted(
+            std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()));
+    }
+    TestOutcomeKind kind = TestOutcomeKind::Passed;
+    std::size_t outcomeStart = 0; // where the outcome line begins in the log's text
     try {
         TestStopwatch stopwatch(log);
         inTestCase.Execute(context);
@@ -59,16 +66,25 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
         stopwatch.Stop();
         context.AddPassedTest(inQualifiedPath);
     } catch (const TestFailure& failure) {
+        kind = TestOutcomeKind::Failure;
+        outcomeStart = log.Text().size();
         log.Write(failure);
         context.AddFailedTest(inQualifiedPath);
     } catch (const TestError& error) {
+        kind = TestOutcomeKind::Error;
+        outcomeStart = log.Text().size();
         log.Write(error);
         context.AddFailedTest(inQualifiedPath);
         context.Stop();
     } catch (...) {
+        kind = TestOutcomeKind::UnknownException;
+        outcomeStart = log.Text().size();
         log.Write(kUnknownError);
         context.AddFailedTest(inQualifiedPath);
         context.Stop();
+    }
+    if (observer != nullptr) {
+        NotifyEnded(*observer, log, kind, outcomeStart);
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
@@ -78,6 +94,20 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
         out << trace::kTestSequenceTerminated << core::EndLine;
     }
     context.AddDuration(log.Elapsed());
+}
+
+void TestRunner::NotifyEnded(RunObserver& inObserver, const TestLog& inLog, TestOutcomeKind inKind,
+                             std::size_t inOutcomeStart) {
+    TestCaseResult result;
+    result.qualifiedPath = inLog.PathView();
+    result.kind = inKind;
+    result.elapsedMicroseconds = inLog.Elapsed().total_microseconds();
+    if (inKind != TestOutcomeKind::Passed) {
+        const UTF16String& text = inLog.Text();
+        const std::size_t end = text.size() - core::LineEnd.size();
+        result.text = std::u16string_view(text.data() + inOutcomeStart, end - inOutcomeStart);
+    }
+    inObserver.TestCaseEnded(result);
 }
 
 } // namespace quorunittesting

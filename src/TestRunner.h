@@ -3,7 +3,10 @@
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
+#include "quorunittesting/RunObserver.h"
 #include "quorunittesting/TestContext.h"
+
+#include <cstddef>
 
 namespace quorunittesting {
 
@@ -22,6 +25,10 @@ public:
 
 private:
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
+    // Tells inObserver how the test of inLog ended; its outcome line starts at inOutcomeStart
+    // of the log's text.
+    static void NotifyEnded(RunObserver& inObserver, const TestLog& inLog, TestOutcomeKind inKind,
+                            std::size_t inOutcomeStart);
     // Writes the "Running: " line of inTestCase, made whole first so that it reaches the stream
     // in one piece, and flushes it.
     void Announce(const TestCaseBase& inTestCase);

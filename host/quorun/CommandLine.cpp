@@ -10,6 +10,8 @@ namespace {
 
 const char kModuleOption[] = "--module";
 const char kModuleOptionWithValue[] = "--module=";
+const char kTimeoutOption[] = "--timeout";
+const char kTimeoutOptionWithValue[] = "--timeout=";
 const char kHelpOption[] = "--help";
 const char kEndOfOptions[] = "--";
 
@@ -21,7 +23,25 @@ bool StartsWith(const char* inText, const char* inPrefix) {
     return std::strncmp(inText, inPrefix, std::strlen(inPrefix)) == 0;
 }
 
+// A module file must be named; "" would make the loader hand back the host program itself.
+std::string ModuleFile(const char* inArgument) {
+    if (*inArgument == '\0') {
+        throw UsageError("--module needs a FILE, not an empty name");
+    }
+    return inArgument;
+}
+
 } // namespace
+
+unsigned CommandLine::ParseTimeout(const std::string& inText, const char* inSource) {
+    const std::string reason =
+        std::string(inSource) + " needs a whole number of SECONDS, not '" + inText + "'";
+    if (inText.empty() || inText.size() > 9 ||
+        inText.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(reason);
+    }
+    return static_cast<unsigned>(std::stoul(inText));
+}
 
 CommandLine CommandLine::Parse(int inArgumentCount, const char* const* inArguments) {
     CommandLine commandLine;
@@ -49,28 +69,43 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         if (inIndex + 1 >= inArgumentCount) {
             throw UsageError("--module needs a FILE");
         }
-        moduleFiles.emplace_back(inArguments[inIndex + 1]);
+        moduleFiles.push_back(ModuleFile(inArguments[inIndex + 1]));
         return inIndex + 1;
     }
-    if (StartsWith(option, kModuleOptionWithValue) &&
-        option[std::strlen(kModuleOptionWithValue)] != '\0') {
-        moduleFiles.emplace_back(option + std::strlen(kModuleOptionWithValue));
+    if (StartsWith(option, kModuleOptionWithValue)) {
+        moduleFiles.push_back(ModuleFile(option + std::strlen(kModuleOptionWithValue)));
+        return inIndex;
+    }
+    if (std::strcmp(option, kTimeoutOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--timeout needs SECONDS");
+        }
+        timeoutSeconds = ParseTimeout(inArguments[inIndex + 1], kTimeoutOption);
+        hasTimeout = true;
+        return inIndex + 1;
+    }
+    if (StartsWith(option, kTimeoutOptionWithValue)) {
+        timeoutSeconds =
+            ParseTimeout(option + std::strlen(kTimeoutOptionWithValue), kTimeoutOption);
+        hasTimeout = true;
         return inIndex;
     }
     throw UsageError(std::string("unknown option '") + option + "'");
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [LINE]...\n"
+    return "Usage: quorun [--module FILE]... [--timeout SECONDS] [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
            "prompt, line editing and history when it is a terminal.\n"
            "\n"
            "Options:\n"
-           "    --module FILE   load the test module FILE (a shared object); may be repeated\n"
-           "    --help          show this text\n"
-           "    --              every later argument is a console line\n"
+           "    --module FILE      load the test module FILE (a shared object); may be repeated\n"
+           "    --timeout SECONDS  end the process when one test case runs longer (status 124;\n"
+           "                       also QUORUN_TIMEOUT); no limit by default\n"
+           "    --help             show this text\n"
+           "    --                 every later argument is a console line\n"
            "\n"
            "Console lines:\n"
            "    test.list <test path>   list the tests at and below the path\n"
@@ -78,9 +113,9 @@ const char* CommandLine::UsageText() noexcept {
            "    help                    list the console commands with their help texts\n"
            "    exit                    end the session\n"
            "\n"
-           "Exit status: 0 when every run passed, 1 when a test failed, 2 for a usage error, a\n"
-           "module that did not load, an unknown command or an error in a command (2 wins\n"
-           "over 1).\n";
+           "Exit status: 0 when every run passed, 1 when a test failed, 2 for a usage, host or\n"
+           "I/O error, 3 when a run selected no test, 4 when the process exited during a run,\n"
+           "124 for a timeout, 130 for a run stopped by Ctrl-C (2 over 130 over 1 over 3).\n";
 }
 
 } // namespace quorun

@@ -7,6 +7,7 @@ namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [LINE]...`. Options may stand anywhere
 // before a "--"; every argument after "--" is a console line, even one that starts with "-".
+// A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
 public:
     // Throws UsageError for an unknown option or a --module without a file.
@@ -18,12 +19,21 @@ public:
     bool WantsHelp() const noexcept { return wantsHelp; }
     const std::vector<std::string>& ModuleFiles() const noexcept { return moduleFiles; }
     const std::vector<std::string>& ConsoleLines() const noexcept { return consoleLines; }
+    // The --timeout option: whether it was given, and its seconds (0: no limit).
+    bool HasTimeout() const noexcept { return hasTimeout; }
+    unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
+
+    // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
+    // whole number.
+    static unsigned ParseTimeout(const std::string& inText, const char* inSource);
 
 private:
     // Takes the option at inArguments[inIndex]; returns the index of its last argument.
     int TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments);
 
     bool wantsHelp = false;
+    bool hasTimeout = false;
+    unsigned timeoutSeconds = 0;
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
 };

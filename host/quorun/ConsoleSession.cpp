@@ -1,6 +1,8 @@
 #include "ConsoleSession.h"
 
+#include "ExceptionText.h"
 #include "LineOutput.h"
+#include "RunMonitor.h"
 
 #include <quorunittesting/TestDriver.h>
 
@@ -20,6 +22,7 @@ using vaziduze::console::CommandInfo;
 const UTF16String kExitName = u"exit";
 const UTF16String kHelpName = u"help";
 const UTF16String kRunName = u"test.run";
+const UTF16String kListName = u"test.list";
 const std::size_t kLongestShownName = 64;
 
 bool IsBlank(char16_t inUnit) {
@@ -42,11 +45,23 @@ std::vector<CommandInfo> AllCommands() {
 } // namespace
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
-                               vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus)
-    : reply(inReply), errors(inErrors), status(inStatus) {}
+                               vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
+                               RunMonitor& inMonitor)
+    : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor) {}
+
+void ConsoleSession::RecordInterrupt() {
+    if (monitor.TakeInterrupt()) {
+        status.Record(ExitStatus::kInterrupted);
+    }
+}
+
+std::string ConsoleSession::WithoutTrailingBlanks(const std::string& inUTF8Line) {
+    const std::size_t end = inUTF8Line.find_last_not_of(" \t\r");
+    return end == std::string::npos ? std::string() : inUTF8Line.substr(0, end + 1);
+}
 
 ConsoleSession::Next ConsoleSession::Execute(const std::string& inUTF8Line) {
-    const UTF16String line = FromUTF8(inUTF8Line);
+    const UTF16String line = FromUTF8(WithoutTrailingBlanks(inUTF8Line));
     const UTF16String name = CommandName(line);
     if (name.empty()) {
         return Next::Continue;
@@ -77,16 +92,18 @@ UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
 
 void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
     bool known = false;
+    // What was written with the C library's or C++'s own streams so far comes first.
+    FlushStandardStreams();
     try {
-        known = vaziduze::console::CommandRegistry::Execute(inLine, reply);
-    } catch (const std::exception& inError) {
-        ReportError(u"error in command '" + ShownName(inName) + u"': " + FromUTF8(inError.what()));
-        return;
+        known = ExecuteObserved(inLine, inName);
     } catch (...) {
-        ReportError(u"error in command '" + ShownName(inName) +
-                    u"': an exception that is not a std::exception");
+        ReportError(u"error in command '" + ShownName(inName) + u"': " +
+                    FromUTF8(CurrentExceptionText()));
+        RecordInterrupt();
         return;
     }
+    FlushStandardStreams();
+    RecordInterrupt();
     if (!known) {
         ReportError(u"unknown command '" + ShownName(inName) +
                     u"' (type 'help' for the list of commands)");
@@ -98,11 +115,25 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
     }
 }
 
+bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
+    if (inName == kRunName || inName == kListName) {
+        const TraversalScope traversal(monitor);
+        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+    }
+    return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+}
+
 void ConsoleSession::RecordRunOutcome() {
     const quorunittesting::RunOutcome outcome =
         quorunittesting::TestDriver::Instance()->LastRunOutcome();
-    if (outcome.completed && outcome.failedCount > 0) {
+    if (!outcome.completed) {
+        return;
+    }
+    if (outcome.failedCount > 0) {
         status.Record(ExitStatus::kTestsFailed);
+    }
+    if (outcome.runCount == 0) {
+        status.Record(ExitStatus::kNothingSelected);
     }
 }
 

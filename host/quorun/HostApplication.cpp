@@ -2,20 +2,25 @@
 
 #include "CommandLine.h"
 #include "ConsoleSession.h"
+#include "ExceptionText.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
-#include "ModuleSet.h"
+#include "ModuleCommands.h"
+#include "RunMonitor.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
 #include "UsageError.h"
 
 #include <quorunittesting/TestRegistry.h>
+#include <quorunittesting/host/ModuleSet.h>
 
 #include <vaziduze/Conversions.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,9 @@
 #include <cstdio>
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 #endif
 
@@ -85,12 +93,141 @@ private:
     quorunittesting::TestRegistry::DroppedRegistrationHandler previous;
 };
 
+// Marks the time spent waiting for a typed line, when an interrupt cancels the line.
+class PromptingReader : public LineReader {
+public:
+    explicit PromptingReader(LineReader& inReader) : reader(inReader) {}
+    bool ReadLine(std::string& outLine) override {
+        RunMonitor::BeginPrompt();
+        const bool read = reader.ReadLine(outLine);
+        RunMonitor::EndPrompt();
+        return read;
+    }
+
+private:
+    LineReader& reader;
+};
+
+// Makes the calling thread's character type UTF-8 while it lives, when the user's locale is of
+// another encoding (such as "C"): the line editor then reads and shows UTF-8.
+class ThreadUTF8Locale {
+public:
+    ThreadUTF8Locale() {
+#if !defined(_WIN32)
+        const char* codeset = nl_langinfo(CODESET);
+        if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+            return;
+        }
+        utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) {
+            previous = uselocale(utf8);
+        }
+#endif
+    }
+    ~ThreadUTF8Locale() {
+#if !defined(_WIN32)
+        if (utf8 != static_cast<locale_t>(nullptr)) {
+            uselocale(previous);
+            freelocale(utf8);
+        }
+#endif
+    }
+    ThreadUTF8Locale(const ThreadUTF8Locale&) = delete;
+    ThreadUTF8Locale& operator=(const ThreadUTF8Locale&) = delete;
+
+private:
+#if !defined(_WIN32)
+    locale_t utf8 = static_cast<locale_t>(nullptr);
+    locale_t previous = static_cast<locale_t>(nullptr);
+#endif
+};
+
+// While a module loads, an exception escaping one of its static initialisers ends the process
+// (through std::terminate, as the language rules): it is reported naming the module's file,
+// with status 2, instead of the runtime's own message.
+class LoadingScope {
+public:
+    explicit LoadingScope(const std::string& inFile) {
+        file = &inFile;
+        previous = std::set_terminate(&LoadingScope::OnTerminate);
+    }
+    ~LoadingScope() {
+        std::set_terminate(previous);
+        file = nullptr;
+    }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    [[noreturn]] static void OnTerminate() {
+        std::string reason = "the process was terminated";
+        if (std::current_exception() != nullptr) {
+            try {
+                std::rethrow_exception(std::current_exception());
+            } catch (...) {
+                reason = "its initialisation threw: " + CurrentExceptionText();
+            }
+        }
+        WriteDiagnostic(vaziduze::utility::streams::UTF16Err(),
+                        FromUTF8("cannot load module '" + *file + "': " + reason));
+        std::_Exit(ExitStatus::kHostError);
+    }
+
+    static const std::string* file;
+    std::terminate_handler previous;
+};
+
+const std::string* LoadingScope::file = nullptr;
+
+// Fills each of the descriptors 0 to 2 that is closed with /dev/null, opened so that using it
+// fails as the closed descriptor would have (reading standard output, writing standard input):
+// no file opened later (a module, a report) can become a standard stream by accident, and a
+// closed standard stream still reports its loss.
+void FillClosedStandardDescriptors() {
+#if !defined(_WIN32)
+    const int unusable[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            const int opened = open("/dev/null", unusable[descriptor] | O_CLOEXEC);
+            if (opened >= 0 && opened != descriptor) {
+                dup2(opened, descriptor); // dup2 clears close-on-exec, as a standard stream wants
+                close(opened);
+            } else if (opened == descriptor) {
+                fcntl(descriptor, F_SETFD, 0);
+            }
+        }
+    }
+#endif
+}
+
+unsigned TimeoutSeconds(const CommandLine& inCommandLine) {
+    if (inCommandLine.HasTimeout()) {
+        return inCommandLine.TimeoutSeconds();
+    }
+    const char* fromEnvironment = std::getenv("QUORUN_TIMEOUT");
+    if (fromEnvironment == nullptr || *fromEnvironment == '\0') {
+        return 0;
+    }
+    return CommandLine::ParseTimeout(fromEnvironment, "QUORUN_TIMEOUT");
+}
+
+std::string ErrorText(int inError) {
+    const char* text = std::strerror(inError);
+    return text != nullptr ? text : "error " + std::to_string(inError);
+}
+
 } // namespace
 
 HostApplication::HostApplication()
     : out(vaziduze::utility::streams::UTF16Out()), err(vaziduze::utility::streams::UTF16Err()) {}
 
 int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
+    FillClosedStandardDescriptors();
+    const int code = RunCommandLine(inArgumentCount, inArguments);
+    return ReportLostOutput() ? ExitStatus::kHostError : code;
+}
+
+int HostApplication::RunCommandLine(int inArgumentCount, const char* const* inArguments) {
     const char* programName = inArgumentCount > 0 ? inArguments[0] : "quorun";
     try {
         const CommandLine commandLine = CommandLine::Parse(inArgumentCount, inArguments);
@@ -100,25 +237,37 @@ int HostApplication::Run(int inArgumentCount, const char* const* inArguments) {
         }
         return RunSession(commandLine, programName);
     } catch (const UsageError& inError) {
-        ReportFatal(std::string(inError.what()) + " (try 'quorun --help')");
-    } catch (const std::exception& inError) {
-        ReportFatal(inError.what());
+        ReportFatal(ExceptionText(inError) + " (try 'quorun --help')");
     } catch (...) {
-        ReportFatal("an exception that is not a std::exception ended the session");
+        ReportFatal(CurrentExceptionText());
     }
     return ExitStatus::kHostError;
 }
 
+bool HostApplication::ReportLostOutput() {
+    FlushStandardStreams();
+    out.flush();
+    const int error = vaziduze::utility::streams::FirstWriteError(out);
+    if (error == 0) {
+        return false;
+    }
+    ReportFatal("standard output: " + ErrorText(error));
+    return true;
+}
+
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
-    // Destroyed in reverse order: the library terminates, deleting every test, before any
-    // module is unloaded.
-    ModuleSet modules;
+    RunMonitor monitor(TimeoutSeconds(inCommandLine));
+    // Destroyed in reverse order: the module commands go, the library terminates, deleting
+    // every test, and only then are the modules unloaded.
+    quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
-    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests()) {
+    const ModuleCommands moduleCommands(modules, err);
+    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
+    monitor.Install();
 
-    ConsoleSession session(out, err, status);
+    ConsoleSession session(out, err, status, monitor);
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {
@@ -127,37 +276,54 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     return status.Code();
 }
 
-bool HostApplication::LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules) {
+bool HostApplication::LoadModules(const std::vector<std::string>& inFiles,
+                                  quorunittesting::host::ModuleSet& inModules) {
     // Told of every registration the registry drops while a module loads: the name is taken
     // by a module loaded before (or by this one), whose test stays.
     const DroppedRegistrations dropped;
     for (const std::string& file : inFiles) {
-        std::string reason;
-        const bool loaded = inModules.Load(file, reason);
-        for (const vaziduze::UTF16String& name : dropped.Take()) {
-            WriteDiagnostic(err,
-                            FromUTF8("module '" + file + "': its test '" + ToUTF8(name) +
-                                     "' is dropped: a test of that name is registered already"));
-        }
-        if (!loaded) {
-            ReportFatal("cannot load module '" + file + "': " + reason);
+        try {
+            const LoadingScope loading(file);
+            inModules.Load(file);
+            ReportDropped(file, dropped.Take());
+        } catch (const quorunittesting::host::ModuleError& inError) {
+            ReportDropped(file, dropped.Take());
+            ReportFatal(ExceptionText(inError));
             return false;
         }
     }
     return true;
 }
 
-bool HostApplication::InstallTests() {
+void HostApplication::ReportDropped(const std::string& inFile,
+                                    const std::vector<vaziduze::UTF16String>& inNames) {
+    for (const vaziduze::UTF16String& name : inNames) {
+        WriteDiagnostic(err, FromUTF8("module '" + inFile + "': its test '" + ToUTF8(name) +
+                                      "' is dropped: a test of that name is registered already"));
+    }
+}
+
+bool HostApplication::InstallTests(const CommandLine& inCommandLine) {
     try {
         quorunittesting::TestRegistry::InstallRegisteredTests();
         return true;
-    } catch (const std::exception& inError) {
-        ReportFatal(std::string("cannot install the registered tests: ") + inError.what());
     } catch (...) {
-        ReportFatal("cannot install the registered tests: an exception that is not a "
-                    "std::exception");
+        ReportFatal("cannot install the registered tests of " +
+                    ModuleList(inCommandLine.ModuleFiles()) +
+                    ": a factory threw: " + CurrentExceptionText());
     }
     return false;
+}
+
+std::string HostApplication::ModuleList(const std::vector<std::string>& inFiles) {
+    if (inFiles.empty()) {
+        return "the host";
+    }
+    std::string list = inFiles.size() == 1 ? "module " : "the modules ";
+    for (std::size_t index = 0; index < inFiles.size(); ++index) {
+        list += (index == 0 ? "'" : ", '") + inFiles[index] + "'";
+    }
+    return list;
 }
 
 void HostApplication::ExecuteLines(ConsoleSession& inSession,
@@ -174,16 +340,24 @@ void HostApplication::ReadLines(ConsoleSession& inSession, const char* inProgram
         ReadTerminalLines(inSession, inProgramName);
         return;
     }
-    StreamLineReader reader(std::cin);
+    StreamLineReader reader(0);
     ExecuteUntilExit(inSession, reader);
+    if (reader.Error() != 0) {
+        ReportFatal("standard input: " + ErrorText(reader.Error()));
+        status.Record(ExitStatus::kHostError);
+    }
 }
 
 void HostApplication::ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName) {
-    // The line editor measures and edits characters of the user's locale.
+    // The line editor measures and edits characters of the user's locale; lines are UTF-8 in
+    // any locale, as piped lines are.
     std::setlocale(LC_CTYPE, "");
+    const ThreadUTF8Locale utf8;
     TerminalLineReader reader(inProgramName);
+    reader.CancelLineOnInterrupt(&RunMonitor::TakePromptInterrupt);
     WriteLine(out, u"Type 'help' for the console commands, 'exit' to leave.");
-    if (!ExecuteUntilExit(inSession, reader)) {
+    PromptingReader prompting(reader);
+    if (!ExecuteUntilExit(inSession, prompting)) {
         // End of input (Ctrl-D): leave the shell's prompt on a line of its own.
         WriteLine(out, u"");
     }

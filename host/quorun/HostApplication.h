@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+namespace quorunittesting {
+namespace host {
+class ModuleSet;
+}
+} // namespace quorunittesting
+
 namespace quorun {
 
 class CommandLine;
 class ConsoleSession;
-class ModuleSet;
 
 // The console host: initialises the library, loads the test modules, installs their tests,
 // executes console lines from the arguments or from standard input, and shuts down in the safe
@@ -25,14 +30,25 @@ public:
     int Run(int inArgumentCount, const char* const* inArguments);
 
 private:
+    int RunCommandLine(int inArgumentCount, const char* const* inArguments);
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
-    bool LoadModules(const std::vector<std::string>& inFiles, ModuleSet& inModules);
-    // Installs the registered tests; false, after one diagnostic line, when a factory throws.
-    bool InstallTests();
+    // Loads each module; false, after one diagnostic line naming the file, when one does not
+    // load or its initialiser throws.
+    bool LoadModules(const std::vector<std::string>& inFiles,
+                     quorunittesting::host::ModuleSet& inModules);
+    // Installs the registered tests; false, after one diagnostic line naming the modules, when
+    // a factory throws.
+    bool InstallTests(const CommandLine& inCommandLine);
+    static std::string ModuleList(const std::vector<std::string>& inFiles);
+    // Flushes standard output; true, after one diagnostic line, when some of it was lost.
+    bool ReportLostOutput();
     void ExecuteLines(ConsoleSession& inSession, const std::vector<std::string>& inLines);
     void ReadLines(ConsoleSession& inSession, const char* inProgramName);
     void ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName);
     void ReportFatal(const std::string& inMessage);
+    // One line on standard error for each of the module's tests that the registry dropped.
+    void ReportDropped(const std::string& inFile,
+                       const std::vector<vaziduze::UTF16String>& inNames);
 
     vaziduze::UTF16OutputStream& out;
     vaziduze::UTF16OutputStream& err;

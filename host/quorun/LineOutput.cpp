@@ -2,7 +2,6 @@
 
 #include <vaziduze/Conversions.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace quorun {
@@ -25,13 +24,36 @@ void WriteTextLines(vaziduze::UTF16OutputStream& inStream, const char* inText) {
     }
 }
 
+namespace {
+
+// C0 controls, DEL and C1 controls: what a terminal may act on instead of showing.
+bool IsControl(char16_t inUnit) {
+    return inUnit < 0x20 || (inUnit >= 0x7F && inUnit <= 0x9F);
+}
+
+} // namespace
+
+vaziduze::UTF16String EscapeControls(const vaziduze::UTF16String& inText) {
+    static const char16_t kHexDigits[] = u"0123456789ABCDEF";
+    vaziduze::UTF16String escaped;
+    escaped.reserve(inText.size());
+    for (const char16_t unit : inText) {
+        if (unit == u'\r' || unit == u'\n') {
+            escaped.push_back(u' '); // a message's own line breaks: one line all the same
+        } else if (IsControl(unit)) {
+            const char16_t code[] = {u'\\', u'x', kHexDigits[(unit >> 4) & 0xF],
+                                     kHexDigits[unit & 0xF]};
+            escaped.append(code, 4);
+        } else {
+            escaped.push_back(unit);
+        }
+    }
+    return escaped;
+}
+
 void WriteDiagnostic(vaziduze::UTF16OutputStream& inStream,
                      const vaziduze::UTF16String& inMessage) {
-    vaziduze::UTF16String line = u"quorun: " + inMessage;
-    std::replace_if(
-        line.begin(), line.end(),
-        [](char16_t inUnit) { return inUnit == u'\r' || inUnit == u'\n'; }, u' ');
-    WriteLine(inStream, line);
+    WriteLine(inStream, u"quorun: " + EscapeControls(inMessage));
 }
 
 vaziduze::UTF16String FromUTF8(const std::string& inText) {

@@ -14,7 +14,12 @@ void WriteLine(vaziduze::UTF16OutputStream& inStream, const vaziduze::UTF16Strin
 // Writes each '\n'-separated line of the ASCII text with WriteLine.
 void WriteTextLines(vaziduze::UTF16OutputStream& inStream, const char* inText);
 
-// Writes one diagnostic line: "quorun: " and the message, its line breaks turned into blanks.
+// inText with every control character (C0, DEL, C1) written as "\xHH", so that a diagnostic
+// cannot move the cursor or repaint the terminal; CR and LF become blanks, so that a message
+// stays one line.
+vaziduze::UTF16String EscapeControls(const vaziduze::UTF16String& inText);
+
+// Writes one diagnostic line: "quorun: " and the message, its control characters escaped.
 void WriteDiagnostic(vaziduze::UTF16OutputStream& inStream, const vaziduze::UTF16String& inMessage);
 
 // Decodes UTF-8 text; malformed bytes become U+FFFD.

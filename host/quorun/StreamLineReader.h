@@ -2,21 +2,32 @@
 
 #include "LineReader.h"
 
-#include <istream>
+#include <cstddef>
+#include <string>
 
 namespace quorun {
 
-// Reads plain lines from a stream (standard input when it is not a terminal). A line may be of
-// any length; a CR before the LF is dropped, so files with CR LF line ends read the same.
+// Reads plain lines from a file descriptor (standard input when it is not a terminal). A line
+// may be of any length; a CR before the LF is dropped, so files with CR LF line ends read the
+// same. A read that fails ends the input and is kept: Error() tells why.
 class StreamLineReader : public LineReader {
 public:
-    // inInput is not owned and must outlive the reader.
-    explicit StreamLineReader(std::istream& inInput) : input(inInput) {}
+    explicit StreamLineReader(int inDescriptor) : descriptor(inDescriptor) {}
 
     bool ReadLine(std::string& outLine) override;
 
+    // The errno value of the read that failed, 0 when the input ended normally (or has not).
+    int Error() const noexcept { return error; }
+
 private:
-    std::istream& input;
+    // Reads more bytes into the buffer; false at the end of the input or on an error.
+    bool Fill();
+
+    int descriptor;
+    int error = 0;
+    bool ended = false;
+    std::string buffer;
+    std::size_t start = 0; // the first byte of buffer not yet returned
 };
 
 } // namespace quorun

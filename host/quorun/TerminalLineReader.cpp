@@ -18,7 +18,7 @@ bool IsBlank(const std::string& inLine) {
 } // namespace
 
 TerminalLineReader::TerminalLineReader(const char* inProgramName)
-    : history(history_init(), &history_end),
+    : keys(0), history(history_init(), &history_end),
       editor(el_init(inProgramName, stdin, stdout, stderr), &el_end) {
     if (!history || !editor) {
         throw std::runtime_error("cannot start the line editor");
@@ -30,6 +30,8 @@ TerminalLineReader::TerminalLineReader(const char* inProgramName)
     el_set(editor.get(), EL_SIGNAL, 1);
     el_set(editor.get(), EL_PROMPT, &TerminalLineReader::Prompt);
     el_set(editor.get(), EL_HIST, &::history, history.get());
+    el_set(editor.get(), EL_CLIENTDATA, this);
+    el_set(editor.get(), EL_GETCFN, &TerminalLineReader::ReadCharacter);
     // The user's own key bindings, if there are any.
     el_source(editor.get(), nullptr);
 }
@@ -37,10 +39,16 @@ TerminalLineReader::TerminalLineReader(const char* inProgramName)
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     int count = 0;
     const char* line = nullptr;
-    do {
+    for (;;) {
         errno = 0;
         line = el_gets(editor.get(), &count);
-    } while (line == nullptr && count < 0 && errno == EINTR);
+        if (line != nullptr || count >= 0 || errno != EINTR) {
+            break;
+        }
+        if (takeInterrupt != nullptr && takeInterrupt()) {
+            CancelLine();
+        }
+    }
     if (line == nullptr || count <= 0) {
         return false;
     }
@@ -50,6 +58,25 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
     }
     Remember(outLine);
     return true;
+}
+
+void TerminalLineReader::CancelLine() {
+    const LineInfo* typed = el_line(editor.get());
+    if (typed != nullptr) {
+        el_cursor(editor.get(), static_cast<int>(typed->lastchar - typed->cursor));
+        el_deletestr(editor.get(), static_cast<int>(typed->lastchar - typed->buffer));
+    }
+    std::fputs("^C\n", stdout);
+    std::fflush(stdout);
+}
+
+int TerminalLineReader::ReadCharacter(EditLine* inEditor, wchar_t* outCharacter) {
+    void* data = nullptr;
+    el_get(inEditor, EL_CLIENTDATA, &data);
+    char32_t character = 0;
+    const int result = static_cast<TerminalLineReader*>(data)->keys.Next(character);
+    *outCharacter = static_cast<wchar_t>(character);
+    return result;
 }
 
 char* TerminalLineReader::Prompt(EditLine*) {

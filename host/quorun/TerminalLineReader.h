@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineReader.h"
+#include "Utf8KeyDecoder.h"
 
 #if !defined(_WIN32)
 #include <histedit.h>
@@ -19,11 +20,24 @@ public:
 
     bool ReadLine(std::string& outLine) override;
 
+    // inTakeInterrupt tells, once, whether an interrupt came while a line was being typed: the
+    // line is then dropped and a fresh prompt shown. Null: an interrupt is left to the line
+    // editor.
+    void CancelLineOnInterrupt(bool (*inTakeInterrupt)()) noexcept {
+        takeInterrupt = inTakeInterrupt;
+    }
+
 private:
-#if !defined(_WIN32) // on Windows the console edits lines (TerminalLineReaderWindows.cpp)
+    bool (*takeInterrupt)() = nullptr;
+#if !defined(_WIN32)
+    // Drops what was typed of the current line.
+    void CancelLine(); // on Windows the console edits lines (TerminalLineReaderWindows.cpp)
     static char* Prompt(EditLine* inEditor);
+    // The line editor's source of characters: typed bytes decoded as UTF-8.
+    static int ReadCharacter(EditLine* inEditor, wchar_t* outCharacter);
     void Remember(const std::string& inLine);
 
+    Utf8KeyDecoder keys;
     std::unique_ptr<History, void (*)(History*)> history;
     // Declared after the history: the editor refers to it and goes first.
     std::unique_ptr<EditLine, void (*)(EditLine*)> editor;

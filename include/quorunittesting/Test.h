@@ -149,6 +149,9 @@ public:
     std::size_t TestCount() const noexcept { return tests.size(); }
 
 private:
+    // The driver detaches the tests of a module that is unloaded while they are installed.
+    friend class TestDriver;
+
     bool IsSelfOrAncestor(const Test* inTest) const noexcept;
 
     std::vector<Test*> tests;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quorunittesting/Export.h"
+#include "quorunittesting/RunObserver.h"
 
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
@@ -47,7 +48,12 @@ public:
     void SetTraceOut(UTF16OutputStream& inStream) noexcept;
     UTF16OutputStream& TraceOut() const noexcept;
 
-    // Returns every field but the trace stream to its initial value.
+    // Keeps inObserver (not owned; null: none), which must outlive every run it observes, and
+    // tells it of every test case a run executes. None by default.
+    void SetRunObserver(RunObserver* inObserver) noexcept;
+    RunObserver* Observer() const noexcept { return observer; }
+
+    // Returns every field but the trace stream and the observer to its initial value.
     void Reset() noexcept;
 
     // Writes the end-of-run report (total time, counts, failed paths) on the trace stream.
@@ -62,6 +68,7 @@ private:
     std::set<UTF16String> specifiedPaths;
     // The trace stream (not owned); null means the standard output stream.
     UTF16OutputStream* traceOut = nullptr;
+    RunObserver* observer = nullptr; // not owned
     bool stopRequested = false;
     bool verbose = false;
     std::vector<UTF16String> passedTests;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorunittesting {
 
@@ -45,6 +46,13 @@ public:
     static std::uint64_t CurrentGeneration() noexcept;
     // Throws std::logic_error when a listing or run of the current driver is in progress.
     static void RefuseTerminationDuringTraversal();
+    // Whether a listing or run of the current driver is in progress.
+    static bool TraversalInProgress() noexcept;
+    // Takes the top-level tests inTests, which the current driver's root suite holds, out of
+    // the tree without deleting them: their module is about to be unloaded while they are
+    // installed, so neither they nor their destructors may run again. They are kept, never
+    // deleted, and every later listing or run of this driver throws std::logic_error.
+    static void DetachUnloadedTests(const std::vector<Test*>& inTests);
     TestSuite& RootSuite() noexcept { return rootSuite; }
 
     TestDriver(const TestDriver&) = delete;
@@ -67,6 +75,8 @@ private:
     // a console command of the library): puts back the trace stream of the one in progress,
     // which the nested command has replaced, and throws std::logic_error.
     [[noreturn]] void RefuseNestedTraversal();
+    // Throws std::logic_error when tests of an unloaded module were detached from the tree.
+    void RefuseAfterDetachedTests() const;
 
     TestSuite rootSuite;
     TestContext context;
@@ -76,6 +86,8 @@ private:
     bool traversalUnfinished = false;
     // The trace stream of the listing or run in progress; null while none is.
     UTF16OutputStream* runningStream = nullptr;
+    // True once tests of a module unloaded under this driver were detached from its tree.
+    bool unloadedTestsDetached = false;
 };
 
 } // namespace quorunittesting

@@ -2,6 +2,7 @@
 
 #include "quorunittesting/Export.h"
 #include "quorunittesting/Module.h"
+#include "quorunittesting/RunObserver.h"
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestContext.h"
 #include "quorunittesting/TestDriver.h"

@@ -63,6 +63,11 @@ ChildProcess& ChildProcess::OutputToFile(std::string inPath) {
     return *this;
 }
 
+ChildProcess& ChildProcess::Setup(std::function<void()> inSetup) {
+    setup = std::move(inSetup);
+    return *this;
+}
+
 ProcessResult ChildProcess::Run() {
     // A child that stops reading its input must not end this process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -109,6 +114,9 @@ void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
         dup2(inInput, STDIN_FILENO);
         dup2(inOutput, STDOUT_FILENO);
         dup2(inError, STDERR_FILENO);
+        if (setup) {
+            setup();
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -2,6 +2,7 @@
 
 #include "ProcessResult.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     // Sends standard output to a new file at inPath instead of a pipe; Run reads it back.
     ChildProcess& OutputToFile(std::string inPath);
 
+    // Runs inSetup in the child once its standard streams are in place, just before the
+    // program starts: to close or replace a descriptor, set a variable, change a signal.
+    ChildProcess& Setup(std::function<void()> inSetup);
+
     // Runs the program and waits for it; fails the current test on a timeout.
     ProcessResult Run();
 
@@ -27,5 +32,6 @@ private:
     std::vector<std::string> arguments;
     std::string input;
     std::string outputFile;
+    std::function<void()> setup;
     int pid = -1;
 };

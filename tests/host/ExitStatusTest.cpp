@@ -1,5 +1,5 @@
-// quorun's exit status: 0 when every run passed, 1 when a test failed, 2 for a usage error, a
-// module that does not load, an unknown command or an error escaping a command; 2 wins over 1.
+// quorun's exit status: 0 when every run passed, 1 when a test failed, 2 for a usage, host or
+// I/O error, 3 when a run selected nothing; 2 wins over 1, 1 over 3.
 #include "ChildProcess.h"
 #include "HostFiles.h"
 #include "TraceText.h"
@@ -44,7 +44,22 @@ const StatusCase kStatusCases[] = {
     {"ListingOnly", {"--module", kFailingModule, "test.list"}, 0, ""},
     {"ModuleOptionWithEqualsSign", {"--module=" + kMathModule, "test.run Math"}, 0, ""},
     {"NoModuleAndNoInput", {}, 0, ""},
-    {"RunSelectingNothing", {"--module", kFailingModule, "test.run Nothing"}, 0, ""},
+    {"RunSelectingNothing", {"--module", kFailingModule, "test.run Nothing"}, 3, ""},
+    {"ModuleRegisteringNothing", {"--module", host_files::kEmptyModule, "test.run"}, 3, ""},
+    {"FailedRunWinsOverOneSelectingNothing",
+     {"--module", kFailingModule, "test.run Nothing", "test.run Failing"},
+     1,
+     ""},
+    {"GreenRunDoesNotHideOneSelectingNothing",
+     {"--module", kMathModule, "test.run Nope", "test.run Math"},
+     3,
+     ""},
+    {"UnknownCommandWinsOverARunSelectingNothing",
+     {"--module", kMathModule, "test.run Nope", "nosuch"},
+     2,
+     kUnknownNosuch},
+    {"ListingSelectingNothing", {"--module", kMathModule, "test.list Nope"}, 0, ""},
+    {"TrailingBlanksOfALineAreDropped", {"--module", kMathModule, "test.run Math \t\r\r"}, 0, ""},
     {"FailedRun", {"--module", kFailingModule, "test.run"}, 1, ""},
     {"GreenRunAfterAFailedOne",
      {"--module", kFailingModule, "test.run Failing.WrongSum", "test.run Failing.RightSum"},
@@ -82,8 +97,46 @@ const StatusCase kStatusCases[] = {
     {"FactoryThrowingWhileTestsAreInstalled",
      {"--module", host_files::kThrowingFactoryModule, "test.run"},
      2,
-     testsupport::JoinLines(
-         {"quorun: cannot install the registered tests: the factory failed on purpose"})},
+     "quorun: cannot install the registered tests of module '" +
+         host_files::kThrowingFactoryModule +
+         "': a factory threw: the factory failed on purpose\r\n"},
+    {"FactoryWhoseWhatReturnsNull",
+     {"--module", host_files::kBadWhatFactoryModule, "test.run"},
+     2,
+     "quorun: cannot install the registered tests of module '" + host_files::kBadWhatFactoryModule +
+         "': a factory threw: an exception of type BadWhatError without a message (what() is "
+         "null)\r\n"},
+    {"StaticInitialiserThrowing",
+     {"--module", kMathModule, "--module", host_files::kThrowingInitialiserModule, "test.run"},
+     2,
+     "quorun: cannot load module '" + host_files::kThrowingInitialiserModule +
+         "': its initialisation threw: the initialiser failed on purpose\r\n"},
+    {"CommandWhoseWhatReturnsNull",
+     {"--module", kThrowingCommandModule, "throw.nullwhat"},
+     2,
+     "quorun: error in command 'throw.nullwhat': an exception of type BadWhatError without a "
+     "message (what() is null)\r\n"},
+    {"ControlCharactersOfADiagnosticAreEscaped",
+     {"--module", kThrowingCommandModule, "throw.controls"},
+     2,
+     "quorun: error in command 'throw.controls': bell\\x07 escape\\x1B[2J tab\\x09 end\r\n"},
+    {"ControlCharactersOfAnUnknownCommandAreEscaped",
+     {"no\x1B]0;title\x07such\x0B\x0C"},
+     2,
+     "quorun: unknown command 'no\\x1B]0;title\\x07such\\x0B\\x0C' (type 'help' for the list of "
+     "commands)\r\n"},
+    {"EmptyModuleName",
+     {"--module", "", "test.run"},
+     2,
+     "quorun: --module needs a FILE, not an empty name (try 'quorun --help')\r\n"},
+    {"EmptyModuleNameWithEqualsSign",
+     {"--module=", "test.run"},
+     2,
+     "quorun: --module needs a FILE, not an empty name (try 'quorun --help')\r\n"},
+    {"TimeoutThatIsNotANumber",
+     {"--timeout", "soon", "test.run"},
+     2,
+     "quorun: --timeout needs a whole number of SECONDS, not 'soon' (try 'quorun --help')\r\n"},
     {"UnknownOption",
      {"--bogus", "test.run"},
      2,
@@ -129,7 +182,9 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
 
 TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
-    EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [LINE]...\r\n", 0), 0u)
+    EXPECT_EQ(
+        result.out.rfind("Usage: quorun [--module FILE]... [--timeout SECONDS] [LINE]...\r\n", 0),
+        0u)
         << result.out;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), 0);

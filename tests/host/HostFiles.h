@@ -15,6 +15,10 @@ inline const std::string kUnknownExceptionModule = QUORUN_UNKNOWN_EXCEPTION_MODU
 inline const std::string kCrashingModule = QUORUN_CRASHING_MODULE;
 inline const std::string kThrowingCommandModule = QUORUN_THROWING_COMMAND_MODULE;
 inline const std::string kThrowingFactoryModule = QUORUN_THROWING_FACTORY_MODULE;
+inline const std::string kBadWhatFactoryModule = QUORUN_BAD_WHAT_FACTORY_MODULE;
+inline const std::string kThrowingInitialiserModule = QUORUN_THROWING_INITIALISER_MODULE;
+inline const std::string kEmptyModule = QUORUN_EMPTY_MODULE;
+inline const std::string kMisbehavingModule = QUORUN_MISBEHAVING_MODULE;
 inline const std::string kSpreadModule = QUORUN_SPREAD_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const std::string kPrompt = "quorun> ";
@@ -37,6 +39,51 @@ TEST(InteractiveSession, HistoryRecallsTheLastLineAndEndOfInputEndsTheSession) {
     quorun.Send("\x04");
     const ProcessResult result = quorun.Wait();
     EXPECT_EQ(result.ExitCode(), 1) << result.out;
+}
+
+TEST(InteractiveSession, CtrlCAtThePromptCancelsTheLineBeingTyped) {
+    TerminalProcess quorun(host_files::Quorun({"--module", host_files::kMathModule}));
+    std::size_t position = 0;
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    quorun.Send("test.run Nope");
+    ASSERT_TRUE(quorun.ReadUntil("Nope", position)) << quorun.Transcript();
+    quorun.Send("\x03");
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    quorun.Send("test.run Math.Division.exact\r");
+    ASSERT_TRUE(quorun.ReadUntil("    1 test(s) were run.", position)) << quorun.Transcript();
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    quorun.Send("exit\r");
+    const ProcessResult result = quorun.Wait();
+    EXPECT_EQ(result.ExitCode(), 0) << result.out;
+    EXPECT_EQ(quorun.Transcript().find("Running tests (Nope"), std::string::npos)
+        << quorun.Transcript();
+}
+
+// Typed lines are UTF-8 whatever the locale: a valid character is kept under "C", a malformed
+// byte becomes U+FFFD under a UTF-8 locale.
+TEST(InteractiveSession, TypedLinesAreUTF8UnderAnyLocale) {
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"C", "Math.Div\xC3\xA9", "Running tests (Math.Div\xC3\xA9):"},
+        {"C.UTF-8", "Math.Div\xFF", "Running tests (Math.Div\xEF\xBF\xBD):"},
+        {"C.UTF-8", "Math.Div\xC3", "Running tests (Math.Div\xEF\xBF\xBD):"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.locale);
+        setenv("LC_ALL", entry.locale, 1);
+        TerminalProcess quorun(host_files::Quorun({"--module", host_files::kMathModule}));
+        unsetenv("LC_ALL");
+        std::size_t position = 0;
+        ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+        quorun.Send(std::string("test.run ") + entry.typed + "\r");
+        ASSERT_TRUE(quorun.ReadUntil(entry.shown, position)) << quorun.Transcript();
+        ASSERT_TRUE(quorun.ReadUntil("    0 test(s) were run.", position)) << quorun.Transcript();
+        quorun.Send("exit\r");
+        EXPECT_EQ(quorun.Wait().ExitCode(), 3);
+    }
 }
 
 } // namespace

@@ -22,6 +22,23 @@ endif()
 
 run("installation" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_arguments})
 
+# No installed binary searches the current folder: every run path entry is absolute or starts
+# at $ORIGIN, and none is empty.
+file(GLOB_RECURSE installed_binaries ${prefix}/bin/* ${prefix}/lib*/*.so*)
+foreach(binary IN LISTS installed_binaries)
+  file(READ ${binary} magic LIMIT 4 HEX)
+  if(IS_SYMLINK ${binary} OR NOT magic STREQUAL "7f454c46")
+    continue() # a link, or not an ELF file (a cross build's DLL)
+  endif()
+  file(READ_ELF ${binary} RUNPATH runpath RPATH rpath)
+  foreach(entries IN ITEMS "${runpath}" "${rpath}")
+    # An empty entry (the current folder), or one that starts neither at / nor at $ORIGIN.
+    if(NOT entries STREQUAL "" AND entries MATCHES "(^|:)(:|$|[^/$:]|\\$[^O])")
+      message(FATAL_ERROR "${binary}: the run path '${entries}' searches a relative folder")
+    endif()
+  endforeach()
+endforeach()
+
 set(configure_arguments
   -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER}

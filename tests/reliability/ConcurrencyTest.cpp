@@ -1,7 +1,8 @@
 // What the library allows from several threads at once: creating the driver (Instance) from
 // many threads, creating it while another thread destroys it (Terminate), raising failures, and
-// walking separate trees with separate contexts. Built and run under ThreadSanitizer by
-// scripts/reliability/tsan; in ordinary builds it still checks the results.
+// walking separate trees with separate contexts, writing to the standard output stream. Built and
+// run under ThreadSanitizer by scripts/reliability/tsan; in ordinary builds it still checks the
+// results.
 
 #include "Utf16.h"
 
@@ -18,9 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -169,5 +176,63 @@ TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
                                         suite + ".Fail\r\n");
     }
 }
+
+#if !defined(_WIN32)
+// Threads of one test writing lines to the standard output stream: the text of every call and
+// of every flush arrives whole, a line longer than the stream's buffer included.
+TEST(Concurrency, LinesWrittenToStandardOutputByManyThreadsArriveWhole) {
+    constexpr std::size_t kWriters = 4;
+    constexpr int kLines = 2000;
+    std::fflush(nullptr);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int saved = ::dup(1);
+    ::dup2(::fileno(file), 1);
+    vaziduze::UTF16OutputStream& out = vaziduze::utility::streams::UTF16Out();
+    const auto lineOf = [](std::size_t inWriter, int inLine) {
+        std::string text = "writer " + std::to_string(inWriter) + " line " + std::to_string(inLine);
+        if (inLine == kLines / 2) {
+            text += std::string(20000, static_cast<char>('a' + inWriter));
+        }
+        return text;
+    };
+    RunTogether(kWriters, [&](std::size_t inIndex) {
+        for (int line = 0; line < kLines; ++line) {
+            out << U((lineOf(inIndex, line) + "\r\n").c_str());
+            if (line % 50 == 0) {
+                out.flush();
+            }
+        }
+    });
+    out.flush();
+    ::dup2(saved, 1);
+    ::close(saved);
+
+    std::string written;
+    std::rewind(file);
+    char chunk[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        written.append(chunk, count);
+    }
+    std::fclose(file);
+    std::map<std::string, int> seen;
+    std::size_t start = 0;
+    while (start < written.size()) {
+        const std::size_t end = written.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        ++seen[written.substr(start, end - start)];
+        start = end + 2;
+    }
+    int torn = 0;
+    for (std::size_t writer = 0; writer < kWriters; ++writer) {
+        for (int line = 0; line < kLines; ++line) {
+            torn += seen[lineOf(writer, line)] == 1 ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(seen.size(), kWriters * static_cast<std::size_t>(kLines));
+}
+#endif
 
 } // namespace

@@ -204,3 +204,52 @@ TEST_F(CommandRegistryTest, ACommandMayUseTheRegistryWhileItIsDeleted) {
 }
 
 } // namespace
+
+namespace {
+
+// Replies with how many commands run while it runs.
+class CountingCommand : public EchoCommand {
+public:
+    using EchoCommand::EchoCommand;
+    void Invoke(const UTF16String& inArguments, UTF16OutputStream& inReply) override {
+        inReply << registry::RunningCommands();
+        if (!inArguments.empty()) {
+            registry::Execute(inArguments, inReply);
+        }
+    }
+};
+
+TEST_F(CommandRegistryTest, RegistrationsAreNumberedAndRemovedOnlyByTheirOwnNumber) {
+    const std::uint64_t before = registry::LastRegistration();
+    registry::RegisterCommand(u"echo", u"", &Make<EchoCommand>);
+    registry::RegisterCommand(u"echo", u"dropped", &Make<EchoCommand>);
+    registry::RegisterCommand(u"other", u"", &Make<EchoCommand>);
+    EXPECT_EQ(registry::LastRegistration(), before + 2);
+    const auto since = registry::RegistrationsSince(before);
+    ASSERT_EQ(since.size(), 2U);
+    EXPECT_EQ(since[0].name, UTF16String(u"echo"));
+    EXPECT_EQ(since[0].number, before + 1);
+    EXPECT_EQ(since[1].name, UTF16String(u"other"));
+    EXPECT_EQ(since[1].number, before + 2);
+    EXPECT_EQ(registry::RegistrationsSince(before + 2).size(), 0U);
+
+    // Registered again under the same name: the old number removes nothing.
+    registry::UnregisterCommand(u"echo");
+    registry::RegisterCommand(u"echo", u"", &Make<EchoCommand>);
+    EXPECT_FALSE(registry::UnregisterCommand(u"echo", before + 1));
+    EXPECT_EQ(Run(u"echo"), "echo()");
+    EXPECT_TRUE(registry::UnregisterCommand(u"echo", before + 3));
+    EXPECT_EQ(Run(u"echo"), "<unknown>");
+    EXPECT_FALSE(registry::UnregisterCommand(u"missing", before + 2));
+}
+
+TEST_F(CommandRegistryTest, CountsTheCommandsRunningAlsoAfterOneThrew) {
+    registry::RegisterCommand(u"count", u"", &Make<CountingCommand>);
+    registry::RegisterCommand(u"throw", u"", &Make<ThrowingCommand>);
+    EXPECT_EQ(registry::RunningCommands(), 0U);
+    EXPECT_EQ(Run(u"count count"), "12");
+    EXPECT_THROW(Run(u"count throw"), std::runtime_error);
+    EXPECT_EQ(registry::RunningCommands(), 0U);
+}
+
+} // namespace

@@ -4,10 +4,16 @@
 #include <cstdlib>
 #include <new>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define VAZIDUZE_KNOWS_SINGLE_THREADED 1
+#endif
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -32,6 +38,66 @@ long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
 #endif
 }
 
+// True while the process has no second thread: no other thread can then be inside the stream,
+// and the lock is left out of the hot path. Where the C library does not tell, always false.
+bool SingleThreaded() noexcept {
+#if defined(VAZIDUZE_KNOWS_SINGLE_THREADED)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
+
+// Holds inLock while the process has a second thread; costs a load and a branch while it has
+// none.
+class LockWhenThreaded {
+public:
+    explicit LockWhenThreaded(std::mutex& inLock) noexcept
+        : held(SingleThreaded() ? nullptr : &inLock) {
+        if (held != nullptr) {
+            held->lock();
+        }
+    }
+    ~LockWhenThreaded() {
+        if (held != nullptr) {
+            held->unlock();
+        }
+    }
+    LockWhenThreaded(const LockWhenThreaded&) = delete;
+    LockWhenThreaded& operator=(const LockWhenThreaded&) = delete;
+
+private:
+    std::mutex* held;
+};
+
+// Waits until inDescriptor can take more bytes; false when waiting failed.
+bool WaitUntilWritable(int inDescriptor) {
+#if defined(_WIN32)
+    (void)inDescriptor;
+    return false;
+#else
+    pollfd entry{inDescriptor, POLLOUT, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, -1);
+        if (ready > 0) {
+            return true; // writable, or an error the next write reports
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+#endif
+}
+
+bool WouldBlock(int inError) {
+#if defined(_WIN32)
+    (void)inError;
+    return false;
+#else
+    return inError == EAGAIN || inError == EWOULDBLOCK;
+#endif
+}
+
 } // namespace
 
 FileDescriptorStream::~FileDescriptorStream() {
@@ -39,6 +105,15 @@ FileDescriptorStream::~FileDescriptorStream() {
 }
 
 void FileDescriptorStream::Finish() {
+    const LockWhenThreaded guard(lock);
+    FinishUnlocked();
+}
+
+int FileDescriptorStream::FirstWriteError() const noexcept {
+    return firstError;
+}
+
+void FileDescriptorStream::FinishUnlocked() {
     if (pendingHighSurrogate != 0) {
         pendingHighSurrogate = 0;
         Encode(kReplacement);
@@ -47,6 +122,7 @@ void FileDescriptorStream::Finish() {
 }
 
 void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
+    const LockWhenThreaded guard(lock);
     // Text that fits the buffer is first copied as if it were all ASCII, the common case, in one
     // pass without early exits that the compiler turns into vector code; only when it was not
     // is the copy dropped and the text encoded unit by unit.
@@ -86,6 +162,7 @@ void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCou
 }
 
 void FileDescriptorStream::FlushUnits() {
+    const LockWhenThreaded guard(lock);
     Drain();
 }
 
@@ -111,18 +188,50 @@ void FileDescriptorStream::Encode(char32_t inCodePoint) {
 }
 
 void FileDescriptorStream::Drain() {
-    std::size_t offset = 0;
-    while (offset < used) {
-        const long written = WriteSome(descriptor, buffer + offset, used - offset);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break; // the descriptor is closed or broken: drop the text rather than spin
-        }
-        offset += static_cast<std::size_t>(written);
+    if (used == 0) {
+        return;
+    }
+    // The common case, one write that takes everything, without the loop.
+    const long written = WriteSome(descriptor, buffer, used);
+    if (written < 0 || static_cast<std::size_t>(written) != used) {
+        WriteAll(buffer + (written > 0 ? written : 0),
+                 used - (written > 0 ? static_cast<std::size_t>(written) : 0),
+                 written < 0 ? errno : 0);
     }
     used = 0;
+}
+
+bool FileDescriptorStream::WriteAll(const char* inBytes, std::size_t inCount, int inFirstError) {
+    std::size_t offset = 0;
+    if (inFirstError != 0 && inFirstError != EINTR &&
+        !(WouldBlock(inFirstError) && WaitUntilWritable(descriptor))) {
+        RememberError(inFirstError);
+        return false;
+    }
+    while (offset < inCount) {
+        const long written = WriteSome(descriptor, inBytes + offset, inCount - offset);
+        if (written > 0) {
+            offset += static_cast<std::size_t>(written);
+            continue;
+        }
+        const int error = written < 0 ? errno : EIO;
+        if (error == EINTR) {
+            continue;
+        }
+        if (WouldBlock(error) && WaitUntilWritable(descriptor)) {
+            continue;
+        }
+        // Closed, full or broken: the text cannot be delivered; remember why rather than spin.
+        RememberError(error);
+        return false;
+    }
+    return true;
+}
+
+void FileDescriptorStream::RememberError(int inError) noexcept {
+    if (firstError == 0) {
+        firstError = inError;
+    }
 }
 
 namespace utility {
@@ -170,6 +279,16 @@ UTF16OutputStream& UTF16Out() {
 
 UTF16OutputStream& UTF16Err() {
     return StandardErr();
+}
+
+int FirstWriteError(UTF16OutputStream& inStream) noexcept {
+    if (&inStream == &StandardOut()) {
+        return StandardOut().FirstWriteError();
+    }
+    if (&inStream == &StandardErr()) {
+        return StandardErr().FirstWriteError();
+    }
+    return 0;
 }
 
 } // namespace streams

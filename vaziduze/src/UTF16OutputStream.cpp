@@ -107,36 +107,47 @@ UTF16OutputStream& UTF16OutputStream::operator<<(Manipulator inManipulator) {
     return inManipulator(*this);
 }
 
+// Every inserter hands its text to WriteUnits in one call, so that a stream shared by threads
+// can keep the text of one call in one piece.
 void UTF16OutputStream::WriteNarrow(const char* inBytes, std::size_t inCount) {
-    constexpr std::size_t kChunk = 256;
-    char16_t units[kChunk];
-    while (inCount != 0) {
-        const std::size_t count = inCount < kChunk ? inCount : kChunk;
-        for (std::size_t index = 0; index < count; ++index) {
+    constexpr std::size_t kOnStack = 256;
+    if (inCount <= kOnStack) {
+        char16_t units[kOnStack];
+        for (std::size_t index = 0; index < inCount; ++index) {
             units[index] = static_cast<unsigned char>(inBytes[index]);
         }
-        WriteUnits(units, count);
-        inBytes += count;
-        inCount -= count;
+        WriteUnits(units, inCount);
+        return;
     }
+    std::u16string units(inCount, u'\0');
+    for (std::size_t index = 0; index < inCount; ++index) {
+        units[index] = static_cast<unsigned char>(inBytes[index]);
+    }
+    WriteUnits(units.data(), inCount);
 }
 
 void UTF16OutputStream::WriteSigned(std::int64_t inNumber) {
     if (inNumber < 0) {
-        put(u'-');
-        WriteUnsigned(0 - static_cast<std::uint64_t>(inNumber));
+        WriteDecimal(0 - static_cast<std::uint64_t>(inNumber), true);
     } else {
-        WriteUnsigned(static_cast<std::uint64_t>(inNumber));
+        WriteDecimal(static_cast<std::uint64_t>(inNumber), false);
     }
 }
 
 void UTF16OutputStream::WriteUnsigned(std::uint64_t inNumber) {
-    char16_t digits[20];
+    WriteDecimal(inNumber, false);
+}
+
+void UTF16OutputStream::WriteDecimal(std::uint64_t inMagnitude, bool inNegative) {
+    char16_t digits[21];
     std::size_t position = sizeof(digits) / sizeof(digits[0]);
     do {
-        digits[--position] = static_cast<char16_t>(u'0' + inNumber % 10);
-        inNumber /= 10;
-    } while (inNumber != 0);
+        digits[--position] = static_cast<char16_t>(u'0' + inMagnitude % 10);
+        inMagnitude /= 10;
+    } while (inMagnitude != 0);
+    if (inNegative) {
+        digits[--position] = u'-';
+    }
     WriteUnits(digits + position, sizeof(digits) / sizeof(digits[0]) - position);
 }
 

@@ -1,5 +1,7 @@
 #include "ThrowingCommand.h"
 
+#include "BadWhatError.h"
+
 #include <stdexcept>
 
 ThrowingCommand::ThrowingCommand(const vaziduze::UTF16String& inName,
@@ -12,6 +14,12 @@ void ThrowingCommand::Invoke(const vaziduze::UTF16String&, vaziduze::UTF16Output
     if (Name() == u"throw.standard") {
         // Over two lines: the host still reports it on one.
         throw std::runtime_error("the command failed\non purpose");
+    }
+    if (Name() == u"throw.nullwhat") {
+        throw BadWhatError();
+    }
+    if (Name() == u"throw.controls") {
+        throw std::runtime_error("bell\a escape\x1B[2J tab\t end");
     }
     throw 42;
 }

@@ -3,7 +3,9 @@
 #include <vaziduze/Console.h>
 
 // A console command that always throws: "throw.standard" a std::runtime_error with the text
-// "the command failed", a line feed and "on purpose"; every other name an int.
+// "the command failed", a line feed and "on purpose"; "throw.nullwhat" a
+// std::exception whose what() returns null; "throw.controls" one whose text holds
+// control characters; every other name an int.
 class ThrowingCommand : public vaziduze::console::Command {
 public:
     ThrowingCommand(const vaziduze::UTF16String& inName, const vaziduze::UTF16String& inHelp);

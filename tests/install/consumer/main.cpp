@@ -1,6 +1,8 @@
 // Registers one test, installs it and runs it through the console command, the way a host
-// application uses the installed library. Exits 0 when the run reports the test.
+// application uses the installed library, and tries the host library's module set. Exits 0
+// when the run reports the test and the module set reports a missing file.
 
+#include <quorunittesting/host/ModuleSet.h>
 #include <quorunittesting/quorunittesting.h>
 
 #include <iostream>
@@ -38,6 +40,19 @@ int main() {
     if (text.find("1 test(s) were run.") == vaziduze::UTF8String::npos) {
         std::cerr << "consumer: the run did not report one test\n";
         return 1;
+    }
+    // The host library: a module file that does not exist is an error naming the file.
+    try {
+        quorunittesting::host::ModuleSet modules;
+        modules.Load("no-such-module");
+        std::cerr << "consumer: a missing module file loaded\n";
+        return 1;
+    } catch (const quorunittesting::host::ModuleError& inError) {
+        if (inError.File() != "no-such-module") {
+            std::cerr << "consumer: the module error names another file: " << inError.what()
+                      << "\n";
+            return 1;
+        }
     }
     return 0;
 }

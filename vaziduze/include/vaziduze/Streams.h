@@ -56,6 +56,7 @@ private:
     void WriteNarrow(const char* inBytes, std::size_t inCount);
     void WriteSigned(std::int64_t inNumber);
     void WriteUnsigned(std::uint64_t inNumber);
+    void WriteDecimal(std::uint64_t inMagnitude, bool inNegative);
 };
 
 // Manipulator: flushes the stream.
@@ -89,8 +90,16 @@ namespace streams {
 // The standard output streams: UTF-8 on file descriptors 1 and 2. Writes are buffered and flush
 // hands everything to the operating system, so flushed text survives a crash of the process.
 // Both objects live until the process ends and may be used during static destruction.
+// A write that would block waits for the descriptor; nothing is dropped while it takes text.
+// One call (an inserter, write, put or flush) is atomic with respect to other threads: its text
+// arrives whole and in one piece.
 VAZIDUZE_API UTF16OutputStream& UTF16Out();
 VAZIDUZE_API UTF16OutputStream& UTF16Err();
+
+// For UTF16Out and UTF16Err: the errno value of the first write to the descriptor that failed
+// (closed, full, a broken pipe), whose text was lost; 0 while every write got through, and for
+// any other stream.
+VAZIDUZE_API int FirstWriteError(UTF16OutputStream& inStream) noexcept;
 
 } // namespace streams
 } // namespace utility

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <quorunittesting/RunObserver.h>
+
+namespace quorun {
+
+// Watches the session from inside the library's runs, for the paths that cannot ask what is
+// going on: a fatal signal in a test body, an exit from one, a test that runs past the
+// timeout, an interrupt (Ctrl-C). It keeps the running test's path ready for a signal handler,
+// flushes what a test body wrote with the C or C++ standard streams after the body (before the
+// test's log, so that it survives a later crash), and stops the run after the current test
+// when an interrupt came.
+//
+// One per process: the handlers it installs are process-wide.
+class RunMonitor : public quorunittesting::RunObserver {
+public:
+    // inTimeoutSeconds: how long one test case may run; 0 for no limit.
+    explicit RunMonitor(unsigned inTimeoutSeconds);
+    ~RunMonitor() override;
+    RunMonitor(const RunMonitor&) = delete;
+    RunMonitor& operator=(const RunMonitor&) = delete;
+
+    // Installs the signal and exit handlers.
+    void Install();
+
+    void TestCaseStarted(std::u16string_view inQualifiedPath) override;
+    void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
+
+    // A listing or run begins (the monitor then observes the current driver's runs) or ends.
+    void BeginCommand();
+    void EndCommand() noexcept;
+
+    // The line editor is waiting for a line: an interrupt cancels the line instead of ending
+    // the session.
+    static void BeginPrompt() noexcept;
+    static void EndPrompt() noexcept;
+    // True, once, when an interrupt came at the prompt since the last call.
+    static bool TakePromptInterrupt() noexcept;
+
+    // True, once, when an interrupt stopped (or came during) the last command.
+    bool TakeInterrupt() noexcept;
+};
+
+// Marks a console command as in progress while it lives.
+class TraversalScope {
+public:
+    explicit TraversalScope(RunMonitor& inMonitor) : monitor(inMonitor) { monitor.BeginCommand(); }
+    ~TraversalScope() { monitor.EndCommand(); }
+    TraversalScope(const TraversalScope&) = delete;
+    TraversalScope& operator=(const TraversalScope&) = delete;
+
+private:
+    RunMonitor& monitor;
+};
+
+// Flushes the C library's standard output and std::cout, so that what a test body or a module
+// wrote with them reaches the operating system in order with the library's own lines.
+void FlushStandardStreams();
+
+} // namespace quorun

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace quorun {
+
+// Turns the bytes typed at a terminal into characters as UTF-8, whatever the locale says:
+// a malformed byte (a stray continuation byte, a sequence cut short, an overlong form, a
+// surrogate, beyond U+10FFFF) becomes U+FFFD, so that nothing typed silently vanishes.
+class Utf8KeyDecoder {
+public:
+    // Reads from inDescriptor (not owned).
+    explicit Utf8KeyDecoder(int inDescriptor) : descriptor(inDescriptor) {}
+
+    // Reads the next character: 1 when outCharacter holds one, 0 at the end of the input, -1 on
+    // a read error (errno set, EINTR included, so that the caller sees interrupts).
+    int Next(char32_t& outCharacter);
+
+private:
+    // The next byte, the one put back first: 1, 0 at the end, -1 on an error.
+    int NextByte(unsigned char& outByte);
+
+    int descriptor;
+    bool hasPutBack = false;
+    unsigned char putBack = 0;
+};
+
+} // namespace quorun

@@ -1,0 +1,7 @@
+#include "quorunittesting/RunObserver.h"
+
+namespace quorunittesting {
+
+RunObserver::~RunObserver() = default;
+
+} // namespace quorunittesting

@@ -1,0 +1,398 @@
+// Every outcome of a quorun session is told honestly: lost output, an exit or a fatal signal in
+// a test body, a test that never returns, unreadable input and interrupts each leave a line on
+// standard error and a status that says what happened.
+#include "ChildProcess.h"
+#include "HostFiles.h"
+#include "TraceMask.h"
+#include "TraceText.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using host_files::kMathModule;
+using host_files::kMisbehavingModule;
+using host_files::Quorun;
+using testsupport::JoinLines;
+using testsupport::MaskTimes;
+
+const std::string kMathIntegersRun = JoinLines({
+    "Running tests (Math.Integers):",
+    "------------------------------",
+    "Running: Math.Integers.Gcd",
+    "Test: root.Math.Integers.Gcd",
+    "Elapsed Time: <time>",
+    "",
+    "Running: Math.Integers.Power",
+    "Test: root.Math.Integers.Power",
+    "Elapsed Time: <time>",
+    "",
+    "",
+    "Total Test Time: <time>",
+    "",
+    "Test Summary:",
+    "    2 test(s) were run.",
+    "    0 test(s) failed.",
+});
+
+// Standard output is a small pipe set not to block, read by a relay that starts late and then
+// copies to the test: a writer that does not wait for the pipe loses most of the text.
+void SlowNonBlockingOutput() {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        _exit(98);
+    }
+    if (fork() == 0) {
+        close(ends[1]);
+        usleep(300 * 1000);
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = read(ends[0], buffer, sizeof buffer)) > 0) {
+            if (write(1, buffer, static_cast<std::size_t>(count)) != count) {
+                _exit(97);
+            }
+        }
+        _exit(0);
+    }
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+    fcntl(1, F_SETPIPE_SZ, 4096);
+    fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+}
+
+TEST(LostOutput, NothingIsDroppedOnANonBlockingPipe) {
+    std::vector<std::string> arguments{"--module", kMathModule};
+    std::string expected;
+    for (int round = 0; round < 200; ++round) {
+        arguments.push_back("test.run Math.Integers");
+        expected += kMathIntegersRun;
+    }
+    const ProcessResult result =
+        ChildProcess(Quorun(arguments)).Setup(&SlowNonBlockingOutput).Run();
+    EXPECT_EQ(result.ExitCode(), 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(MaskTimes(result.out).size(), expected.size());
+    EXPECT_TRUE(MaskTimes(result.out) == expected);
+}
+
+struct BrokenOutputCase {
+    const char* name;
+    void (*breakOutput)();
+    const char* reason;
+};
+
+void CloseOutput() {
+    close(1);
+}
+
+void FullOutput() {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, 1);
+    close(full);
+}
+
+void PipeWithoutReader() {
+    int ends[2];
+    if (pipe(ends) == 0) {
+        close(ends[0]);
+        dup2(ends[1], 1);
+        close(ends[1]);
+        signal(SIGPIPE, SIG_IGN);
+    }
+}
+
+TEST(LostOutput, AFailedWriteToStandardOutputIsReportedOnceWithStatus2) {
+    const BrokenOutputCase outputs[] = {
+        {"closed", &CloseOutput, "Bad file descriptor"},
+        {"full", &FullOutput, "No space left on device"},
+        {"pipe without a reader, SIGPIPE ignored", &PipeWithoutReader, "Broken pipe"},
+    };
+    const std::vector<std::string> sessions[] = {
+        {"--help"},
+        {"--module", kMathModule, "test.list"},
+        {"--module", kMathModule, "test.run Math"},
+        {"--module", kMathModule, "help"},
+    };
+    for (const BrokenOutputCase& output : outputs) {
+        for (const std::vector<std::string>& session : sessions) {
+            SCOPED_TRACE(std::string(output.name) + ": " + session.back());
+            const ProcessResult result =
+                ChildProcess(Quorun(session)).Setup(output.breakOutput).Run();
+            EXPECT_EQ(result.ExitCode(), 2);
+            EXPECT_EQ(result.err,
+                      std::string("quorun: standard output: ") + output.reason + "\r\n");
+        }
+    }
+}
+
+TEST(LostOutput, ADefaultSigpipeStillEndsTheProcess) {
+    const ProcessResult result = ChildProcess(Quorun({"--module", kMathModule, "test.run"}))
+                                     .Setup([] {
+                                         int ends[2];
+                                         if (pipe(ends) == 0) {
+                                             close(ends[0]);
+                                             dup2(ends[1], 1);
+                                             close(ends[1]);
+                                         }
+                                         signal(SIGPIPE, SIG_DFL);
+                                     })
+                                     .Run();
+    EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == SIGPIPE);
+}
+
+// What a body writes with printf or std::cout lands after its "Running: " line, before its log,
+// and survives a crash of a later test.
+TEST(BodyOutput, AppearsInsideItsTestAndSurvivesALaterCrash) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Print"}))
+            .OutputToFile(host_files::kScratchFolder + "/body-output.out")
+            .Run();
+    EXPECT_TRUE(result.Signaled());
+    EXPECT_EQ(
+        MaskTimes(result.out),
+        JoinLines({"Running tests (Print):", "----------------------", "Running: Print.Stdio"}) +
+            "printf from a body\n" +
+            JoinLines(
+                {"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "Running: Print.Cout"}) +
+            "cout from a body\n" +
+            JoinLines(
+                {"Test: root.Print.Cout", "Elapsed Time: <time>", "", "Running: Print.Crash"}));
+}
+
+TEST(BodyOutput, ComesBeforeTheSummary) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Print.Stdio"})).Run();
+    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(MaskTimes(result.out),
+              JoinLines({"Running tests (Print.Stdio):", "----------------------------",
+                         "Running: Print.Stdio"}) +
+                  "printf from a body\n" +
+                  JoinLines({"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "",
+                             "Total Test Time: <time>", "",
+                             "Test Summary:", "    1 test(s) were run.", "    0 test(s) failed."}));
+}
+
+TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "--module", host_files::kFailingModule,
+                             "test.run Failing", "test.run Exit"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 4);
+    EXPECT_EQ(result.err, "quorun: the process exited while root.Exit.A2 was running\r\n");
+    const std::string out = MaskTimes(result.out);
+    const std::string tail = JoinLines(
+        {"Running: Exit.A1", "Test: root.Exit.A1", "Elapsed Time: <time>", "", "Running: Exit.A2"});
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+}
+
+TEST(AbortedRun, AnExitIsReportedAfterTheModuleWasReloaded) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "module.reload " + kMisbehavingModule,
+                             "test.run Exit"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 4) << result.out;
+    EXPECT_EQ(result.err, "quorun: the process exited while root.Exit.A2 was running\r\n");
+}
+
+struct SignalCase {
+    const char* suite;
+    int signal;
+    const char* name;
+};
+
+TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
+    const SignalCase cases[] = {
+        {"Segv", SIGSEGV, "SIGSEGV (segmentation fault)"},
+        {"Bus", SIGBUS, "SIGBUS (bus error)"},
+        {"Fpe", SIGFPE, "SIGFPE (arithmetic exception)"},
+        {"Ill", SIGILL, "SIGILL (illegal instruction)"},
+        {"Abort", SIGABRT, "SIGABRT (aborted)"},
+        {"Stack", SIGSEGV, "SIGSEGV (segmentation fault)"},
+    };
+    for (const SignalCase& entry : cases) {
+        SCOPED_TRACE(entry.suite);
+        const std::string suite = std::string("Signal.") + entry.suite;
+        const ProcessResult result =
+            ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run " + suite})).Run();
+        EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == entry.signal)
+            << result.waitStatus;
+        EXPECT_EQ(result.err, "quorun: " + std::string(entry.name) + " while root." + suite +
+                                  ".Crash was running\r\n");
+        const std::string announcement = JoinLines({"Running: " + suite + ".Crash"});
+        ASSERT_GE(result.out.size(), announcement.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - announcement.size()), announcement);
+    }
+}
+
+TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* environment;
+    } cases[] = {
+        {"option", {"--timeout", "1", "--module", kMisbehavingModule, "test.run Hang"}, nullptr},
+        {"option with an equals sign",
+         {"--timeout=1", "--module", kMisbehavingModule, "test.run Hang"},
+         nullptr},
+        {"environment", {"--module", kMisbehavingModule, "test.run Hang"}, "1"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const char* environment = entry.environment;
+        const ProcessResult result = ChildProcess(Quorun(entry.arguments))
+                                         .Setup([environment] {
+                                             if (environment != nullptr) {
+                                                 setenv("QUORUN_TIMEOUT", environment, 1);
+                                             }
+                                         })
+                                         .Run();
+        EXPECT_EQ(result.ExitCode(), 124);
+        EXPECT_EQ(result.err, "quorun: root.Hang.Forever exceeded 1 s\r\n");
+        EXPECT_EQ(MaskTimes(result.out),
+                  JoinLines({"Running tests (Hang):", "---------------------",
+                             "Running: Hang.Before", "Test: root.Hang.Before",
+                             "Elapsed Time: <time>", "", "Running: Hang.Forever"}));
+    }
+}
+
+TEST(AbortedRun, ATimeoutLetsQuickTestsPass) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--timeout", "30", "--module", kMathModule, "test.run Math.Integers"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(MaskTimes(result.out), kMathIntegersRun);
+}
+
+TEST(UnreadableInput, IsReportedWithStatus2) {
+    const struct {
+        const char* name;
+        void (*breakInput)();
+        const char* reason;
+    } cases[] = {
+        {"closed", [] { close(0); }, "Bad file descriptor"},
+        {"a directory",
+         [] {
+             const int folder = open("/", O_RDONLY);
+             dup2(folder, 0);
+             close(folder);
+         },
+         "Is a directory"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const ProcessResult result =
+            ChildProcess(Quorun({"--module", kMathModule})).Setup(entry.breakInput).Run();
+        EXPECT_EQ(result.ExitCode(), 2);
+        EXPECT_EQ(result.err, std::string("quorun: standard input: ") + entry.reason + "\r\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(UnreadableInput, LinesReadBeforeAnErrorAreExecuted) {
+    // The lines end without a line break: the last one is executed all the same.
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMathModule})).Input("test.run Math.Integers \t\r").Run();
+    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(MaskTimes(result.out), kMathIntegersRun);
+}
+
+TEST(TrailingBlanks, AreDroppedFromPipedLines) {
+    const ProcessResult result = ChildProcess(Quorun({"--module", kMathModule}))
+                                     .Input("test.run Math.Integers \t\r\r\n"
+                                            "test.run Math.Integers\t \n")
+                                     .Run();
+    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(MaskTimes(result.out), kMathIntegersRun + kMathIntegersRun);
+}
+
+TEST(Interrupt, TheFirstStopsTheRunAfterTheCurrentTestWithStatus130) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Interrupt.Once",
+                             "test.list Interrupt.Once"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 130);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(MaskTimes(result.out), JoinLines({"Running tests (Interrupt.Once):",
+                                                "-------------------------------",
+                                                "Running: Interrupt.Once.Before",
+                                                "Test: root.Interrupt.Once.Before",
+                                                "Elapsed Time: <time>",
+                                                "",
+                                                "Running: Interrupt.Once.Stops",
+                                                "Test: root.Interrupt.Once.Stops",
+                                                "Elapsed Time: <time>",
+                                                "",
+                                                "Test sequence terminated!",
+                                                "",
+                                                "Total Test Time: <time>",
+                                                "",
+                                                "Test Summary:",
+                                                "    2 test(s) were run.",
+                                                "    0 test(s) failed.",
+                                                "Installed tests (Interrupt.Once):",
+                                                "---------------------------------",
+                                                "Interrupt.Once.Before",
+                                                "Interrupt.Once.Stops",
+                                                "Interrupt.Once.After",
+                                                ""}));
+}
+
+TEST(Interrupt, TheSecondEndsTheProcess) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Interrupt.Twice"})).Run();
+    EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == SIGINT) << result.waitStatus;
+}
+
+TEST(Interrupt, AnInterruptedRunIsWorseThanAFailedOne) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", kMisbehavingModule, "--module", host_files::kFailingModule,
+                             "test.run Failing", "test.run Interrupt.Once", "test.run Failing"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 130);
+}
+
+struct ModuleNameCase {
+    const char* name;
+    std::string folder; // the current folder of quorun
+    std::string module;
+    int status;
+};
+
+TEST(ModuleArgument, IsAFilePathNotALibraryName) {
+    const std::string mathFolder = kMathModule.substr(0, kMathModule.rfind('/'));
+    const std::string mathName = kMathModule.substr(kMathModule.rfind('/') + 1);
+    const ModuleNameCase cases[] = {
+        {"a bare name in the current folder", mathFolder, mathName, 0},
+        // Both are on the library search path (and loaded) but not in the current folder.
+        {"a library quorun has loaded", mathFolder, "libvaziduze.so.0.2", 2},
+        {"a system library", mathFolder, "libm.so.6", 2},
+    };
+    for (const ModuleNameCase& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::string folder = entry.folder;
+        const ProcessResult result =
+            ChildProcess(Quorun({"--module", entry.module, "test.run Math.Integers"}))
+                .Setup([folder] {
+                    if (chdir(folder.c_str()) != 0) {
+                        _exit(99);
+                    }
+                })
+                .Run();
+        EXPECT_EQ(result.ExitCode(), entry.status) << result.err;
+        if (entry.status == 2) {
+            EXPECT_EQ(result.err.rfind("quorun: cannot load module '" + entry.module + "': ", 0),
+                      0u)
+                << result.err;
+        }
+    }
+}
+
+} // namespace

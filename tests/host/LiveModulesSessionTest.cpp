@@ -1,0 +1,153 @@
+// quorun's module commands: the edit, rebuild, reload, run loop of a session, a module that
+// the loader keeps mapped, and a module with a console command of its own.
+#include "ChildProcess.h"
+#include "HostFiles.h"
+#include "TerminalProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrompt = "quorun> ";
+const std::string kVersion1 = QUORUN_LIVE_V1;
+const std::string kVersion2 = QUORUN_LIVE_V2;
+const std::string kUniqueVersion1 = QUORUN_LIVE_UNIQUE_V1;
+const std::string kCommandModule = QUORUN_LIVE_COMMAND;
+
+// Puts a copy of inBuilt at inTarget as a build does: written beside it, renamed over it.
+void Place(const std::string& inBuilt, const std::string& inTarget) {
+    const std::string written = inTarget + ".new";
+    fs::copy_file(inBuilt, written, fs::copy_options::overwrite_existing);
+    fs::rename(written, inTarget);
+}
+
+std::string LiveFile(const char* inFolder) {
+    const fs::path folder = fs::path(host_files::kScratchFolder) / inFolder;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return (folder / fs::path(kVersion1).filename()).string();
+}
+
+TEST(LiveModulesSession, RunRebuildReloadRunUnloadLoad) {
+    const std::string live = LiveFile("live-session");
+    Place(kVersion1, live);
+    TerminalProcess quorun(host_files::Quorun({"--module", live}));
+    std::size_t position = 0;
+    // Reads up to the next prompt after inLine was typed; returns what the line wrote.
+    const auto type = [&](const std::string& inLine) {
+        quorun.Send(inLine + "\r");
+        const std::size_t start = position;
+        EXPECT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+        return quorun.Transcript().substr(start, position - start);
+    };
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    std::string reply = type("test.run");
+    EXPECT_NE(reply.find("Running: Live.Version1"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("    0 test(s) failed."), std::string::npos) << reply;
+
+    // Edit and rebuild while the session runs.
+    Place(kVersion2, live);
+    reply = type("module.reload");
+    EXPECT_NE(reply.find("Reloaded module '" + live + "' (1 test(s))."), std::string::npos)
+        << reply;
+    reply = type("test.run");
+    EXPECT_NE(reply.find("Running: Live.Version2"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("    1 test(s) failed."), std::string::npos) << reply;
+
+    reply = type("module.unload " + live);
+    EXPECT_NE(reply.find("Unloaded module '" + live + "'."), std::string::npos) << reply;
+    reply = type("test.list");
+    EXPECT_NE(reply.find("Installed tests:"), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("Live."), std::string::npos) << reply;
+
+    reply = type("module.load " + live);
+    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 test(s))."), std::string::npos) << reply;
+    reply = type("test.list");
+    EXPECT_NE(reply.find("Live.Version2"), std::string::npos) << reply;
+    quorun.Send("exit\r");
+    const ProcessResult result = quorun.Wait();
+    EXPECT_EQ(result.ExitCode(), 1) << quorun.Transcript();
+}
+
+struct ModuleSession {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void PrintTo(const ModuleSession& inSession, std::ostream* outStream) {
+    *outStream << inSession.name;
+}
+
+class ModuleCommandSession : public ::testing::TestWithParam<ModuleSession> {};
+
+TEST_P(ModuleCommandSession, WritesExactlyTheExpectedText) {
+    const ModuleSession& session = GetParam();
+    const ProcessResult result = ChildProcess(host_files::Quorun(session.arguments)).Run();
+    ASSERT_TRUE(result.Exited()) << "wait status " << result.waitStatus << "\n" << result.err;
+    EXPECT_EQ(result.out, session.out);
+    EXPECT_EQ(result.err, session.err);
+    EXPECT_EQ(result.ExitCode(), session.status);
+}
+
+const ModuleSession kModuleSessions[] = {
+    // The module's own command works, and nothing of the module runs after it is unloaded at
+    // the end of the session.
+    {"ACommandOfTheModuleAndTheExit",
+     {"--module", kCommandModule, "live.greet world", "module.list"},
+     "Hello, world!\r\nLoaded modules:\r\n    " + kCommandModule + " (0 test(s))\r\n",
+     "",
+     0},
+    {"ACommandOfAnUnloadedModuleIsGone",
+     {"--module", kCommandModule, "module.unload " + kCommandModule, "live.greet world",
+      "module.list"},
+     "Unloaded module '" + kCommandModule + "'.\r\nLoaded modules:\r\n    none\r\n",
+     "quorun: unknown command 'live.greet' (type 'help' for the list of commands)\r\n",
+     2},
+    // Unloading from inside the module's own command would return into code that is gone.
+    {"UnloadFromInsideTheModulesOwnCommandIsRefused",
+     {"--module", kCommandModule, "live.execute module.unload " + kCommandModule,
+      "live.execute module.reload", "live.greet world"},
+     "Hello, world!\r\n",
+     "quorun: error in command 'live.execute': module.unload cannot run inside another command, "
+     "whose code may belong to the module\r\n"
+     "quorun: error in command 'live.execute': module.reload cannot run inside another command, "
+     "whose code may belong to the module\r\n",
+     2},
+    {"AModuleTheLoaderKeepsMappedIsReported",
+     {"--module", kUniqueVersion1, "module.unload " + kUniqueVersion1, "test.list"},
+     "Unloaded module '" + kUniqueVersion1 + "'.\r\nInstalled tests:\r\n----------------\r\n\r\n",
+     "quorun: module '" + kUniqueVersion1 +
+         "' stays mapped after unloading (it has unique symbols; build it with "
+         "-fno-gnu-unique); its registrations are gone, and loading it again runs a fresh "
+         "copy\r\n",
+     0},
+    {"MisusedModuleCommands",
+     {"--module", kVersion1, "module.load", "module.load " + kVersion1, "module.unload nope",
+      "module.reload nope", "test.list"},
+     "Installed tests:\r\n----------------\r\nLive.Version1\r\n\r\n",
+     "quorun: error in command 'module.load': module.load needs a module FILE\r\n"
+     "quorun: error in command 'module.load': cannot load module '" +
+         kVersion1 +
+         "': it is loaded already\r\n"
+         "quorun: error in command 'module.unload': cannot unload module 'nope': it is not "
+         "loaded\r\n"
+         "quorun: error in command 'module.reload': cannot reload module 'nope': it is not "
+         "loaded\r\n",
+     2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ModuleCommandSession, ::testing::ValuesIn(kModuleSessions),
+                         [](const ::testing::TestParamInfo<ModuleSession>& inSession) {
+                             return std::string(inSession.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,2 @@
+// A module that registers no test at all.
+#include <quorunittesting/quorunittesting.h>

@@ -1,0 +1,129 @@
+// Test bodies that end the process, hang, write with the C and C++ standard streams or
+// interrupt their own run. Each suite starts with a passing test, so the output shows what
+// survives.
+#include "FunctionSuite.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+using quorun_test_modules::FunctionSuite;
+using quorunittesting::TestContext;
+using quorunittesting::TestFunction;
+
+void Passes(TestFunction&, TestContext&) {}
+
+void Exits(TestFunction&, TestContext&) {
+    std::exit(0);
+}
+
+void Hangs(TestFunction&, TestContext&) {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void PrintsWithStdio(TestFunction&, TestContext&) {
+    std::printf("printf from a body\n");
+}
+
+void PrintsWithCout(TestFunction&, TestContext&) {
+    std::cout << "cout from a body\n";
+}
+
+// A load from an unmapped page near address 0 (not null itself, which the undefined-behaviour
+// checks of a sanitizer build would catch first).
+void ReadsUnmappedMemory(TestFunction&, TestContext&) {
+    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{64});
+    QUORUN_CHECK(*nowhere == 0);
+}
+
+// Recurses until the stack overflows; the bound is never reached.
+int Recurse(volatile int inDepth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(inDepth);
+    if (inDepth < 0) {
+        return 0;
+    }
+    return Recurse(inDepth + 1) + frame[0];
+}
+
+void OverflowsTheStack(TestFunction&, TestContext&) {
+    QUORUN_CHECK(Recurse(0) != 0);
+}
+
+void RaisesBus(TestFunction&, TestContext&) {
+    std::raise(SIGBUS);
+}
+void RaisesFpe(TestFunction&, TestContext&) {
+    std::raise(SIGFPE);
+}
+void RaisesIll(TestFunction&, TestContext&) {
+    std::raise(SIGILL);
+}
+void Aborts(TestFunction&, TestContext&) {
+    std::abort();
+}
+
+void InterruptsOnce(TestFunction&, TestContext&) {
+    std::raise(SIGINT);
+}
+
+void InterruptsTwice(TestFunction&, TestContext&) {
+    std::raise(SIGINT);
+    std::raise(SIGINT);
+}
+
+quorunittesting::Test* MakeExit() {
+    return FunctionSuite("Exit", {{u"A1", &Passes}, {u"A2", &Exits}, {u"A3", &Passes}}).release();
+}
+
+quorunittesting::Test* MakeHang() {
+    return FunctionSuite("Hang", {{u"Before", &Passes}, {u"Forever", &Hangs}}).release();
+}
+
+quorunittesting::Test* MakePrint() {
+    return FunctionSuite("Print", {{u"Stdio", &PrintsWithStdio},
+                                   {u"Cout", &PrintsWithCout},
+                                   {u"Crash", &ReadsUnmappedMemory}})
+        .release();
+}
+
+quorunittesting::Test* MakeSignal() {
+    auto signal = std::make_unique<quorunittesting::TestSuite>("Signal");
+    const struct {
+        const char* name;
+        TestFunction::TestBody body;
+    } crashes[] = {{"Segv", &ReadsUnmappedMemory},
+                   {"Bus", &RaisesBus},
+                   {"Fpe", &RaisesFpe},
+                   {"Ill", &RaisesIll},
+                   {"Abort", &Aborts},
+                   {"Stack", &OverflowsTheStack}};
+    for (const auto& crash : crashes) {
+        signal->AddTest(FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));
+    }
+    return signal.release();
+}
+
+quorunittesting::Test* MakeInterrupt() {
+    auto interrupt = std::make_unique<quorunittesting::TestSuite>("Interrupt");
+    interrupt->AddTest(FunctionSuite(
+        "Once", {{u"Before", &Passes}, {u"Stops", &InterruptsOnce}, {u"After", &Passes}}));
+    interrupt->AddTest(FunctionSuite("Twice", {{u"Ends", &InterruptsTwice}, {u"After", &Passes}}));
+    return interrupt.release();
+}
+
+} // namespace
+
+QUORUN_REGISTER_TEST("Exit", &MakeExit);
+QUORUN_REGISTER_TEST("Hang", &MakeHang);
+QUORUN_REGISTER_TEST("Interrupt", &MakeInterrupt);
+QUORUN_REGISTER_TEST("Print", &MakePrint);
+QUORUN_REGISTER_TEST("Signal", &MakeSignal);
