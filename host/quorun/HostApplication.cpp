@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ConsoleSession.h"
+#include "DroppedRegistrations.h"
 #include "ExceptionText.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
@@ -13,8 +14,6 @@
 
 #include <quorunittesting/TestRegistry.h>
 #include <quorunittesting/host/ModuleSet.h>
-
-#include <vaziduze/Conversions.h>
 
 #include <cerrno>
 #include <clocale>
@@ -58,40 +57,6 @@ bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
     }
     return false;
 }
-
-std::string ToUTF8(const vaziduze::UTF16String& inText) {
-    const vaziduze::UTF8String bytes = vaziduze::utility::UTF16to8(inText);
-    return std::string(bytes.data(), bytes.size());
-}
-
-// Collects the names of the registrations the registry drops while it lives.
-class DroppedRegistrations {
-public:
-    DroppedRegistrations() noexcept
-        : previous(quorunittesting::TestRegistry::SetDroppedRegistrationHandler(&Record)) {}
-    ~DroppedRegistrations() {
-        quorunittesting::TestRegistry::SetDroppedRegistrationHandler(previous);
-        Names().clear();
-    }
-    DroppedRegistrations(const DroppedRegistrations&) = delete;
-    DroppedRegistrations& operator=(const DroppedRegistrations&) = delete;
-
-    // The names dropped since the last call.
-    std::vector<vaziduze::UTF16String> Take() const {
-        std::vector<vaziduze::UTF16String> taken;
-        taken.swap(Names());
-        return taken;
-    }
-
-private:
-    static std::vector<vaziduze::UTF16String>& Names() {
-        static std::vector<vaziduze::UTF16String> names;
-        return names;
-    }
-    static void Record(const vaziduze::UTF16String& inName) { Names().push_back(inName); }
-
-    quorunittesting::TestRegistry::DroppedRegistrationHandler previous;
-};
 
 // Marks the time spent waiting for a typed line, when an interrupt cancels the line.
 class PromptingReader : public LineReader {
@@ -285,22 +250,14 @@ bool HostApplication::LoadModules(const std::vector<std::string>& inFiles,
         try {
             const LoadingScope loading(file);
             inModules.Load(file);
-            ReportDropped(file, dropped.Take());
+            dropped.Report(file, err);
         } catch (const quorunittesting::host::ModuleError& inError) {
-            ReportDropped(file, dropped.Take());
+            dropped.Report(file, err);
             ReportFatal(ExceptionText(inError));
             return false;
         }
     }
     return true;
-}
-
-void HostApplication::ReportDropped(const std::string& inFile,
-                                    const std::vector<vaziduze::UTF16String>& inNames) {
-    for (const vaziduze::UTF16String& name : inNames) {
-        WriteDiagnostic(err, FromUTF8("module '" + inFile + "': its test '" + ToUTF8(name) +
-                                      "' is dropped: a test of that name is registered already"));
-    }
 }
 
 bool HostApplication::InstallTests(const CommandLine& inCommandLine) {

@@ -56,22 +56,38 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
 
 // Declared tests: one suite per suite name and module, its cases spread over the module's
 // sources in link order; a suite name that a module loaded before holds is dropped, and quorun
-// says which module's test it dropped.
+// says which module's test it dropped, whether the module was loaded from the arguments or by
+// the console's module.load.
 TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
-    const ProcessResult result =
+    const std::string spreadListing =
+        testsupport::JoinLines({"Installed tests (Spread):", "-------------------------",
+                                "Spread.One", "Spread.Two", "Spread.Three", ""});
+    const ProcessResult atStart =
         ChildProcess(host_files::Quorun({"--module", host_files::kMathModule, "--module",
                                          host_files::kSpreadModule, "test.list Spread",
                                          "test.list Math.Shadow"}))
             .Run();
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(atStart.out,
+              spreadListing + testsupport::JoinLines({"Installed tests (Math.Shadow):",
+                                                      "------------------------------", ""}));
+    EXPECT_EQ(atStart.err, testsupport::JoinLines({"quorun: module '" + host_files::kSpreadModule +
+                                                   "': its test 'Math' is dropped: a test of "
+                                                   "that name is registered already"}));
+    EXPECT_EQ(atStart.ExitCode(), 0);
+
+    const ProcessResult byCommand =
+        ChildProcess(
+            host_files::Quorun({"--module", host_files::kSpreadModule,
+                                "module.load " + host_files::kMathModule, "test.list Math"}))
+            .Run();
+    EXPECT_EQ(byCommand.out,
               testsupport::JoinLines(
-                  {"Installed tests (Spread):", "-------------------------", "Spread.One",
-                   "Spread.Two", "Spread.Three", "",
-                   "Installed tests (Math.Shadow):", "------------------------------", ""}));
-    EXPECT_EQ(result.err, testsupport::JoinLines({"quorun: module '" + host_files::kSpreadModule +
-                                                  "': its test 'Math' is dropped: a test of that "
-                                                  "name is registered already"}));
-    EXPECT_EQ(result.ExitCode(), 0);
+                  {"Loaded module '" + host_files::kMathModule + "' (2 test(s)).",
+                   "Installed tests (Math):", "-----------------------", "Math.Shadow", ""}));
+    EXPECT_EQ(byCommand.err, testsupport::JoinLines({"quorun: module '" + host_files::kMathModule +
+                                                     "': its test 'Math' is dropped: a test of "
+                                                     "that name is registered already"}));
+    EXPECT_EQ(byCommand.ExitCode(), 0);
 }
 
 // The line of the failing check in the example's source.
