@@ -138,7 +138,7 @@ parser.add_argument("--report", default=None)
 parser.add_argument("--no-compile", action="store_true")
 parser.add_argument("--baseline", default=None,
                     help="another build of this library (bench enabled) to measure as 'before'")
-parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,gtest,doctest,catch2,floor,before,bare)")
+parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,junit,gtest,doctest,catch2,floor,before,bare)")
 args = parser.parse_args()
 args.build = os.path.abspath(args.build)
 
@@ -146,7 +146,7 @@ workdir = tempfile.mkdtemp(prefix="quorun-bench-", dir=os.path.join(args.build, 
 quorun = host()
 replay = binary("bench", "quorun_replay")
 MEASURE = binary("bench", "quorun_measure")
-wanted = set((args.only or "quorun,gtest,doctest,catch2,floor,before,bare").split(","))
+wanted = set((args.only or "quorun,junit,gtest,doctest,catch2,floor,before,bare").split(","))
 if args.baseline is None:
     wanted.discard("before")
 
@@ -174,6 +174,9 @@ for size in args.sizes:
     for sink in ("null", "file"):
         candidates = [
             ("quorun", run_argv),
+            # The same run writing its JUnit report to a file beside the trace.
+            ("junit", [quorun, "--module", module, "--junit", os.path.join(workdir, "report-%d.xml" % size),
+                       "test.run"]),
             ("before", baseline_argv(size, "test.run") if args.baseline else None),
             ("gtest", [binary("bench", "bench_gtest_%d" % size)]),
             ("doctest", [binary("bench", "bench_doctest_%d" % size)]),
@@ -242,6 +245,13 @@ if {"quorun", "floor", "bare"} <= wanted:
                            % (largest, kind, "/dev/null" if sink == "null" else "a file", floor * 1e3,
                               target, target * floor * 1e3, bare * 1e3, (floor + bare) * 1e3,
                               (floor + bare) / floor, mine * 1e3, mine / (floor + bare)))
+if {"quorun", "junit"} <= wanted:
+    for sink in ("null", "file"):
+        mine = median(by_key[("run", largest, sink, "quorun")].seconds)
+        junit = median(by_key[("run", largest, sink, "junit")].seconds)
+        summary.append("N=%d, run to %s: with --junit to a file %.1f ms, without %.1f ms: %.2f x (target 1.5 x)"
+                       % (largest, "/dev/null" if sink == "null" else "a file", junit * 1e3, mine * 1e3,
+                          junit / mine))
 if not args.no_compile:
     compiled = compile_times(args.runs, os.environ.get("CXX", "g++"))
     summary.append("compile time of 100 trivial tests at -O0 (median of %d): " % args.runs + ", ".join(

@@ -47,6 +47,7 @@ set(QUORUN_LIBRARY_SOURCES
   TestDriver.cpp
   TestError.cpp
   TestFailure.cpp
+  TestFilter.cpp
   TestFunction.cpp
   TestLister.cpp
   TestLog.cpp

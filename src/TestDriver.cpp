@@ -134,6 +134,14 @@ RunOutcome TestDriver::LastRunOutcome() const noexcept {
     return lastRun;
 }
 
+void TestDriver::SetFilter(TestFilter* inFilter) noexcept {
+    filter = inFilter;
+}
+
+TestFilter* TestDriver::Filter() const noexcept {
+    return filter;
+}
+
 class TestDriver::TraversalScope {
 public:
     explicit TraversalScope(TestDriver& inDriver) : driver(inDriver) {
@@ -163,7 +171,7 @@ void TestDriver::List(const UTF16String& inPath) {
     WriteHeading(kInstalledTests, inPath, context.TraceOut());
     context.Specify(inPath);
     {
-        TestLister lister(context);
+        TestLister lister(context, filter);
         rootSuite.Accept(lister);
     }
     context.TraceOut() << core::EndLine;
@@ -179,7 +187,7 @@ void TestDriver::Run(const UTF16String& inPath) {
     context.Specify(inPath);
     context.SetVerbose(true);
     {
-        TestRunner runner(context);
+        TestRunner runner(context, filter);
         rootSuite.Accept(runner);
         context.TraceOut() << core::EndLine;
         context.Summary();

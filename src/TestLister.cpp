@@ -4,7 +4,8 @@
 
 namespace quorunittesting {
 
-TestLister::TestLister(TestContext& inContext) : context(inContext) {}
+TestLister::TestLister(TestContext& inContext, TestFilter* inFilter)
+    : context(inContext), filter(inFilter) {}
 
 TestLister::~TestLister() = default;
 
@@ -20,7 +21,8 @@ bool TestLister::LeaveSuite(TestSuite& inTestSuite) {
 
 bool TestLister::VisitTestCase(TestCaseBase& inTestCase) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (context.IncludesTest(qualifiedPath)) {
+    if (context.IncludesTest(qualifiedPath) &&
+        (filter == nullptr || filter->Accepts(qualifiedPath))) {
         context.TraceOut() << PathBelowRootView() << inTestCase.NameReference() << core::EndLine;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "TestQualifier.h"
 
 #include "quorunittesting/TestContext.h"
+#include "quorunittesting/TestFilter.h"
 
 namespace quorunittesting {
 
@@ -10,8 +11,9 @@ namespace quorunittesting {
 // and the test's name. It always walks the whole tree and runs nothing.
 class TestLister : public TestQualifier {
 public:
-    // inContext is not owned and must outlive the lister.
-    explicit TestLister(TestContext& inContext);
+    // inContext is not owned and must outlive the lister; so must inFilter, when not null, which
+    // selects among the cases the context includes.
+    explicit TestLister(TestContext& inContext, TestFilter* inFilter = nullptr);
     ~TestLister() override;
 
     bool EnterSuite(TestSuite& inTestSuite) override;
@@ -20,6 +22,7 @@ public:
 
 private:
     TestContext& context;
+    TestFilter* filter; // not owned; may be null
     UTF16String qualifiedPath;
 };
 

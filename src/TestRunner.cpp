@@ -12,7 +12,8 @@ namespace {
 const UTF16String kUnknownError(trace::kUnknownError);
 } // namespace
 
-TestRunner::TestRunner(TestContext& inContext) : context(inContext) {}
+TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter)
+    : context(inContext), filter(inFilter) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -28,7 +29,8 @@ bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
 
 bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (context.IncludesTest(qualifiedPath)) {
+    if (context.IncludesTest(qualifiedPath) &&
+        (filter == nullptr || filter->Accepts(qualifiedPath))) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }

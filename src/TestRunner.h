@@ -5,6 +5,7 @@
 
 #include "quorunittesting/RunObserver.h"
 #include "quorunittesting/TestContext.h"
+#include "quorunittesting/TestFilter.h"
 
 #include <cstddef>
 
@@ -15,8 +16,9 @@ namespace quorunittesting {
 // TestFailure lets the run go on; a TestError or any other exception stops it.
 class TestRunner : public TestQualifier {
 public:
-    // inContext is not owned and must outlive the runner.
-    explicit TestRunner(TestContext& inContext);
+    // inContext is not owned and must outlive the runner; so must inFilter, when not null, which
+    // selects among the cases the context includes.
+    explicit TestRunner(TestContext& inContext, TestFilter* inFilter = nullptr);
     ~TestRunner() override;
 
     bool EnterSuite(TestSuite& inTestSuite) override;
@@ -35,6 +37,7 @@ private:
 
     TestLogTable logs;
     TestContext& context;
+    TestFilter* filter;        // not owned; may be null
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
     UTF16String announcement;  // likewise
 };

@@ -10,6 +10,8 @@ namespace {
 
 const char kModuleOption[] = "--module";
 const char kModuleOptionWithValue[] = "--module=";
+const char kJUnitOption[] = "--junit";
+const char kJUnitOptionWithValue[] = "--junit=";
 const char kTimeoutOption[] = "--timeout";
 const char kTimeoutOptionWithValue[] = "--timeout=";
 const char kHelpOption[] = "--help";
@@ -90,11 +92,25 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         hasTimeout = true;
         return inIndex;
     }
+    if (std::strcmp(option, kJUnitOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount || inArguments[inIndex + 1][0] == '\0') {
+            throw UsageError("--junit needs a FILE");
+        }
+        junitFile = inArguments[inIndex + 1];
+        return inIndex + 1;
+    }
+    if (StartsWith(option, kJUnitOptionWithValue)) {
+        junitFile = option + std::strlen(kJUnitOptionWithValue);
+        if (junitFile.empty()) {
+            throw UsageError("--junit needs a FILE");
+        }
+        return inIndex;
+    }
     throw UsageError(std::string("unknown option '") + option + "'");
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [--timeout SECONDS] [LINE]...\n"
+    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -102,6 +118,8 @@ const char* CommandLine::UsageText() noexcept {
            "\n"
            "Options:\n"
            "    --module FILE      load the test module FILE (a shared object); may be repeated\n"
+           "    --junit FILE       write a JUnit XML report of every test case run to FILE (also\n"
+           "                       XML_OUTPUT_FILE)\n"
            "    --timeout SECONDS  end the process when one test case runs longer (status 124;\n"
            "                       also QUORUN_TIMEOUT); no limit by default\n"
            "    --help             show this text\n"
@@ -110,6 +128,8 @@ const char* CommandLine::UsageText() noexcept {
            "Console lines:\n"
            "    test.list <test path>   list the tests at and below the path\n"
            "    test.run <test path>    run the tests at and below the path\n"
+           "    test.cases <test path>  list the case path of every test at and below the path\n"
+           "    test.case <case path>   run exactly the test cases with the case path\n"
            "    help                    list the console commands with their help texts\n"
            "    exit                    end the session\n"
            "\n"

@@ -5,7 +5,8 @@
 
 namespace quorun {
 
-// The arguments of quorun: `quorun [--module FILE]... [LINE]...`. Options may stand anywhere
+// The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
+// [LINE]...`. Options may stand anywhere
 // before a "--"; every argument after "--" is a console line, even one that starts with "-".
 // A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
@@ -19,6 +20,8 @@ public:
     bool WantsHelp() const noexcept { return wantsHelp; }
     const std::vector<std::string>& ModuleFiles() const noexcept { return moduleFiles; }
     const std::vector<std::string>& ConsoleLines() const noexcept { return consoleLines; }
+    // The report file of --junit; empty without one.
+    const std::string& JUnitFile() const noexcept { return junitFile; }
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
@@ -36,6 +39,7 @@ private:
     unsigned timeoutSeconds = 0;
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
+    std::string junitFile;
 };
 
 } // namespace quorun

@@ -1,8 +1,11 @@
 #include "ConsoleSession.h"
 
+#include "CaseCollector.h"
+#include "CasePath.h"
 #include "ExceptionText.h"
 #include "LineOutput.h"
 #include "RunMonitor.h"
+#include "RunScope.h"
 
 #include <quorunittesting/TestDriver.h>
 
@@ -23,6 +26,9 @@ const UTF16String kExitName = u"exit";
 const UTF16String kHelpName = u"help";
 const UTF16String kRunName = u"test.run";
 const UTF16String kListName = u"test.list";
+const UTF16String kCaseName = u"test.case";
+const UTF16String kCasesName = u"test.cases";
+const UTF16String kRootPrefix = u"root.";
 const std::size_t kLongestShownName = 64;
 
 bool IsBlank(char16_t inUnit) {
@@ -35,6 +41,11 @@ std::vector<CommandInfo> AllCommands() {
     commands.push_back(CommandInfo{kExitName, u"exit - ends the console session."});
     commands.push_back(
         CommandInfo{kHelpName, u"help - lists the console commands with their help texts."});
+    commands.push_back(CommandInfo{kCaseName, u"test.case <case path> - runs exactly the test "
+                                              u"cases with the path, none that only begin with "
+                                              u"it."});
+    commands.push_back(CommandInfo{kCasesName, u"test.cases <test path> - lists the case path of "
+                                               u"every test at and below the path, one a line."});
     std::sort(commands.begin(), commands.end(),
               [](const CommandInfo& inLeft, const CommandInfo& inRight) {
                   return inLeft.name < inRight.name;
@@ -46,8 +57,10 @@ std::vector<CommandInfo> AllCommands() {
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
                                vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
-                               RunMonitor& inMonitor)
-    : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor) {}
+                               RunMonitor& inMonitor, CaseSelection& inSelection,
+                               quorunittesting::host::JUnitReport* inReport)
+    : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
+      selection(inSelection), report(inReport) {}
 
 void ConsoleSession::RecordInterrupt() {
     if (monitor.TakeInterrupt()) {
@@ -71,6 +84,10 @@ ConsoleSession::Next ConsoleSession::Execute(const std::string& inUTF8Line) {
     }
     if (name == kHelpName) {
         WriteHelp();
+    } else if (name == kCaseName) {
+        RunCase(ArgumentText(line));
+    } else if (name == kCasesName) {
+        ListCases(ArgumentText(line));
     } else {
         ExecuteCommand(line, name);
     }
@@ -81,6 +98,12 @@ UTF16String ConsoleSession::CommandName(const UTF16String& inLine) {
     const auto start = std::find_if_not(inLine.begin(), inLine.end(), IsBlank);
     const auto end = std::find_if(start, inLine.end(), IsBlank);
     return UTF16String(start, end);
+}
+
+UTF16String ConsoleSession::ArgumentText(const UTF16String& inLine) {
+    const auto start = std::find_if_not(inLine.begin(), inLine.end(), IsBlank);
+    const auto nameEnd = std::find_if(start, inLine.end(), IsBlank);
+    return UTF16String(std::find_if_not(nameEnd, inLine.end(), IsBlank), inLine.end());
 }
 
 UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
@@ -116,7 +139,13 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
 }
 
 bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
-    if (inName == kRunName || inName == kListName) {
+    if (inName == kRunName) {
+        const TraversalScope traversal(monitor);
+        selection.BeginRun();
+        const RunScope scope(selection, report);
+        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+    }
+    if (inName == kListName) {
         const TraversalScope traversal(monitor);
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
@@ -132,9 +161,65 @@ void ConsoleSession::RecordRunOutcome() {
     if (outcome.failedCount > 0) {
         status.Record(ExitStatus::kTestsFailed);
     }
-    if (outcome.runCount == 0) {
+    // Judged on the selection before sharding: an empty shard of a selection is a pass.
+    if (selection.SelectedCount() == 0) {
         status.Record(ExitStatus::kNothingSelected);
     }
+}
+
+template <typename Action>
+bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
+    FlushStandardStreams();
+    bool completed = false;
+    try {
+        inAction();
+        completed = true;
+    } catch (...) {
+        ReportError(u"error in command '" + ShownName(inName) + u"': " +
+                    FromUTF8(CurrentExceptionText()));
+    }
+    FlushStandardStreams();
+    reply.flush();
+    RecordInterrupt();
+    return completed;
+}
+
+void ConsoleSession::RunCase(const UTF16String& inArguments) {
+    const bool completed = Guarded(kCaseName, [&] {
+        const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
+        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+        driver->Context().SetTraceOut(reply);
+        const TraversalScope traversal(monitor);
+        selection.BeginExactRun(path);
+        const RunScope scope(selection, report);
+        driver->Run(path);
+    });
+    if (completed) {
+        RecordRunOutcome();
+    }
+}
+
+void ConsoleSession::ListCases(const UTF16String& inArguments) {
+    CaseCollector collector;
+    Guarded(kCasesName, [&] {
+        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+        vaziduze::oUTF16StringStream listing;
+        driver->Context().SetTraceOut(listing);
+        try {
+            const TraversalScope traversal(monitor);
+            driver->SetFilter(&collector);
+            driver->List(inArguments);
+        } catch (...) {
+            driver->SetFilter(nullptr);
+            driver->Context().SetTraceOut(reply);
+            throw;
+        }
+        driver->SetFilter(nullptr);
+        driver->Context().SetTraceOut(reply);
+        for (const UTF16String& path : collector.Paths()) {
+            WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));
+        }
+    });
 }
 
 void ConsoleSession::WriteHelp() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CaseSelection.h"
 #include "ExitStatus.h"
+
+#include <quorunittesting/host/JUnitReport.h>
 
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
@@ -11,17 +14,21 @@ namespace quorun {
 
 class RunMonitor;
 
-// Executes console lines: the built-in lines "help" and "exit", and every command registered
-// with the console. Whatever a line holds, the session reports it and stays usable: an unknown
-// command or an error escaping a command gets one line on the error stream and records a host
-// error; a "test.run" that ran a failing test records failed tests.
+// Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
+// every command registered with the console. Whatever a line holds, the session reports it and
+// stays usable: an unknown command or an error escaping a command gets one line on the error
+// stream and records a host error; a run that ran a failing test records failed tests, one that
+// selected nothing records that. Runs ("test.run", "test.case") go through the session's case
+// selection, which adds the exact path and the shard; listings show every selected case.
 class ConsoleSession {
 public:
     enum class Next { Continue, Exit };
 
-    // None of the four is owned; all must outlive the session.
+    // None of the six is owned; all must outlive the session. inReport, when not null, is told
+    // where every run begins and ends.
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
-                   ExitStatus& inStatus, RunMonitor& inMonitor);
+                   ExitStatus& inStatus, RunMonitor& inMonitor, CaseSelection& inSelection,
+                   quorunittesting::host::JUnitReport* inReport = nullptr);
 
     // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
     // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
@@ -34,12 +41,21 @@ public:
 private:
     // The command name of a line: from the first non-blank unit to the next blank.
     static vaziduze::UTF16String CommandName(const vaziduze::UTF16String& inLine);
+    // The argument text of a line: after the command name and the blanks behind it.
+    static vaziduze::UTF16String ArgumentText(const vaziduze::UTF16String& inLine);
     // The name as an error message shows it: very long names are cut short.
     static vaziduze::UTF16String ShownName(const vaziduze::UTF16String& inName);
 
     void ExecuteCommand(const vaziduze::UTF16String& inLine, const vaziduze::UTF16String& inName);
     // Executes the command; a listing or run is marked as in progress while it lasts.
     bool ExecuteObserved(const vaziduze::UTF16String& inLine, const vaziduze::UTF16String& inName);
+    // Runs inAction; an exception escaping it is reported as an error in command inName.
+    // Returns false when one did.
+    template <typename Action> bool Guarded(const vaziduze::UTF16String& inName, Action inAction);
+    // "test.case <case path>": runs exactly the cases with that path below the root.
+    void RunCase(const vaziduze::UTF16String& inArguments);
+    // "test.cases <test path>": lists the selected cases, one case path a line.
+    void ListCases(const vaziduze::UTF16String& inArguments);
     void RecordRunOutcome();
     // Records an interrupted run when an interrupt came during the last command.
     void RecordInterrupt();
@@ -50,6 +66,8 @@ private:
     vaziduze::UTF16OutputStream& errors;
     ExitStatus& status;
     RunMonitor& monitor;
+    CaseSelection& selection;
+    quorunittesting::host::JUnitReport* report;
 };
 
 } // namespace quorun

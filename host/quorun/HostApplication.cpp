@@ -1,5 +1,6 @@
 #include "HostApplication.h"
 
+#include "CaseSelection.h"
 #include "CommandLine.h"
 #include "ConsoleSession.h"
 #include "DroppedRegistrations.h"
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,7 +224,59 @@ bool HostApplication::ReportLostOutput() {
 }
 
 int HostApplication::RunSession(const CommandLine& inCommandLine, const char* inProgramName) {
+    ShardSettings shards;
+    try {
+        shards = ShardSettings::FromEnvironment();
+    } catch (const UsageError& inError) {
+        ReportFatal(inError.what());
+        return ExitStatus::kHostError;
+    }
+    CaseSelection selection(shards);
     RunMonitor monitor(TimeoutSeconds(inCommandLine));
+    std::unique_ptr<quorunittesting::host::JUnitReport> report;
+    if (!OpenReport(inCommandLine, report)) {
+        return ExitStatus::kHostError;
+    }
+    // The monitor tells the report of every test case and finishes it from its signal, exit
+    // and timeout paths.
+    monitor.SetReport(report.get());
+    const int code = RunConsole(inCommandLine, inProgramName, selection, monitor, report.get());
+    monitor.SetReport(nullptr);
+    if (report) {
+        report->Finish();
+        if (report->FirstError() != 0) {
+            ReportFatal("cannot write the report '" + report->Path() +
+                        "': " + std::strerror(report->FirstError()));
+            status.Record(ExitStatus::kHostError);
+            return status.Code();
+        }
+    }
+    return code;
+}
+
+bool HostApplication::OpenReport(const CommandLine& inCommandLine,
+                                 std::unique_ptr<quorunittesting::host::JUnitReport>& outReport) {
+    std::string file = inCommandLine.JUnitFile();
+    if (file.empty()) {
+        // Build systems that run a test program name its report file here.
+        const char* fromEnvironment = std::getenv("XML_OUTPUT_FILE");
+        file = fromEnvironment != nullptr ? fromEnvironment : "";
+    }
+    if (file.empty()) {
+        return true;
+    }
+    try {
+        outReport = std::make_unique<quorunittesting::host::JUnitReport>(file);
+        return true;
+    } catch (const std::exception& inError) {
+        ReportFatal(inError.what());
+    }
+    return false;
+}
+
+int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
+                                CaseSelection& inSelection, RunMonitor& inMonitor,
+                                quorunittesting::host::JUnitReport* inReport) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded.
     quorunittesting::host::ModuleSet modules;
@@ -230,9 +285,9 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
-    monitor.Install();
+    inMonitor.Install();
 
-    ConsoleSession session(out, err, status, monitor);
+    ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {

@@ -2,8 +2,11 @@
 
 #include "ExitStatus.h"
 
+#include <quorunittesting/host/JUnitReport.h>
+
 #include <vaziduze/Streams.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@ class ModuleSet;
 
 namespace quorun {
 
+class CaseSelection;
+class RunMonitor;
 class CommandLine;
 class ConsoleSession;
 
@@ -32,6 +37,14 @@ public:
 private:
     int RunCommandLine(int inArgumentCount, const char* const* inArguments);
     int RunSession(const CommandLine& inCommandLine, const char* inProgramName);
+    // Opens the report of --junit FILE or XML_OUTPUT_FILE, if any; false, after one diagnostic
+    // line, when it cannot be written.
+    bool OpenReport(const CommandLine& inCommandLine,
+                    std::unique_ptr<quorunittesting::host::JUnitReport>& outReport);
+    // Loads the modules and executes the console lines; returns the exit status.
+    int RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
+                   CaseSelection& inSelection, RunMonitor& inMonitor,
+                   quorunittesting::host::JUnitReport* inReport);
     // Loads each module; false, after one diagnostic line naming the file, when one does not
     // load or its initialiser throws.
     bool LoadModules(const std::vector<std::string>& inFiles,

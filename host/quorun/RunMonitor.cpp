@@ -48,6 +48,34 @@ struct MonitorState {
 
 MonitorState state;
 
+// The session's report, read by the handlers; exchanged for null by the one that finishes it.
+std::atomic<quorunittesting::host::JUnitReport*> report{nullptr};
+
+// Finishes the report, if there is one, with the running test (if any) as an error.
+void AbortReport(const char* inType, const char* inMessage) noexcept {
+    if (quorunittesting::host::JUnitReport* open = report.exchange(nullptr)) {
+        open->Abort(inType, inMessage);
+    }
+}
+
+// Finishes the report with the running test as one that exceeded the timeout.
+void AbortReportOnTimeout() noexcept {
+    char message[64] = "the test exceeded the timeout of ";
+    std::size_t length = std::strlen(message);
+    char digits[12];
+    std::size_t count = 0;
+    for (unsigned seconds = state.timeoutSeconds; count == 0 || seconds != 0; seconds /= 10) {
+        digits[count++] = static_cast<char>('0' + seconds % 10);
+    }
+    while (count > 0) {
+        message[length++] = digits[--count];
+    }
+    message[length++] = ' ';
+    message[length++] = 's';
+    message[length] = '\0';
+    AbortReport("timeout", message);
+}
+
 void Fence() noexcept {
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
@@ -151,6 +179,7 @@ private:
 // listing or run is in progress came from a test body (or code it called) and is reported
 // as such, with everything written so far delivered first.
 void OnExit() {
+    AbortReport("exit", "the process exited while the test was running");
     if (state.commandRunning == 0) {
         return;
     }
@@ -187,11 +216,14 @@ const FatalSignal kFatalSignals[] = {
 // have without the handler (the disposition was reset when the handler was entered).
 void OnFatalSignal(int inSignal) {
     SignalSafeLine line;
+    const char* name = "a fatal signal";
     for (const FatalSignal& fatal : kFatalSignals) {
         if (fatal.number == inSignal) {
-            line.Append(fatal.name);
+            name = fatal.name;
         }
     }
+    line.Append(name);
+    AbortReport("signal", name);
     if (state.testRunning != 0) {
         line.Append(" while ");
         line.AppendRunningPath();
@@ -207,6 +239,7 @@ void OnTimeout(int) {
     if (state.testRunning == 0) {
         return;
     }
+    AbortReportOnTimeout();
     SignalSafeLine line;
     line.AppendRunningPath();
     line.Append(" exceeded ");
@@ -272,6 +305,7 @@ void StartWatchdog() {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (state.testRunning != 0 && NowMilliseconds() - testStart.load() > limit) {
+                AbortReportOnTimeout();
                 SignalSafeLine line;
                 line.AppendRunningPath();
                 line.Append(" exceeded ");
@@ -346,7 +380,15 @@ void RunMonitor::Install() {
 #endif
 }
 
+void RunMonitor::SetReport(quorunittesting::host::JUnitReport* inReport) noexcept {
+    report.store(inReport);
+}
+
 void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
+    // The report first: when the body ends the process, its record is ready.
+    if (quorunittesting::host::JUnitReport* open = report.load()) {
+        open->TestCaseStarted(inQualifiedPath);
+    }
     state.testRunning = 0;
     Fence();
     const std::size_t length =
@@ -366,13 +408,16 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
 #endif
 }
 
-void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult&) {
+void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
 #if !defined(_WIN32)
     if (state.timeoutSeconds != 0) {
         ArmTimer(0);
     }
 #endif
     state.testRunning = 0;
+    if (quorunittesting::host::JUnitReport* open = report.load()) {
+        open->TestCaseEnded(inResult);
+    }
     // What the body wrote comes before its log.
     FlushStandardStreams();
     if (state.interrupted != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <quorunittesting/RunObserver.h>
+#include <quorunittesting/host/JUnitReport.h>
 
 namespace quorun {
 
@@ -9,7 +10,8 @@ namespace quorun {
 // timeout, an interrupt (Ctrl-C). It keeps the running test's path ready for a signal handler,
 // flushes what a test body wrote with the C or C++ standard streams after the body (before the
 // test's log, so that it survives a later crash), and stops the run after the current test
-// when an interrupt came.
+// when an interrupt came. It passes every test case on to the session's JUnit report, and
+// finishes the report from those paths before the process ends.
 //
 // One per process: the handlers it installs are process-wide.
 class RunMonitor : public quorunittesting::RunObserver {
@@ -22,6 +24,10 @@ public:
 
     // Installs the signal and exit handlers.
     void Install();
+
+    // The report told of every test case and finished when the process ends under a test
+    // (null: none). Not owned; clear it before the report goes.
+    void SetReport(quorunittesting::host::JUnitReport* inReport) noexcept;
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;

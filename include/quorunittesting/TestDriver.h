@@ -3,6 +3,7 @@
 #include "quorunittesting/Export.h"
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestContext.h"
+#include "quorunittesting/TestFilter.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,11 @@ public:
     QUORUNITTESTING_API void Run(const UTF16String& inPath);
     // The counts of the last Run that completed, read after its reset.
     QUORUNITTESTING_API RunOutcome LastRunOutcome() const noexcept;
+    // Sets the host's filter, applied after the context's selection in every later listing and
+    // run (null: none, the default). Not owned; it must outlive its use or be cleared first. A
+    // Reset of the context keeps it.
+    QUORUNITTESTING_API void SetFilter(TestFilter* inFilter) noexcept;
+    QUORUNITTESTING_API TestFilter* Filter() const noexcept;
 
     // The members below serve the library itself and are not exported.
 
@@ -81,6 +87,7 @@ private:
     TestSuite rootSuite;
     TestContext context;
     RunOutcome lastRun;
+    TestFilter* filter = nullptr; // not owned
     std::uint64_t generation;
     // True from the start of a listing or run until it finishes without an exception.
     bool traversalUnfinished = false;

@@ -7,6 +7,7 @@
 #include "quorunittesting/TestContext.h"
 #include "quorunittesting/TestDriver.h"
 #include "quorunittesting/TestFailure.h"
+#include "quorunittesting/TestFilter.h"
 #include "quorunittesting/TestMacros.h"
 #include "quorunittesting/TestRegistry.h"
 

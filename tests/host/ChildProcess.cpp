@@ -100,6 +100,11 @@ ProcessResult ChildProcess::Run() {
     return result;
 }
 
+ChildProcess& ChildProcess::Environment(std::string inName, std::string inValue) {
+    environment.push_back(inName + "=" + inValue);
+    return *this;
+}
+
 void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -116,6 +121,10 @@ void ChildProcess::StartChild(int inInput, int inOutput, int inError) {
         dup2(inError, STDERR_FILENO);
         if (setup) {
             setup();
+        }
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
         execv(argv[0], argv.data());
         _exit(127);

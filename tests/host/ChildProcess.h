@@ -15,6 +15,8 @@ public:
 
     // Written to the child's standard input, which is then closed. Empty by default.
     ChildProcess& Input(std::string inInput);
+    // Sets the variable inName to inValue in the child's environment, beside the parent's.
+    ChildProcess& Environment(std::string inName, std::string inValue);
     // Sends standard output to a new file at inPath instead of a pipe; Run reads it back.
     ChildProcess& OutputToFile(std::string inPath);
 
@@ -30,6 +32,7 @@ private:
     void Exchange(int inInput, int inOutput, int inError, ProcessResult& outResult);
 
     std::vector<std::string> arguments;
+    std::vector<std::string> environment; // "NAME=value"
     std::string input;
     std::string outputFile;
     std::function<void()> setup;

@@ -45,6 +45,7 @@ const StatusCase kStatusCases[] = {
     {"ModuleOptionWithEqualsSign", {"--module=" + kMathModule, "test.run Math"}, 0, ""},
     {"NoModuleAndNoInput", {}, 0, ""},
     {"RunSelectingNothing", {"--module", kFailingModule, "test.run Nothing"}, 3, ""},
+    {"CaseThatIsGone", {"--module", kMathModule, "test.case Math.Integers"}, 3, ""},
     {"ModuleRegisteringNothing", {"--module", host_files::kEmptyModule, "test.run"}, 3, ""},
     {"FailedRunWinsOverOneSelectingNothing",
      {"--module", kFailingModule, "test.run Nothing", "test.run Failing"},
@@ -183,7 +184,8 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
 TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
     EXPECT_EQ(
-        result.out.rfind("Usage: quorun [--module FILE]... [--timeout SECONDS] [LINE]...\r\n", 0),
+        result.out.rfind(
+            "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [LINE]...\r\n", 0),
         0u)
         << result.out;
     EXPECT_EQ(result.err, "");

@@ -38,6 +38,36 @@ foreach(binary IN LISTS installed_binaries)
     endif()
   endforeach()
 endforeach()
+# A module built without CMake: the flags of the installed quorunittesting.pc and one plain
+# compiler line, loaded by the installed quorun.
+if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe")
+  find_program(pkg_config pkg-config)
+  if(NOT pkg_config)
+    message(FATAL_ERROR "pkg-config is missing (Debian package pkg-config, see scripts/bootstrap)")
+  endif()
+  file(GLOB_RECURSE pc_file ${prefix}/*/quorunittesting.pc)
+  if(NOT pc_file)
+    message(FATAL_ERROR "quorunittesting.pc is not installed under ${prefix}")
+  endif()
+  get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir}
+                          ${pkg_config} --cflags --libs quorunittesting
+                  OUTPUT_VARIABLE pc_flags RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "pkg-config --cflags --libs quorunittesting failed: ${result}")
+  endif()
+  separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+  separate_arguments(plain_flags UNIX_COMMAND "${CXX_FLAGS}")
+  set(pc_module ${WORK_DIR}/pkgconfig_tests.so)
+  run("building a module with pkg-config" ${CXX_COMPILER} -shared -fPIC ${plain_flags}
+      ${CONSUMER_SOURCE_DIR}/ConsumerTests.cpp ${pc_flags} -o ${pc_module})
+  execute_process(COMMAND ${prefix}/bin/quorun --module ${pc_module} "test.case Consumer.Passes"
+                  OUTPUT_VARIABLE pc_output RESULT_VARIABLE result)
+  message(STATUS "${pc_output}")
+  if(NOT result EQUAL 0 OR NOT pc_output MATCHES "1 test\\(s\\) were run")
+    message(FATAL_ERROR "the module built with pkg-config did not run its case: ${result}")
+  endif()
+endif()
 
 set(configure_arguments
   -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
@@ -81,3 +111,62 @@ if(CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe")
   file(COPY ${dlls} DESTINATION ${consumer_dir})
 endif()
 run("running the consumer" ${CROSSCOMPILING_EMULATOR} ${consumer})
+
+# The discovered tests: each case of consumer_tests is one test that passes or fails on its own,
+# and the module that does not load is one failing test.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure
+                WORKING_DIRECTORY ${consumer_build} RESULT_VARIABLE ctest_result
+                OUTPUT_VARIABLE ctest_output ERROR_VARIABLE ctest_output)
+message(STATUS "ctest of the consumer:\n${ctest_output}")
+if(ctest_result EQUAL 0)
+  message(FATAL_ERROR "ctest of the consumer passed, although two of its tests must fail")
+endif()
+
+# Names are kept one a line, not in CMake lists, since they hold ";" and "[".
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1
+                WORKING_DIRECTORY ${consumer_build} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only failed: ${result}")
+endif()
+string(JSON test_count LENGTH "${listing}" tests)
+set(names "")
+set(unlabelled "")
+math(EXPR last "${test_count} - 1")
+foreach(index RANGE ${last})
+  string(JSON name GET "${listing}" tests ${index} name)
+  string(APPEND names "${name}\n")
+  string(JSON labels ERROR_VARIABLE no_labels GET "${listing}" tests ${index} properties)
+  if(NOT labels MATCHES "\"consumer\"" AND name MATCHES "^consumer\\.Consumer")
+    string(APPEND unlabelled "${name}\n")
+  endif()
+endforeach()
+string(CONCAT expected_names
+  "consumer.Consumer.Passes\n"
+  "consumer.Consumer.PassesNot\n"
+  "consumer.Consumer.semi;colon\n"
+  "consumer.Consumer.[brackets]\n"
+  "consumer.Consumer.back\\\\slash\n"
+  "consumer.Consumer.two words\n"
+  "consumer.Consumer.line\\x0Abreak\n")
+set(expected_failed "consumer.Consumer.PassesNot\n")
+if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe")
+  string(APPEND expected_names "consumer.consumer_unloadable_NOT_LOADED\n")
+  string(APPEND expected_failed "consumer.consumer_unloadable_NOT_LOADED\n")
+endif()
+if(NOT names STREQUAL expected_names)
+  message(FATAL_ERROR "the consumer's tests are\n${names}instead of\n${expected_names}")
+endif()
+if(NOT unlabelled STREQUAL "")
+  message(FATAL_ERROR "tests without the label of PROPERTIES:\n${unlabelled}")
+endif()
+
+# LastTestsFailed.log: "NUMBER:NAME" a line.
+file(READ ${consumer_build}/Testing/Temporary/LastTestsFailed.log failed_log)
+string(REGEX REPLACE "(^|\n)[0-9]+:" "\\1" failed "${failed_log}")
+if(NOT failed STREQUAL expected_failed)
+  message(FATAL_ERROR "the failed tests are\n${failed}instead of\n${expected_failed}")
+endif()
+if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND
+   NOT ctest_output MATCHES "undefined symbol: quorun_consumer_function_nobody_defines")
+  message(FATAL_ERROR "the failing test of the module that does not load does not say why")
+endif()

@@ -56,6 +56,9 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestDriver::List(",
     "quorunittesting::TestDriver::Run(",
     "quorunittesting::TestDriver::LastRunOutcome() const",
+    "quorunittesting::TestDriver::SetFilter(quorunittesting::TestFilter*)",
+    "quorunittesting::TestDriver::Filter() const",
+    "quorunittesting::TestFilter::~TestFilter()",
     "quorunittesting::Initialize()",
     "quorunittesting::Terminate()",
     // What the checks and declared tests of module sources call (Testing.h).

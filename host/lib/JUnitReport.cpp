@@ -1,0 +1,377 @@
+#include <quorunittesting/host/JUnitReport.h>
+
+#include "FixedText.h"
+#include "ReportFile.h"
+#include "XmlText.h"
+
+#include <cstring>
+#include <ctime>
+
+#if defined(_WIN32)
+#include <chrono>
+#include <cstdlib>
+#else
+#include <unistd.h>
+#endif
+
+namespace quorunittesting {
+namespace host {
+
+namespace {
+
+const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+const char kSuiteEnd[] = "    <system-out/>\n    <system-err/>\n  </testsuite>\n";
+const char kDocumentEnd[] = "</testsuites>\n";
+const char kUnnamed[] = "(unnamed)";
+const char kRoot[] = "root";
+// The counts and time of a testsuite, padded with blanks to this width so that the final
+// values fit where the first ones were written.
+constexpr std::size_t kSlotWidth = 120;
+constexpr std::size_t kAbortBufferSize = 8192;
+// The buffer of testcases; its size must fit in kSizeBits.
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr unsigned kSizeBits = 20;
+
+std::string HostName() {
+#if defined(_WIN32)
+    const char* computer = std::getenv("COMPUTERNAME");
+    const std::string text = computer != nullptr ? computer : "";
+#else
+    char name[256] = {};
+    const std::string text = gethostname(name, sizeof name - 1) == 0 ? name : "";
+#endif
+    // Host names are ASCII; any other byte is not taken for a character.
+    std::u16string wide;
+    for (const char byte : text) {
+        const auto unit = static_cast<unsigned char>(byte);
+        wide.push_back(unit < 0x80 ? unit : 0xFFFD);
+    }
+    std::string escaped;
+    XmlText::Append(escaped, wide);
+    return escaped.empty() ? "localhost" : escaped;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#if defined(_WIN32)
+    parts = *std::gmtime(&now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    return text;
+}
+
+bool IsBlank(std::u16string_view inText) {
+    for (const char16_t unit : inText) {
+        if (unit != u' ' && unit != u'\t' && unit != u'\r' && unit != u'\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendName(std::string& outText, std::u16string_view inName) {
+    if (IsBlank(inName)) {
+        outText += kUnnamed;
+    } else {
+        XmlText::Append(outText, inName);
+    }
+}
+
+// The qualified path without its first component (the root suite) and the "." behind it.
+std::u16string_view BelowRoot(std::u16string_view inQualifiedPath) {
+    const std::size_t separator = inQualifiedPath.find(u'.');
+    return separator == std::u16string_view::npos ? std::u16string_view()
+                                                  : inQualifiedPath.substr(separator + 1);
+}
+
+const char* OutcomeElement(TestOutcomeKind inKind) {
+    return inKind == TestOutcomeKind::Failure ? "failure" : "error";
+}
+
+const char* OutcomeType(TestOutcomeKind inKind) {
+    switch (inKind) {
+    case TestOutcomeKind::Failure:
+        return "TestFailure";
+    case TestOutcomeKind::Error:
+        return "TestError";
+    default:
+        return "UnknownException";
+    }
+}
+
+// The counts and time of a testsuite as attributes, padded to kSlotWidth.
+void FormatSlot(FixedText& outText, std::uint64_t inTests, std::uint64_t inFailures,
+                std::uint64_t inErrors, std::uint64_t inMicroseconds) noexcept {
+    outText.Append(" tests=\"")
+        .AppendNumber(inTests)
+        .Append("\" failures=\"")
+        .AppendNumber(inFailures)
+        .Append("\" errors=\"")
+        .AppendNumber(inErrors)
+        .Append("\" skipped=\"0\" time=\"")
+        .AppendSeconds(inMicroseconds, 3)
+        .Append("\"");
+    for (std::size_t blank = outText.Size(); blank < kSlotWidth; ++blank) {
+        outText.Append(" ", 1);
+    }
+}
+
+} // namespace
+
+JUnitReport::JUnitReport(const std::string& inPath)
+    : path(inPath), file(std::make_unique<ReportFile>(inPath)), hostname(HostName()),
+      abortBuffer(new char[kAbortBufferSize]), buffer(new char[kBufferSize]) {
+    Append(kHeader, sizeof kHeader - 1);
+}
+
+JUnitReport::~JUnitReport() {
+    Finish();
+}
+
+int JUnitReport::FirstError() const noexcept {
+    return file->FirstError();
+}
+
+void JUnitReport::BeginRun() noexcept {
+    newRun = true;
+}
+
+void JUnitReport::EndRun() noexcept {
+    if (!finished.load()) {
+        CloseSuite();
+        Flush();
+    }
+    newRun = true;
+}
+
+void JUnitReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
+    if (finished.load()) {
+        return;
+    }
+    const std::u16string_view below = BelowRoot(inQualifiedPath);
+    const std::size_t firstSeparator = below.find(u'.');
+    const bool underRoot = firstSeparator == std::u16string_view::npos;
+    const std::u16string_view topLevel =
+        underRoot ? std::u16string_view() : below.substr(0, firstSeparator);
+    if (!suiteOpen || newRun || underRoot != openSuiteUnderRoot || topLevel != openSuite) {
+        CloseSuite();
+        OpenSuite(topLevel, underRoot);
+    }
+    const std::size_t lastSeparator = below.rfind(u'.');
+    runningHead.assign("    <testcase name=\"");
+    XmlText::Append(runningHead, underRoot ? below : below.substr(lastSeparator + 1));
+    runningHead += "\" classname=\"";
+    if (underRoot) {
+        runningHead += kRoot;
+    } else {
+        AppendName(runningHead, below.substr(0, lastSeparator));
+    }
+    runningHead += "\" time=\"";
+    runningSince = NowMicroseconds();
+    running.store(true);
+}
+
+void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
+    if (finished.load()) {
+        return;
+    }
+    if (!running.load()) {
+        TestCaseStarted(inResult.qualifiedPath);
+    }
+    running.store(false);
+    const auto microseconds = static_cast<std::uint64_t>(
+        inResult.elapsedMicroseconds > 0 ? inResult.elapsedMicroseconds : 0);
+    char seconds[32];
+    FixedText time(seconds, sizeof seconds);
+    time.AppendSeconds(microseconds, 6);
+    record.assign(runningHead);
+    record.append(time.Data(), time.Size());
+    if (inResult.kind == TestOutcomeKind::Passed) {
+        record += "\"/>\n";
+    } else {
+        const char* element = OutcomeElement(inResult.kind);
+        record += "\">\n      <";
+        record += element;
+        record += " type=\"";
+        record += OutcomeType(inResult.kind);
+        record += "\" message=\"";
+        XmlText::Append(record, inResult.text);
+        record += "\">";
+        XmlText::Append(record, inResult.text);
+        record += "</";
+        record += element;
+        record += ">\n    </testcase>\n";
+    }
+    Append(record.data(), record.size());
+    ++suiteTests;
+    suiteFailures += inResult.kind == TestOutcomeKind::Failure ? 1 : 0;
+    suiteErrors +=
+        inResult.kind == TestOutcomeKind::Failure || inResult.kind == TestOutcomeKind::Passed ? 0
+                                                                                              : 1;
+    suiteMicroseconds += microseconds;
+}
+
+void JUnitReport::Finish() noexcept {
+    if (finished.exchange(true)) {
+        return;
+    }
+    running.store(false);
+    CloseSuite();
+    Flush();
+    std::uint64_t offset = FileEnd();
+    AppendToFile(offset, kDocumentEnd, sizeof kDocumentEnd - 1);
+    file->Truncate(offset);
+}
+
+void JUnitReport::Abort(const char* inType, const char* inMessage) noexcept {
+    if (finished.exchange(true)) {
+        return;
+    }
+    // Everything buffered first, then what the end of the process adds.
+    const std::uint64_t snapshot = state.load();
+    std::uint64_t offset = snapshot >> kSizeBits;
+    AppendToFile(offset, buffer.get(),
+                 static_cast<std::size_t>(snapshot & ((1u << kSizeBits) - 1)));
+    std::uint64_t tests = suiteTests;
+    std::uint64_t errors = suiteErrors;
+    std::uint64_t microseconds = suiteMicroseconds;
+    if (running.exchange(false)) {
+        const std::int64_t elapsed = NowMicroseconds() - runningSince;
+        const auto runningFor = static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 0);
+        FixedText tail(abortBuffer.get(), kAbortBufferSize);
+        tail.AppendSeconds(runningFor, 6)
+            .Append("\">\n      <error type=\"")
+            .AppendEscaped(inType)
+            .Append("\" message=\"")
+            .AppendEscaped(inMessage)
+            .Append("\">")
+            .AppendEscaped(inMessage)
+            .Append("</error>\n    </testcase>\n");
+        AppendToFile(offset, runningHead.data(), runningHead.size());
+        AppendToFile(offset, tail.Data(), tail.Size());
+        ++tests;
+        ++errors;
+        microseconds += runningFor;
+    }
+    if (suiteOpen) {
+        AppendToFile(offset, kSuiteEnd, sizeof kSuiteEnd - 1);
+        char slot[kSlotWidth];
+        FixedText counts(slot, sizeof slot);
+        FormatSlot(counts, tests, suiteFailures, errors, microseconds);
+        file->WriteAt(slotOffset, counts.Data(), counts.Size());
+    }
+    AppendToFile(offset, kDocumentEnd, sizeof kDocumentEnd - 1);
+    file->Truncate(offset);
+}
+
+void JUnitReport::OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoot) {
+    std::string text = "  <testsuite name=\"";
+    std::string name;
+    if (inUnderRoot) {
+        name = kRoot;
+    } else {
+        AppendName(name, inTopLevelSuite);
+    }
+    text += name;
+    text += "\" package=\"";
+    text += name;
+    text += "\" id=\"";
+    text += std::to_string(nextSuiteId++);
+    text += "\" timestamp=\"";
+    text += Timestamp();
+    text += "\" hostname=\"";
+    text += hostname;
+    text += "\"";
+    const std::uint64_t slot = FileEnd() + BufferedSize() + text.size();
+    text.append(kSlotWidth, ' ');
+    text += ">\n    <properties/>\n";
+    Append(text.data(), text.size());
+    suiteOpen = true;
+    newRun = false;
+    openSuite.assign(inTopLevelSuite.data(), inTopLevelSuite.size());
+    openSuiteUnderRoot = inUnderRoot;
+    slotOffset = slot;
+    suiteTests = suiteFailures = suiteErrors = suiteMicroseconds = 0;
+    PatchSlot(0, 0, 0, 0);
+}
+
+void JUnitReport::CloseSuite() noexcept {
+    if (!suiteOpen) {
+        return;
+    }
+    suiteOpen = false;
+    Append(kSuiteEnd, sizeof kSuiteEnd - 1);
+    PatchSlot(suiteTests, suiteFailures, suiteErrors, suiteMicroseconds);
+}
+
+void JUnitReport::PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
+                            std::uint64_t inMicroseconds) noexcept {
+    char slot[kSlotWidth];
+    FixedText text(slot, sizeof slot);
+    FormatSlot(text, inTests, inFailures, inErrors, inMicroseconds);
+    const std::uint64_t fileEnd = FileEnd();
+    if (slotOffset >= fileEnd) {
+        // Still in the buffer: the opening tag went there whole.
+        std::memcpy(buffer.get() + (slotOffset - fileEnd), text.Data(), text.Size());
+    } else {
+        file->WriteAt(slotOffset, text.Data(), text.Size());
+    }
+}
+
+void JUnitReport::Append(const char* inData, std::size_t inSize) noexcept {
+    if (BufferedSize() + inSize > kBufferSize) {
+        Flush();
+    }
+    if (inSize > kBufferSize) {
+        std::uint64_t offset = FileEnd();
+        AppendToFile(offset, inData, inSize);
+        Publish(offset, 0);
+        return;
+    }
+    const std::size_t buffered = BufferedSize();
+    std::memcpy(buffer.get() + buffered, inData, inSize);
+    Publish(FileEnd(), buffered + inSize);
+}
+
+void JUnitReport::Flush() noexcept {
+    std::uint64_t offset = FileEnd();
+    AppendToFile(offset, buffer.get(), BufferedSize());
+    Publish(offset, 0);
+}
+
+void JUnitReport::AppendToFile(std::uint64_t& ioOffset, const char* inData,
+                               std::size_t inSize) noexcept {
+    file->WriteAt(ioOffset, inData, inSize);
+    ioOffset += inSize;
+}
+
+std::uint64_t JUnitReport::FileEnd() const noexcept {
+    return state.load() >> kSizeBits;
+}
+
+std::size_t JUnitReport::BufferedSize() const noexcept {
+    return static_cast<std::size_t>(state.load() & ((1u << kSizeBits) - 1));
+}
+
+void JUnitReport::Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept {
+    state.store((inFileEnd << kSizeBits) | inBufferedSize);
+}
+
+std::int64_t JUnitReport::NowMicroseconds() noexcept {
+#if defined(_WIN32)
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#else
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+#endif
+}
+
+} // namespace host
+} // namespace quorunittesting

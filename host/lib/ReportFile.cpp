@@ -1,0 +1,98 @@
+#include "ReportFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quorunittesting {
+namespace host {
+
+namespace {
+
+int OpenForWriting(const char* inPath) {
+#if defined(_WIN32)
+    return _open(inPath, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return open(inPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+#endif
+}
+
+// Writes at inOffset; the count written, or -1 with errno set.
+long long WriteOnce(int inDescriptor, std::uint64_t inOffset, const char* inData,
+                    std::size_t inSize) {
+#if defined(_WIN32)
+    if (_lseeki64(inDescriptor, static_cast<long long>(inOffset), SEEK_SET) < 0) {
+        return -1;
+    }
+    return _write(inDescriptor, inData, static_cast<unsigned>(inSize));
+#else
+    return pwrite(inDescriptor, inData, inSize, static_cast<off_t>(inOffset));
+#endif
+}
+
+} // namespace
+
+ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
+    descriptor = OpenForWriting(inPath.c_str());
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot write the report '" + inPath +
+                                 "': " + std::strerror(errno));
+    }
+}
+
+ReportFile::~ReportFile() {
+#if defined(_WIN32)
+    _close(descriptor);
+#else
+    close(descriptor);
+#endif
+}
+
+void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t inSize) noexcept {
+    while (inSize > 0) {
+        const long long written = WriteOnce(descriptor, inOffset, inData, inSize);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            Remember(written < 0 ? errno : ENOSPC);
+            return;
+        }
+        inOffset += static_cast<std::uint64_t>(written);
+        inData += written;
+        inSize -= static_cast<std::size_t>(written);
+    }
+}
+
+void ReportFile::Truncate(std::uint64_t inSize) noexcept {
+#if defined(_WIN32)
+    const int result = _chsize_s(descriptor, static_cast<long long>(inSize));
+    if (result != 0) {
+        Remember(result);
+    }
+#else
+    while (ftruncate(descriptor, static_cast<off_t>(inSize)) != 0) {
+        if (errno != EINTR) {
+            Remember(errno);
+            return;
+        }
+    }
+#endif
+}
+
+void ReportFile::Remember(int inError) noexcept {
+    if (firstError == 0) {
+        firstError = inError;
+    }
+}
+
+} // namespace host
+} // namespace quorunittesting

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quorunittesting {
+namespace host {
+
+// A report file written at given offsets. Its writes and its truncation are single system
+// calls (retried after an interruption or a short write), safe in a signal handler. The first
+// failure is remembered; later calls go on, so that as much as possible reaches the file.
+class ReportFile {
+public:
+    // Creates or truncates inPath; throws std::runtime_error naming the file when it cannot.
+    explicit ReportFile(const std::string& inPath);
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+    ~ReportFile();
+
+    void WriteAt(std::uint64_t inOffset, const char* inData, std::size_t inSize) noexcept;
+    // Cuts the file to inSize bytes.
+    void Truncate(std::uint64_t inSize) noexcept;
+
+    // The errno of the first write or truncation that failed, 0 when none did.
+    int FirstError() const noexcept { return firstError; }
+    const std::string& Path() const noexcept { return path; }
+
+private:
+    void Remember(int inError) noexcept;
+
+    std::string path;
+    int descriptor = -1;
+    int firstError = 0;
+};
+
+} // namespace host
+} // namespace quorunittesting

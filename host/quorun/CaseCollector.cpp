@@ -1,0 +1,10 @@
+#include "CaseCollector.h"
+
+namespace quorun {
+
+bool CaseCollector::Accepts(const vaziduze::UTF16String& inQualifiedPath) {
+    paths.push_back(inQualifiedPath);
+    return false;
+}
+
+} // namespace quorun

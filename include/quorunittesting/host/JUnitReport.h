@@ -1,0 +1,114 @@
+#pragma once
+
+#include <quorunittesting/RunObserver.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorunittesting {
+namespace host {
+
+class ReportFile;
+
+// A JUnit XML report of every test case a session runs, valid against the strict Ant JUnit
+// schema and Jenkins' xUnit schema. Set it as the run observer of every run it reports and
+// call BeginRun and EndRun around each run.
+//
+// Layout: a "testsuites" element without attributes (the strict schema allows none) holding one
+// "testsuite" per top-level suite per run, with an id counted from 0, its name also as package,
+// a timestamp in UTC without fraction or zone, the host name, the counts and the total time (3
+// decimals), "properties", its "testcase" elements, "system-out" and "system-err". A case
+// directly under the root suite belongs to the testsuite "root"; a suite whose name is empty or
+// blank is named "(unnamed)". A testcase has the name after the last "." of its qualified path,
+// as classname the path below the root up to that "." ("root" directly under the root), the
+// time in seconds with microsecond digits, and for a TestFailure a "failure", for a TestError
+// or any other exception an "error", with a type ("TestFailure", "TestError",
+// "UnknownException") and the outcome text as message and as element text. Names and texts
+// follow the rules of XML 1.0 (characters it cannot hold become U+FFFD).
+//
+// The file is written as the run goes: each testcase when it ends, into a buffer of fixed size
+// that goes to the file when it is full and at the end of every run; each testsuite's counts
+// in a slot of fixed width when it closes. What a crash needs is prepared when a case starts,
+// so Abort can finish the file from a signal handler, an exit handler or a timeout with nothing
+// but write calls: the buffered testcases, the running one as an error, the closing text. A
+// process killed with SIGKILL cannot be covered: its file ends where the last write left it.
+class JUnitReport : public RunObserver {
+public:
+    // Creates or truncates the file at inPath; throws std::runtime_error naming it when it
+    // cannot.
+    explicit JUnitReport(const std::string& inPath);
+    JUnitReport(const JUnitReport&) = delete;
+    JUnitReport& operator=(const JUnitReport&) = delete;
+    // Finishes the report when that has not happened yet.
+    ~JUnitReport() override;
+
+    // A new run: its first case opens a testsuite of its own.
+    void BeginRun() noexcept;
+    // Closes the run's open testsuite.
+    void EndRun() noexcept;
+
+    void TestCaseStarted(std::u16string_view inQualifiedPath) override;
+    void TestCaseEnded(const TestCaseResult& inResult) override;
+
+    // Closes the open testsuite and the document. Later calls and events change nothing.
+    void Finish() noexcept;
+    // Finishes the document after the process was ended under a running test: that test
+    // becomes an error of type inType with the message inMessage (UTF-8, escaped here). Uses
+    // only write calls and the buffers prepared beforehand: safe in a signal handler and from
+    // another thread while the run's thread is inside a test body. Runs once; after Finish it
+    // does nothing.
+    void Abort(const char* inType, const char* inMessage) noexcept;
+
+    // The errno of the first write to the file that failed; 0 when none did.
+    int FirstError() const noexcept;
+    const std::string& Path() const noexcept { return path; }
+
+private:
+    void OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoot);
+    void CloseSuite() noexcept;
+    // Appends to the buffer (or, when it does not fit there, straight to the file).
+    void Append(const char* inData, std::size_t inSize) noexcept;
+    // Hands the buffer to the file.
+    void Flush() noexcept;
+    // Writes what Abort and Finish add behind everything else: straight to the file.
+    void AppendToFile(std::uint64_t& ioOffset, const char* inData, std::size_t inSize) noexcept;
+    // Where the file ends and how much of the buffer follows it, as one value, so that Abort
+    // never sees the one without the other.
+    std::uint64_t FileEnd() const noexcept;
+    std::size_t BufferedSize() const noexcept;
+    void Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept;
+    void PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
+                   std::uint64_t inMicroseconds) noexcept;
+    static std::int64_t NowMicroseconds() noexcept;
+
+    std::string path;
+    std::unique_ptr<ReportFile> file;
+    std::string hostname; // escaped
+    std::string record;   // reused for every testcase
+    std::unique_ptr<char[]> abortBuffer;
+    std::unique_ptr<char[]> buffer; // what follows the file's end
+    // The file's end (high bits) and the bytes of the buffer that follow it (low bits).
+    std::atomic<std::uint64_t> state{0};
+    bool suiteOpen = false;
+    bool newRun = true;
+    std::u16string openSuite; // the top-level suite of the open testsuite
+    bool openSuiteUnderRoot = false;
+    std::uint64_t nextSuiteId = 0;
+    std::uint64_t slotOffset = 0;
+    std::uint64_t suiteTests = 0;
+    std::uint64_t suiteFailures = 0;
+    std::uint64_t suiteErrors = 0;
+    std::uint64_t suiteMicroseconds = 0;
+
+    // The running case: the beginning of its testcase element and when it started.
+    std::string runningHead;
+    std::int64_t runningSince = 0;
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+};
+
+} // namespace host
+} // namespace quorunittesting

@@ -1,0 +1,7 @@
+#include "quorunittesting/TestFilter.h"
+
+namespace quorunittesting {
+
+TestFilter::~TestFilter() = default;
+
+} // namespace quorunittesting

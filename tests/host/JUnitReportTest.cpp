@@ -1,0 +1,357 @@
+// quorun's JUnit report: the exact text for the failing example module, and for every kind of
+// session (failures, errors, hostile names, shards, nothing selected, a crash or an exit under a
+// running test) a file that both public JUnit schemas accept, whose counts add up.
+#include "ChildProcess.h"
+#include "HostFiles.h"
+#include "TraceMask.h"
+#include "TraceText.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using host_files::kFailingModule;
+using host_files::kMathModule;
+
+std::string ReadFile(const std::string& inPath) {
+    std::ifstream file(inPath, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string ReportPath(const std::string& inName) {
+    const std::string path = host_files::kScratchFolder + "/report-" + inName + ".xml";
+    unlink(path.c_str());
+    return path;
+}
+
+bool Exists(const std::string& inPath) {
+    struct stat status = {};
+    return stat(inPath.c_str(), &status) == 0;
+}
+
+// xmllint's verdict on inReport against each public schema: empty when both accept it.
+std::string SchemaErrors(const std::string& inReport) {
+    std::string errors;
+    for (const char* schema : {"junit-ant.xsd", "junit-10.xsd"}) {
+        const std::string command = "xmllint --noout --schema '" + host_files::kJUnitSchemaFolder +
+                                    "/" + schema + "' '" + inReport + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string output;
+        char buffer[4096];
+        while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        const int status = pipe != nullptr ? pclose(pipe) : -1;
+        if (status != 0) {
+            errors += std::string(schema) + ": " + output;
+        }
+    }
+    return errors;
+}
+
+// Skips the calling test, saying so, when the schemas are not where CI keeps them.
+#define QUORUN_REQUIRE_SCHEMAS()                                                                   \
+    if (!Exists(host_files::kJUnitSchemaFolder + "/junit-ant.xsd") ||                              \
+        !Exists(host_files::kJUnitSchemaFolder + "/junit-10.xsd")) {                               \
+        GTEST_SKIP() << "the public JUnit schemas are not in " << host_files::kJUnitSchemaFolder   \
+                     << ": the reports are not checked against them";                              \
+    }                                                                                              \
+    ASSERT_EQ(std::system("xmllint --version >/dev/null 2>&1"), 0)                                 \
+        << "xmllint is missing (Debian package libxml2-utils, see scripts/bootstrap)"
+
+// The measured and machine-dependent parts replaced by fixed text, their layouts checked:
+// microsecond digits on testcase, three decimals on testsuite, the slot's padding dropped.
+std::string Masked(const std::string& inReport) {
+    static const std::regex timestamp(R"(timestamp="\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d")");
+    static const std::regex hostname(R"(hostname="[^"]+")");
+    static const std::regex caseTime(R"(time="\d+\.\d{6}")");
+    static const std::regex suiteTime(R"(time="\d+\.\d{3}" *>)");
+    std::string text = std::regex_replace(inReport, timestamp, "timestamp=\"<timestamp>\"");
+    text = std::regex_replace(text, hostname, "hostname=\"<host>\"");
+    text = std::regex_replace(text, caseTime, "time=\"<time>\"");
+    text = std::regex_replace(text, suiteTime, "time=\"<total>\">");
+    return testsupport::MaskTrace(text);
+}
+
+std::size_t Occurrences(const std::string& inText, const std::string& inPart) {
+    std::size_t count = 0;
+    for (std::size_t at = inText.find(inPart); at != std::string::npos;
+         at = inText.find(inPart, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+struct Totals {
+    std::size_t tests = 0;
+    std::size_t failures = 0;
+    std::size_t errors = 0;
+};
+
+// Checks that each testsuite's counts are those of its elements; returns the sums.
+Totals CheckedTotals(const std::string& inReport) {
+    static const std::regex counts(R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)")re");
+    Totals totals;
+    for (std::size_t start = inReport.find("<testsuite "); start != std::string::npos;
+         start = inReport.find("<testsuite ", start + 1)) {
+        const std::string suite =
+            inReport.substr(start, inReport.find("</testsuite>", start) - start);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(suite, match, counts)) << suite;
+        const std::size_t tests = Occurrences(suite, "<testcase ");
+        const std::size_t failures = Occurrences(suite, "<failure ");
+        const std::size_t errors = Occurrences(suite, "<error ");
+        EXPECT_EQ(match[1].str(), std::to_string(tests)) << suite;
+        EXPECT_EQ(match[2].str(), std::to_string(failures)) << suite;
+        EXPECT_EQ(match[3].str(), std::to_string(errors)) << suite;
+        totals.tests += tests;
+        totals.failures += failures;
+        totals.errors += errors;
+    }
+    return totals;
+}
+
+TEST(JUnitReport, OfTheFailingExampleModuleIsExactlyThisText) {
+    QUORUN_REQUIRE_SCHEMAS();
+    const std::string report = ReportPath("failing-example");
+    const ProcessResult result = ChildProcess(host_files::Quorun({"--module", kFailingModule,
+                                                                  "--junit", report, "test.run"}))
+                                     .Run();
+    EXPECT_EQ(result.ExitCode(), 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Masked(ReadFile(report)),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuites>\n"
+              "  <testsuite name=\"Failing\" package=\"Failing\" id=\"0\" "
+              "timestamp=\"<timestamp>\" hostname=\"<host>\" tests=\"3\" failures=\"1\" "
+              "errors=\"0\" skipped=\"0\" time=\"<total>\">\n"
+              "    <properties/>\n"
+              "    <testcase name=\"RightSum\" classname=\"Failing\" time=\"<time>\"/>\n"
+              "    <testcase name=\"WrongSum\" classname=\"Failing\" time=\"<time>\">\n"
+              "      <failure type=\"TestFailure\" message=\"Sum(2, 2) == 5; file: <file>; line: "
+              "<line>; function: WrongSum\">Sum(2, 2) == 5; file: <file>; line: <line>; "
+              "function: WrongSum</failure>\n"
+              "    </testcase>\n"
+              "    <testcase name=\"AfterFailure\" classname=\"Failing\" time=\"<time>\"/>\n"
+              "    <system-out/>\n"
+              "    <system-err/>\n"
+              "  </testsuite>\n"
+              "</testsuites>\n");
+    EXPECT_EQ(SchemaErrors(report), "");
+}
+
+struct ReportCase {
+    const char* name;
+    std::vector<std::string> arguments; // the report option is added
+    std::vector<std::pair<std::string, std::string>> environment;
+    int exitCode;     // -1: ended by expectedSignal
+    int endingSignal; // 0: exited
+    Totals totals;
+    std::vector<std::string> parts; // texts the report holds
+};
+
+void PrintTo(const ReportCase& inCase, std::ostream* outStream) {
+    *outStream << inCase.name;
+}
+
+class JUnitReports : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(JUnitReports, AreValidAndAddUp) {
+    QUORUN_REQUIRE_SCHEMAS();
+    const ReportCase& test = GetParam();
+    const std::string report = ReportPath(test.name);
+    std::vector<std::string> arguments = test.arguments;
+    bool fromEnvironment = false;
+    for (const auto& setting : test.environment) {
+        fromEnvironment = fromEnvironment || setting.first == "XML_OUTPUT_FILE";
+    }
+    if (!fromEnvironment) {
+        arguments.insert(arguments.begin(), {"--junit", report});
+    }
+    ChildProcess child(host_files::Quorun(arguments));
+    for (const auto& setting : test.environment) {
+        child.Environment(setting.first,
+                          setting.first == "XML_OUTPUT_FILE" ? report : setting.second);
+    }
+    const ProcessResult result = child.Run();
+    if (test.endingSignal != 0) {
+        ASSERT_TRUE(result.Signaled()) << result.err;
+        EXPECT_EQ(WTERMSIG(result.waitStatus), test.endingSignal);
+    } else {
+        EXPECT_EQ(result.ExitCode(), test.exitCode) << result.err;
+    }
+    const std::string text = ReadFile(report);
+    EXPECT_EQ(SchemaErrors(report), "");
+    const Totals totals = CheckedTotals(text);
+    EXPECT_EQ(totals.tests, test.totals.tests);
+    EXPECT_EQ(totals.failures, test.totals.failures);
+    EXPECT_EQ(totals.errors, test.totals.errors);
+    for (const std::string& part : test.parts) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
+const char kReplacement[] = "\xEF\xBF\xBD";
+
+const ReportCase kReportCases[] = {
+    {"TwoModulesTwoRuns",
+     {"--module", kMathModule, "--module", kFailingModule, "test.run", "test.run Math.Integers"},
+     {},
+     1,
+     0,
+     {9, 1, 0},
+     {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
+      "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
+      "<testsuite name=\"root\" package=\"root\" id=\"2\"",
+      "<testsuite name=\"Math\" package=\"Math\" id=\"3\"",
+      "<testcase name=\"Primes\" classname=\"root\"",
+      "<testcase name=\"Gcd\" classname=\"Math.Integers\""}},
+    {"HostileNames",
+     {"--module", host_files::kOddNamesModule, "test.run"},
+     {},
+     1,
+     0,
+     {15, 1, 0},
+     {"name=\"semi;colon\"", "name=\"back\\slash\"", "name=\" edge blanks \"",
+      "name=\"line&#13;&#10;break\"", "name=\"tab&#9;here\"",
+      std::string("name=\"Bel") + kReplacement + "Esc" + kReplacement + "Del\x7F\"",
+      std::string("name=\"Lone") + kReplacement + "!\"",
+      "name=\"Gr\xC3\xB6\xC3\x9F"
+      "e \xCF\x80 \xF0\x9F\x98\x80 &lt;&amp;&quot;&apos;&gt;\"",
+      "<testcase name=\"C\" classname=\"Odd.a.b\""}},
+    {"TestErrorStopsTheRun",
+     {"--module", host_files::kErroringModule, "test.run"},
+     {},
+     1,
+     0,
+     {2, 0, 1},
+     {"<error type=\"TestError\" message=\"class TestError!\">class TestError!</error>"}},
+    {"UnknownException",
+     {"--module", host_files::kUnknownExceptionModule, "test.run"},
+     {},
+     1,
+     0,
+     {1, 0, 1},
+     {"<error type=\"UnknownException\" message=\"Unknown Error!\">Unknown Error!</error>"}},
+    {"NothingSelected",
+     {"--module", kMathModule, "test.run Nope"},
+     {},
+     3,
+     0,
+     {0, 0, 0},
+     {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n</testsuites>\n"}},
+    {"SegmentationFault",
+     {"--module", kMathModule, "--module", host_files::kEndingModule, "test.run Math",
+      "test.run End.Signal", "test.run Math"},
+     {},
+     -1,
+     SIGSEGV,
+     {5, 0, 1},
+     {"<testcase name=\"Raises\" classname=\"End.Signal\" time=\"",
+      "<error type=\"signal\" message=\"SIGSEGV (segmentation fault)\">SIGSEGV (segmentation "
+      "fault)</error>",
+      "</testsuite>\n</testsuites>\n"}},
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a bad memory access ends the process without a signal.
+    {"NullDereference",
+     {"--module", host_files::kCrashingModule, "test.run Crash.NullDereference"},
+     {},
+     -1,
+     SIGSEGV,
+     {2, 0, 1},
+     {"<testcase name=\"Crashes\" classname=\"Crash.NullDereference\" time=\""}},
+#endif
+    {"Abort",
+     {"--module", host_files::kCrashingModule, "test.run Crash.Abort"},
+     {},
+     -1,
+     SIGABRT,
+     {2, 0, 1},
+     {"<error type=\"signal\" message=\"SIGABRT (aborted)\">"}},
+    {"ExitInATestBody",
+     {"--module", host_files::kEndingModule, "test.run End.Exit"},
+     {},
+     4,
+     0,
+     {2, 0, 1},
+     {"<testcase name=\"Exits\" classname=\"End.Exit\" time=\"",
+      "<error type=\"exit\" message=\"the process exited while the test was running\">"}},
+    {"Timeout",
+     {"--timeout", "1", "--module", host_files::kMisbehavingModule, "test.run Hang"},
+     {},
+     124,
+     0,
+     {2, 0, 1},
+     {"<testcase name=\"Forever\" classname=\"Hang\" time=\"1.",
+      "<error type=\"timeout\" message=\"the test exceeded the timeout of 1 s\">"}},
+    // Reloading terminates the library: the report goes on with the driver that follows.
+    {"AfterAModuleReload",
+     {"--module", kMathModule, "module.reload", "test.run Primes"},
+     {},
+     0,
+     0,
+     {1, 0, 0},
+     {"<testcase name=\"Primes\" classname=\"root\""}},
+    {"OneShardOfThree",
+     {"--module", kMathModule, "test.run"},
+     {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
+     0,
+     0,
+     {2, 0, 0},
+     {"<testcase name=\"Gcd\"", "<testcase name=\"Primes\""}},
+    {"FileFromTheEnvironment",
+     {"--module", kMathModule, "test.run Primes"},
+     {{"XML_OUTPUT_FILE", ""}},
+     0,
+     0,
+     {1, 0, 0},
+     {"<testcase name=\"Primes\" classname=\"root\""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, JUnitReports, testing::ValuesIn(kReportCases),
+                         [](const testing::TestParamInfo<ReportCase>& inCase) {
+                             return std::string(inCase.param.name);
+                         });
+
+TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
+    const struct {
+        const char* file;
+        const char* error;
+        const char* output; // what the session still writes
+    } cases[] = {
+        {"/nonexistent-folder/report.xml",
+         "quorun: cannot write the report '/nonexistent-folder/report.xml': No such file or "
+         "directory\r\n",
+         ""},
+        {"/dev/full", "quorun: cannot write the report '/dev/full': No space left on device\r\n",
+         "    1 test(s) were run.\r\n"},
+    };
+    for (const auto& test : cases) {
+        const ProcessResult result =
+            ChildProcess(host_files::Quorun(
+                             {"--module", kMathModule, "--junit", test.file, "test.run Primes"}))
+                .Run();
+        EXPECT_EQ(result.err, test.error);
+        EXPECT_EQ(result.ExitCode(), 2);
+        if (*test.output == '\0') {
+            EXPECT_EQ(result.out, "");
+        } else {
+            EXPECT_NE(result.out.find(test.output), std::string::npos) << result.out;
+        }
+    }
+}
+
+} // namespace
