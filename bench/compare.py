@@ -100,10 +100,11 @@ def measure(contenders, runs, workdir):
 def compile_times(runs, compiler):
     sources = os.path.join(args.build, "bench", "generated", "compile100")
     includes = ["-I" + os.path.join(ROOT, "include"), "-I" + os.path.join(ROOT, "vaziduze", "include")]
-    names = ["quorun", "gtest", "doctest", "catch2"]
+    names = ["quorun", "gtest", "doctest", "catch2", "quorun_declared", "doctest_eq", "string_floor"]
     times = {name: [] for name in names}
     for rounds in range(runs + 1):
-        for name in names[rounds % 4:] + names[:rounds % 4]:
+        turn = rounds % len(names)
+        for name in names[turn:] + names[:turn]:
             argv = [compiler, "-std=c++17", "-O0", "-c", os.path.join(sources, name + ".cpp"),
                     "-o", os.devnull] + includes
             start = time.perf_counter()
@@ -403,7 +404,14 @@ if args.figures:
 if not args.no_compile:
     compiled = compile_times(args.runs, os.environ.get("CXX", "g++"))
     summary.append("compile time of 100 trivial tests at -O0 (median of %d): " % args.runs + ", ".join(
-        "%s %.2f s (x doctest %.2f)" % (name, value, value / compiled["doctest"]) for name, value in compiled.items()))
+        "%s %.2f s (x doctest %.2f)" % (name, value, value / compiled["doctest"])
+        for name, value in compiled.items() if name in ("quorun", "gtest", "doctest", "catch2")))
+    summary.append("compile time of 100 declared tests with one QUORUN_CHECK_EQ each at -O0 (median of %d): "
+                   "%.3f s = %.2f x doctest's 100 TEST_CASEs with one CHECK_EQ (%.3f s); the floor, a source "
+                   "that includes only <string>: %.3f s (%.2f x doctest)"
+                   % (args.runs, compiled["quorun_declared"], compiled["quorun_declared"] / compiled["doctest_eq"],
+                      compiled["doctest_eq"], compiled["string_floor"],
+                      compiled["string_floor"] / compiled["doctest_eq"]))
 
 report = "\n".join(lines + table_lines + [""] + ["- " + line for line in notes + summary]) + "\n"
 print(report)

@@ -5,7 +5,8 @@ For every size N it writes N trivial test cases (each one passing check) in suit
 our library (a test module that registers one suite per 100 tests under the root) and for
 GoogleTest, doctest and Catch2. Big sizes are split into many sources that compile in
 parallel. It also writes one source of 100 trivial tests per framework for the compile-time
-comparison.
+comparison, and for the module header's row: 100 declared tests with one comparison each, the
+same with doctest's CHECK_EQ, and a source that includes only <string>.
 
 Files are rewritten only when their text changes, so a second configure rebuilds nothing.
 
@@ -119,6 +120,44 @@ def catch2_source(suites):
     return "\n".join(lines)
 
 
+def quorun_declared_source(suites):
+    # Declared tests, each with one comparison of two ints: the header a module source includes.
+    lines = ["#include <quorunittesting/Testing.h>", ""]
+    for suite, tests in suites:
+        for test in tests:
+            lines.append("QUORUN_TEST(%s, %s) {" % (suite_name(suite), test_name(test)))
+            lines.append("    QUORUN_CHECK_EQ(1 + 1, 2);")
+            lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def doctest_eq_source(suites):
+    lines = ["#include <doctest/doctest.h>", ""]
+    for suite, tests in suites:
+        lines.append('TEST_SUITE("%s") {' % suite_name(suite))
+        for test in tests:
+            lines.append('TEST_CASE("%s") {' % test_name(test))
+            lines.append("    CHECK_EQ(1 + 1, 2);")
+            lines.append("}")
+        lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def string_floor_source(_suites):
+    # The floor of the compile-time comparison: a source that includes only <string>.
+    return "#include <string>\n"
+
+
+# Sources of the compile-time comparison only: declared tests with one comparison each against
+# doctest's TEST_CASE with one CHECK_EQ, and the floor.
+COMPILE_ONLY = {
+    "quorun_declared": quorun_declared_source,
+    "doctest_eq": doctest_eq_source,
+    "string_floor": string_floor_source,
+}
+
 FRAMEWORKS = {
     "quorun": quorun_source,
     "gtest": gtest_source,
@@ -203,7 +242,7 @@ def main():
             for part in range(0, len(suites), per_source):
                 path = os.path.join(folder, "part%03d.cpp" % (part // per_source))
                 write_if_changed(path, make(suites[part:part + per_source]))
-    for framework, make in FRAMEWORKS.items():
+    for framework, make in list(FRAMEWORKS.items()) + list(COMPILE_ONLY.items()):
         write_if_changed(os.path.join(outdir, "compile100", framework + ".cpp"),
                          make(suites_of(TESTS_PER_SUITE)))
 

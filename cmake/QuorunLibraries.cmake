@@ -24,6 +24,11 @@ set(QUORUN_CORE_SOURCES
 list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES
+  CheckOutcome.cpp
+  DeclarationTable.cpp
+  DeclaredTestCase.cpp
+  ExceptionText.cpp
+  TestDeclaration.cpp
   commands/CommandTexts.cpp
   commands/DriverCommand.cpp
   commands/List.cpp
