@@ -5,11 +5,17 @@ For every size N it writes N trivial test cases (each one passing check) in suit
 our library (a test module that registers one suite per 100 tests under the root) and for
 GoogleTest, doctest and Catch2. Big sizes are split into many sources that compile in
 parallel. It also writes one source of 100 trivial tests per framework for the compile-time
-comparison.
+comparison, and for the module header's row: 100 declared tests with one comparison each, the
+same with doctest's CHECK_EQ, and a source that includes only <string>.
 
 Files are rewritten only when their text changes, so a second configure rebuilds nothing.
 
-    generate.py OUTDIR N [N...]
+    generate.py OUTDIR N [N...] [--table N...]
+
+With --table it also writes, for each size after it, one source of a table-driven module: N
+trivial cases in suites of 1,000 sharing one body, their names made when the suites are built.
+It compiles in seconds whatever N, which makes a million-test module practical; those modules
+serve the million-test run and the selection costs.
 """
 
 import os
@@ -114,6 +120,44 @@ def catch2_source(suites):
     return "\n".join(lines)
 
 
+def quorun_declared_source(suites):
+    # Declared tests, each with one comparison of two ints: the header a module source includes.
+    lines = ["#include <quorunittesting/Testing.h>", ""]
+    for suite, tests in suites:
+        for test in tests:
+            lines.append("QUORUN_TEST(%s, %s) {" % (suite_name(suite), test_name(test)))
+            lines.append("    QUORUN_CHECK_EQ(1 + 1, 2);")
+            lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def doctest_eq_source(suites):
+    lines = ["#include <doctest/doctest.h>", ""]
+    for suite, tests in suites:
+        lines.append('TEST_SUITE("%s") {' % suite_name(suite))
+        for test in tests:
+            lines.append('TEST_CASE("%s") {' % test_name(test))
+            lines.append("    CHECK_EQ(1 + 1, 2);")
+            lines.append("}")
+        lines.append("}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def string_floor_source(_suites):
+    # The floor of the compile-time comparison: a source that includes only <string>.
+    return "#include <string>\n"
+
+
+# Sources of the compile-time comparison only: declared tests with one comparison each against
+# doctest's TEST_CASE with one CHECK_EQ, and the floor.
+COMPILE_ONLY = {
+    "quorun_declared": quorun_declared_source,
+    "doctest_eq": doctest_eq_source,
+    "string_floor": string_floor_source,
+}
+
 FRAMEWORKS = {
     "quorun": quorun_source,
     "gtest": gtest_source,
@@ -125,6 +169,46 @@ MAINS = {
     "doctest_main.cpp": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
     "catch2_main.cpp": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
 }
+
+
+TABLE_CASES_PER_SUITE = 1000
+
+
+def table_source(size):
+    suites = (size + TABLE_CASES_PER_SUITE - 1) // TABLE_CASES_PER_SUITE
+    lines = ["#include <quorunittesting/TestMacros.h>", "",
+             "#include <string>", "",
+             "namespace {", "",
+             "using quorunittesting::TestContext;",
+             "using quorunittesting::TestFunction;", "",
+             "constexpr int kCases = %d;" % size,
+             "constexpr int kCasesPerSuite = %d;" % TABLE_CASES_PER_SUITE, "",
+             "void Trivial(TestFunction&, TestContext&) {",
+             "    QUORUN_CHECK(1 + 1 == 2);",
+             "}", "",
+             "// Prefix followed by inNumber in inDigits decimal digits.",
+             "template <class String> String Numbered(const char* inPrefix, int inNumber, int inDigits) {",
+             "    String text(inPrefix, inPrefix + std::char_traits<char>::length(inPrefix));",
+             "    text.resize(text.size() + inDigits);",
+             "    for (int digit = 0; digit < inDigits; ++digit, inNumber /= 10) {",
+             "        text[text.size() - 1 - digit] = static_cast<typename String::value_type>(u'0' + inNumber % 10);",
+             "    }",
+             "    return text;",
+             "}", "",
+             "// Suite inSuite (from 1) of %s: cases Test%%07d numbered on through the tree." % "Suite%04d",
+             "template <int inSuite> quorunittesting::Test* MakeSuite() {",
+             "    auto* suite = new quorunittesting::TestSuite(Numbered<std::string>(\"Suite\", inSuite, 4));",
+             "    const int first = (inSuite - 1) * kCasesPerSuite + 1;",
+             "    for (int index = first; index < first + kCasesPerSuite && index <= kCases; ++index) {",
+             "        suite->AddTest(new TestFunction(Numbered<vaziduze::UTF16String>(\"Test\", index, 7), &Trivial));",
+             "    }",
+             "    return suite;",
+             "}", "",
+             "} // namespace", ""]
+    for suite in range(1, suites + 1):
+        lines.append('QUORUN_REGISTER_TEST("%s", &MakeSuite<%d>);' % (suite_name(suite), suite))
+    lines.append("")
+    return "\n".join(lines)
 
 
 def suites_of(count):
@@ -140,7 +224,14 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     outdir = sys.argv[1]
-    sizes = [int(argument) for argument in sys.argv[2:]]
+    arguments = sys.argv[2:]
+    table_sizes = []
+    if "--table" in arguments:
+        table_sizes = [int(argument) for argument in arguments[arguments.index("--table") + 1:]]
+        arguments = arguments[:arguments.index("--table")]
+    sizes = [int(argument) for argument in arguments]
+    for size in table_sizes:
+        write_if_changed(os.path.join(outdir, "table_%d.cpp" % size), table_source(size))
     for name, text in MAINS.items():
         write_if_changed(os.path.join(outdir, name), text)
     for size in sizes:
@@ -151,7 +242,7 @@ def main():
             for part in range(0, len(suites), per_source):
                 path = os.path.join(folder, "part%03d.cpp" % (part // per_source))
                 write_if_changed(path, make(suites[part:part + per_source]))
-    for framework, make in FRAMEWORKS.items():
+    for framework, make in list(FRAMEWORKS.items()) + list(COMPILE_ONLY.items()):
         write_if_changed(os.path.join(outdir, "compile100", framework + ".cpp"),
                          make(suites_of(TESTS_PER_SUITE)))
 

@@ -3,7 +3,8 @@
 // longest well-formed beginning of a broken sequence, or for a byte that begins none); its output
 // never holds a lone surrogate; valid UTF-8 survives UTF8to16 and UTF16to8 unchanged; UTF16to8 of
 // any units is valid UTF-8 and decodes back to the units with every lone surrogate replaced by
-// U+FFFD. AsciiToUTF16 and NumberToString are checked on the way.
+// U+FFFD. AsciiToUTF16 must agree with a model built on that decoder (well-formed sequences
+// decoded, every other byte kept as its own unit); NumberToString is checked on the way.
 
 #include <vaziduze/Conversions.h>
 
@@ -151,6 +152,34 @@ std::u16string Std(const UTF16String& inText) {
     return std::u16string(inText.data(), inText.size());
 }
 
+// The model of AsciiToUTF16: where the bytes at a position begin a well-formed sequence (the
+// model decoder accepts the slice whole), its character; else that byte as the unit of its value.
+// Well-formed sequences are prefix-free, so the shortest accepted slice is the sequence.
+std::u16string ModelLenient(const std::uint8_t* inBytes, std::size_t inCount) {
+    std::u16string units;
+    for (std::size_t index = 0; index < inCount;) {
+        std::size_t length = 0;
+        std::u16string decoded;
+        for (std::size_t candidate = 1; candidate <= 4 && index + candidate <= inCount;
+             ++candidate) {
+            bool valid = false;
+            decoded = ModelUTF8to16(inBytes + index, candidate, valid);
+            if (valid) {
+                length = candidate;
+                break;
+            }
+        }
+        if (length == 0) {
+            units.push_back(inBytes[index]);
+            ++index;
+        } else {
+            units += decoded;
+            index += length;
+        }
+    }
+    return units;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t inSize) {
@@ -184,11 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     Expect(Std(utility::UTF8to16(narrow)) == WithoutLoneSurrogates(units),
            "UTF-16 survives the round trip but for lone surrogates");
 
-    // One unit per byte up to the first NUL.
-    const UTF16String ascii = utility::AsciiToUTF16(terminated.c_str());
-    Expect(ascii.size() == terminated.size(), "AsciiToUTF16 length");
-    for (std::size_t index = 0; index < ascii.size(); ++index) {
-        Expect(ascii[index] == static_cast<unsigned char>(terminated[index]), "AsciiToUTF16 unit");
+    // Up to the first NUL: well-formed UTF-8 decoded, every other byte kept as its own unit.
+    const UTF16String lenient = utility::AsciiToUTF16(terminated.c_str());
+    Expect(Std(lenient) == ModelLenient(reinterpret_cast<const std::uint8_t*>(terminated.data()),
+                                        terminated.size()),
+           "AsciiToUTF16 agrees with the model");
+    Expect(lenient.size() <= terminated.size(), "AsciiToUTF16 makes no more units than bytes");
+    bool terminatedValid = false;
+    ModelUTF8to16(reinterpret_cast<const std::uint8_t*>(terminated.data()), terminated.size(),
+                  terminatedValid);
+    if (terminatedValid) {
+        Expect(lenient == utility::UTF8to16(terminated.data(), terminated.size()),
+               "AsciiToUTF16 of valid UTF-8 decodes it");
     }
 
     // Decimal digits of a number made from the first eight bytes.

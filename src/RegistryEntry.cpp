@@ -4,6 +4,29 @@
 
 namespace quorunittesting {
 
+namespace {
+// The name of the entry whose factory runs now; null while none does.
+const vaziduze::UTF16String* nameBeingCreated = nullptr;
+
+// Names the entry for the factory's call and forgets it afterwards, however the call ends.
+class CreationScope {
+public:
+    explicit CreationScope(const vaziduze::UTF16String& inName) : previous(nameBeingCreated) {
+        nameBeingCreated = &inName;
+    }
+    ~CreationScope() { nameBeingCreated = previous; }
+    CreationScope(const CreationScope&) = delete;
+    CreationScope& operator=(const CreationScope&) = delete;
+
+private:
+    const vaziduze::UTF16String* previous;
+};
+} // namespace
+
+const vaziduze::UTF16String* RegistryEntry::NameBeingCreated() noexcept {
+    return nameBeingCreated;
+}
+
 RegistryEntry::RegistryEntry(const vaziduze::UTF16String& inName, TestFactory inFactory,
                              std::uint64_t inOwner)
     : name(inName), factory(inFactory), owner(inOwner) {}
@@ -23,6 +46,7 @@ void RegistryEntry::ForgetDeadInstance() noexcept {
 Test* RegistryEntry::Instance() {
     ForgetDeadInstance();
     if (instance == nullptr && factory != nullptr) {
+        const CreationScope creating(name);
         instance = factory();
     }
     return instance;

@@ -36,6 +36,10 @@ public:
     const vaziduze::UTF16String& Name() const noexcept { return name; }
     std::uint64_t Owner() const noexcept { return owner; }
 
+    // The name of the entry whose factory is running, or null: lets one factory serve many
+    // names (the library's factory of declared suites).
+    static const vaziduze::UTF16String* NameBeingCreated() noexcept;
+
 private:
     // Forgets an instance that was installed into a driver that has been terminated since:
     // that driver's root suite deleted it.

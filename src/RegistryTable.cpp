@@ -13,10 +13,26 @@ RegistryTable& RegistryTable::Get() {
     return table;
 }
 
+namespace {
+TestRegistry::DroppedRegistrationHandler droppedHandler = nullptr;
+} // namespace
+
+TestRegistry::DroppedRegistrationHandler
+RegistryTable::SetDroppedHandler(TestRegistry::DroppedRegistrationHandler inHandler) noexcept {
+    const TestRegistry::DroppedRegistrationHandler previous = droppedHandler;
+    droppedHandler = inHandler;
+    return previous;
+}
+
 void RegistryTable::Register(const vaziduze::UTF16String& inName, TestFactory inFactory) {
     const std::uint64_t owner = RegistrationScopes::Get().Innermost();
-    entries.emplace(std::piecewise_construct, std::forward_as_tuple(inName),
-                    std::forward_as_tuple(inName, inFactory, owner));
+    const bool added = entries
+                           .emplace(std::piecewise_construct, std::forward_as_tuple(inName),
+                                    std::forward_as_tuple(inName, inFactory, owner))
+                           .second;
+    if (!added && droppedHandler != nullptr) {
+        droppedHandler(inName);
+    }
 }
 
 std::vector<vaziduze::UTF16String> RegistryTable::NamesOwnedBy(std::uint64_t inOwner) const {

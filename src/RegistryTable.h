@@ -29,6 +29,10 @@ public:
 
     std::size_t Size() const noexcept { return entries.size(); }
 
+    // The handler of dropped registrations (TestRegistry::SetDroppedRegistrationHandler).
+    static TestRegistry::DroppedRegistrationHandler
+    SetDroppedHandler(TestRegistry::DroppedRegistrationHandler inHandler) noexcept;
+
 private:
     RegistryTable() = default;
 

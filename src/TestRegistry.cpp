@@ -18,6 +18,11 @@ void InstallRegisteredTests() {
     RegistryTable::Get().InstallAll();
 }
 
+DroppedRegistrationHandler
+SetDroppedRegistrationHandler(DroppedRegistrationHandler inHandler) noexcept {
+    return RegistryTable::SetDroppedHandler(inHandler);
+}
+
 RegistrationScope OpenRegistrationScope() {
     return RegistrationScopes::Get().Open();
 }

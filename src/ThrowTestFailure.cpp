@@ -1,5 +1,6 @@
 #include "quorunittesting/TestFailure.h"
 
+#include <vaziduze/Conversions.h>
 #include <vaziduze/Streams.h>
 
 namespace quorunittesting {
@@ -12,9 +13,12 @@ const char* OrEmpty(const char* inText) {
 
 void ThrowTestFailure(const char* inMessage, const char* inFile, long inLine,
                       const char* inFunction) {
+    // The narrow texts are UTF-8 where they are well-formed UTF-8 (sources, file names and
+    // messages are), every other byte is kept as the unit of its value (AsciiToUTF16).
+    using vaziduze::utility::AsciiToUTF16;
     vaziduze::oUTF16StringStream text;
-    text << OrEmpty(inMessage) << "; file: " << OrEmpty(inFile) << "; line: " << inLine
-         << "; function: " << OrEmpty(inFunction);
+    text << AsciiToUTF16(OrEmpty(inMessage)) << "; file: " << AsciiToUTF16(OrEmpty(inFile))
+         << "; line: " << inLine << "; function: " << AsciiToUTF16(OrEmpty(inFunction));
     text.flush();
     throw TestFailure(text.view());
 }

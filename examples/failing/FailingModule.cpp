@@ -1,24 +1,21 @@
-// An example of a failing test. Load it into quorun to see what a failure looks like:
+// An example of failing tests, one for each kind of check. Load it into quorun to see what a
+// failure looks like:
 //
 //     quorun --module quorun_example_failing.so "test.run Failing"
 //
-// The check in WrongSum does not hold, so that test fails. Its log shows, after the elapsed
-// time, the expression, where it is and the function it is in (the file as the compiler saw it):
+// A failed check ends only its own test; the run goes on with the next one. Its log shows,
+// after the elapsed time, one line: what was checked, the values where there are two, the
+// note streamed into the check, then where the check is and the test it is in (the file as the
+// compiler saw it):
 //
-//     Test: root.Failing.WrongSum
-//     Elapsed Time: 00:00:00.000012 clock ticks.   (0 ms)
-//     Sum(2, 2) == 5; file: .../examples/failing/FailingModule.cpp; line: 34; function: WrongSum
+//     Sum(2, 2) == 5; file: .../examples/failing/FailingModule.cpp; line: 40; function: WrongSum
+//     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 48; function: WrongSumShowsValues
 //
-// A failed check ends only its own test: the run goes on with AfterFailure, the summary lists
-// root.Failing.WrongSum under "Failed tests:", and quorun exits with status 1.
-#include <quorunittesting/quorunittesting.h>
+// The summary lists every failed test under "Failed tests:", and quorun exits with status 1.
+#include <quorunittesting/Testing.h>
 
-#include <memory>
-
-using quorunittesting::Test;
-using quorunittesting::TestContext;
-using quorunittesting::TestFunction;
-using quorunittesting::TestSuite;
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -26,26 +23,63 @@ int Sum(int inLeft, int inRight) {
     return inLeft + inRight;
 }
 
-void RightSum(TestFunction&, TestContext&) {
-    QUORUN_CHECK(Sum(2, 2) == 4);
-}
-
-void WrongSum(TestFunction&, TestContext&) {
-    QUORUN_CHECK(Sum(2, 2) == 5);
-}
-
-void AfterFailure(TestFunction&, TestContext&) {
-    QUORUN_CHECK(Sum(-2, 2) == 0);
-}
-
-Test* MakeFailingSuite() {
-    auto suite = std::make_unique<TestSuite>("Failing");
-    suite->AddTest(std::make_unique<TestFunction>(u"RightSum", &RightSum));
-    suite->AddTest(std::make_unique<TestFunction>(u"WrongSum", &WrongSum));
-    suite->AddTest(std::make_unique<TestFunction>(u"AfterFailure", &AfterFailure));
-    return suite.release();
+int ParseDigit(char inCharacter) {
+    if (inCharacter < '0' || inCharacter > '9') {
+        throw std::invalid_argument(std::string("not a digit: ") + inCharacter);
+    }
+    return inCharacter - '0';
 }
 
 } // namespace
 
-QUORUN_REGISTER_TEST("Failing", &MakeFailingSuite);
+QUORUN_TEST(Failing, RightSum) {
+    QUORUN_CHECK(Sum(2, 2) == 4);
+}
+
+QUORUN_TEST(Failing, WrongSum) {
+    QUORUN_CHECK(Sum(2, 2) == 5);
+}
+
+QUORUN_TEST(Failing, AfterFailure) {
+    QUORUN_CHECK(Sum(-2, 2) == 0);
+}
+
+QUORUN_TEST(Failing, WrongSumShowsValues) {
+    QUORUN_CHECK_EQ(Sum(2, 2), 5);
+}
+
+QUORUN_TEST(Failing, Ordering) {
+    QUORUN_CHECK_LT(Sum(2, 2), 4);
+}
+
+QUORUN_TEST(Failing, Texts) {
+    const std::string greeting = "h\xC3\xA9llo";
+    QUORUN_CHECK_EQ(greeting, "hello");
+}
+
+QUORUN_TEST(Failing, WithNote) {
+    for (int row = 0; row < 3; ++row) {
+        QUORUN_CHECK_NE(Sum(row, row), 2) << "row " << row;
+    }
+}
+
+QUORUN_TEST(Failing, Near) {
+    QUORUN_CHECK_NEAR(0.1 + 0.2, 0.3, 1e-20);
+}
+
+QUORUN_TEST(Failing, Throws) {
+    QUORUN_CHECK_THROWS(ParseDigit('7'), std::invalid_argument);
+}
+
+QUORUN_TEST(Failing, NoThrow) {
+    QUORUN_CHECK_NOTHROW(ParseDigit('x'));
+}
+
+QUORUN_TEST(Failing, Fail) {
+    QUORUN_FAIL("not written yet");
+}
+
+// An exception that escapes a declared test fails it with its type and text; the run goes on.
+QUORUN_TEST(Failing, Escapes) {
+    ParseDigit('?');
+}

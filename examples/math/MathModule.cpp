@@ -3,23 +3,22 @@
 //
 //     quorun --module quorun_example_math.so "test.list" "test.run Math"
 //
-// When the module is loaded it registers two tests, which the host installs under the root
-// suite in the order of their names:
+// Its sources declare tests with the macros of <quorunittesting/Testing.h>. Each declared test
+// registers itself when the module is loaded; the cases of one suite name form one suite,
+// which the host installs under the root suite with the other registered tests, in the order
+// of their names:
 //
-//     Math            a suite
-//       Integers      a nested suite of two test functions, Gcd and Power
-//       Division      a test class (DivisionTest.h)
-//     Primes          a single test function right under the root suite
-#include "DivisionTest.h"
+//     Math
+//       Integers        Gcd, Power                   declared tests (QUORUN_TEST)
+//       Division        exact, truncated, ...        one case per row of a table
+//     Primes            Small, Sieve                 a suite built by hand (PrimesSuite.cpp)
+//     Statistics        Mean, Deviation, Append      a fixture made fresh for every case
+#include <quorunittesting/Testing.h>
 
-#include <quorunittesting/quorunittesting.h>
-
-#include <memory>
-
-using quorunittesting::Test;
-using quorunittesting::TestContext;
-using quorunittesting::TestFunction;
-using quorunittesting::TestSuite;
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +33,10 @@ int Gcd(int inLeft, int inRight) {
     return inLeft < 0 ? -inLeft : inLeft;
 }
 
-long long Power(long long inBase, unsigned inExponent) {
+long long Power(long long inBase, int inExponent) {
+    if (inExponent < 0) {
+        throw std::domain_error("negative exponent");
+    }
     long long result = 1;
     for (; inExponent > 0; --inExponent) {
         result *= inBase;
@@ -42,63 +44,90 @@ long long Power(long long inBase, unsigned inExponent) {
     return result;
 }
 
-bool IsPrime(int inNumber) {
-    if (inNumber < 2) {
-        return false;
+double Mean(const std::vector<double>& inValues) {
+    double sum = 0;
+    for (double value : inValues) {
+        sum += value;
     }
-    for (int divisor = 2; divisor * divisor <= inNumber; ++divisor) {
-        if (inNumber % divisor == 0) {
-            return false;
-        }
+    return sum / static_cast<double>(inValues.size());
+}
+
+double Deviation(const std::vector<double>& inValues) {
+    const double mean = Mean(inValues);
+    double squares = 0;
+    for (double value : inValues) {
+        squares += (value - mean) * (value - mean);
     }
-    return true;
+    return std::sqrt(squares / static_cast<double>(inValues.size()));
 }
 
-// Test functions: a plain function with this signature is the body of a TestFunction. It
-// passes by returning; a QUORUN_CHECK that does not hold fails the test with a message that
-// names the expression, the file, the line and the function.
+// A table of cases: each row becomes one test case, named by its member `name`.
+struct DivisionCase {
+    const char* name;
+    int dividend;
+    int divisor;
+    int quotient;
+    int remainder;
+};
 
-void CheckGcd(TestFunction&, TestContext&) {
-    QUORUN_CHECK(Gcd(12, 18) == 6);
-    QUORUN_CHECK(Gcd(17, 5) == 1);
-    QUORUN_CHECK(Gcd(0, 9) == 9);
-    QUORUN_CHECK(Gcd(-12, 18) == 6);
-}
+// Integer division truncates toward zero; the remainder takes the dividend's sign.
+const DivisionCase kDivisions[] = {
+    {"exact", 8, 2, 4, 0},
+    {"truncated", 7, 2, 3, 1},
+    {"negativeDividend", -7, 2, -3, -1},
+    {"negativeDivisor", 7, -2, -3, 1},
+    {"bothNegative", -7, -2, 3, -1},
+};
 
-void CheckPower(TestFunction&, TestContext&) {
-    QUORUN_CHECK(Power(2, 10) == 1024);
-    QUORUN_CHECK(Power(-3, 3) == -27);
-    QUORUN_CHECK(Power(7, 0) == 1);
-}
+// A fixture: every case of the suite Statistics runs on a fresh object. Its constructor sets
+// up and its destructor tears down; the body of each case is a member of a class derived from
+// it, so it reaches `samples` directly.
+class Statistics {
+protected:
+    Statistics() : samples{2, 4, 4, 4, 5, 5, 7, 9} {}
 
-void CheckPrimes(TestFunction&, TestContext&) {
-    QUORUN_CHECK(IsPrime(2));
-    QUORUN_CHECK(IsPrime(97));
-    QUORUN_CHECK(!IsPrime(1));
-    QUORUN_CHECK(!IsPrime(91));
-}
-
-// Factories: each call builds a new test on the heap; the library owns what they return.
-// A suite's name is narrow text, a test case's name is UTF-16.
-// AddTest takes each test from its std::unique_ptr; the suite owns and deletes it from then on.
-
-Test* MakeMathSuite() {
-    auto integers = std::make_unique<TestSuite>("Integers");
-    integers->AddTest(std::make_unique<TestFunction>(u"Gcd", &CheckGcd));
-    integers->AddTest(std::make_unique<TestFunction>(u"Power", &CheckPower));
-
-    auto math = std::make_unique<TestSuite>("Math");
-    math->AddTest(std::move(integers));
-    math->AddTest(std::make_unique<DivisionTest>());
-    return math.release();
-}
-
-Test* MakePrimesTest() {
-    return new TestFunction(u"Primes", &CheckPrimes);
-}
+    std::vector<double> samples;
+};
 
 } // namespace
 
-// Registered when the module is loaded, under the names that the tree shows above the root.
-QUORUN_REGISTER_TEST("Math", &MakeMathSuite);
-QUORUN_REGISTER_TEST("Primes", &MakePrimesTest);
+// A declared test: a suite path (names joined by dots make nested suites), a case name, a body.
+// Each check that does not hold ends the test with a message that shows the expression, both
+// values, the file, the line and the test.
+
+QUORUN_TEST(Math.Integers, Gcd) {
+    QUORUN_CHECK_EQ(Gcd(12, 18), 6);
+    QUORUN_CHECK_EQ(Gcd(17, 5), 1);
+    QUORUN_CHECK_EQ(Gcd(0, 9), 9);
+    QUORUN_CHECK_EQ(Gcd(-12, 18), 6);
+}
+
+QUORUN_TEST(Math.Integers, Power) {
+    QUORUN_CHECK_EQ(Power(2, 10), 1024);
+    QUORUN_CHECK_EQ(Power(-3, 3), -27);
+    QUORUN_CHECK_EQ(Power(7, 0), 1);
+    QUORUN_CHECK_GT(Power(10, 18), Power(10, 17));
+    QUORUN_CHECK_THROWS(Power(2, -1), std::domain_error);
+}
+
+QUORUN_TEST_CASES(Math, Division, kDivisions, row) {
+    QUORUN_CHECK_EQ(row.dividend / row.divisor, row.quotient) << "quotient of " << row.name;
+    QUORUN_CHECK_EQ(row.dividend % row.divisor, row.remainder) << "remainder of " << row.name;
+}
+
+QUORUN_TEST_F(Statistics, Mean) {
+    QUORUN_CHECK_NEAR(::Mean(samples), 5.0, 1e-12);
+}
+
+QUORUN_TEST_F(Statistics, Deviation) {
+    QUORUN_CHECK_NEAR(::Deviation(samples), 2.0, 1e-12);
+}
+
+QUORUN_TEST_F(Statistics, Append) {
+    // Changes the fixture: the next case (and the next run of this one) still starts from the
+    // eight samples.
+    QUORUN_CHECK_EQ(samples.size(), 8u);
+    samples.push_back(5);
+    QUORUN_CHECK_NEAR(::Mean(samples), 5.0, 1e-12);
+    QUORUN_CHECK_NOTHROW(samples.at(8));
+}

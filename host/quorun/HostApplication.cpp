@@ -3,6 +3,7 @@
 #include "CaseSelection.h"
 #include "CommandLine.h"
 #include "ConsoleSession.h"
+#include "DroppedRegistrations.h"
 #include "ExceptionText.h"
 #include "LibrarySession.h"
 #include "LineOutput.h"
@@ -22,6 +23,8 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <cstdio>
@@ -330,11 +333,16 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
 
 bool HostApplication::LoadModules(const std::vector<std::string>& inFiles,
                                   quorunittesting::host::ModuleSet& inModules) {
+    // Told of every registration the registry drops while a module loads: the name is taken
+    // by a module loaded before (or by this one), whose test stays.
+    const DroppedRegistrations dropped;
     for (const std::string& file : inFiles) {
         try {
             const LoadingScope loading(file);
             inModules.Load(file);
+            dropped.Report(file, err);
         } catch (const quorunittesting::host::ModuleError& inError) {
+            dropped.Report(file, err);
             ReportFatal(ExceptionText(inError));
             return false;
         }

@@ -59,6 +59,9 @@ private:
     void ReadLines(ConsoleSession& inSession, const char* inProgramName);
     void ReadTerminalLines(ConsoleSession& inSession, const char* inProgramName);
     void ReportFatal(const std::string& inMessage);
+    // One line on standard error for each of the module's tests that the registry dropped.
+    void ReportDropped(const std::string& inFile,
+                       const std::vector<vaziduze::UTF16String>& inNames);
 
     vaziduze::UTF16OutputStream& out;
     vaziduze::UTF16OutputStream& err;

@@ -1,5 +1,6 @@
 #include "ModuleCommands.h"
 
+#include "DroppedRegistrations.h"
 #include "LineOutput.h"
 
 #include <quorunittesting/Module.h>
@@ -117,7 +118,11 @@ public:
     using Command::Command;
     void Invoke(const UTF16String& inArguments, UTF16OutputStream& inReply) override {
         const std::string file = FileArgument(inArguments, "module.load");
-        Commands().Modules().Load(file);
+        {
+            const DroppedRegistrations dropped;
+            Commands().Modules().Load(file);
+            dropped.Report(file, Commands().Warnings());
+        }
         quorunittesting::TestRegistry::InstallRegisteredTests();
         WriteLine(inReply, u"Loaded module " + Quoted(file) + u" (" +
                                TestCount(Commands().Modules().Info(file).tests.size()) + u").");

@@ -110,7 +110,8 @@ private:
 // A node that holds other tests, in the order they were added, and owns them.
 class QUORUNITTESTING_API TestSuite : public Test {
 public:
-    // The name is the narrow text up to its first NUL, one unit per byte.
+    // The name is the narrow text up to its first NUL, UTF-8 where it is well-formed and one
+    // unit per byte elsewhere (AsciiToUTF16).
     explicit TestSuite(const std::string& inName);
     TestSuite(const TestSuite&) = delete;
     TestSuite& operator=(const TestSuite&) = delete;

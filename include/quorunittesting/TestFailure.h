@@ -43,8 +43,8 @@ private:
 };
 
 // Throws a TestFailure whose text is: inMessage "; file: " inFile "; line: " inLine
-// "; function: " inFunction, every byte of the narrow texts one unit. A null text reads as
-// empty.
+// "; function: " inFunction. The narrow texts are decoded as UTF-8 where they are well-formed;
+// every other byte becomes the unit of its value, so no byte is lost. A null text reads as empty.
 [[noreturn]] QUORUNITTESTING_API void ThrowTestFailure(const char* inMessage, const char* inFile,
                                                        long inLine, const char* inFunction);
 

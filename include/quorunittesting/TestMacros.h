@@ -1,24 +1,14 @@
 #pragma once
 
-// Light sugar for test modules: a check macro and a registrar that runs when the module loads.
-// Includes only what a test module needs, so module sources compile fast.
+// Sugar for test modules: the checks and declared tests of Testing.h, and a registrar of
+// hand-built tests that runs when the module loads. Includes no Boost.
 
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestFailure.h"
 #include "quorunittesting/TestRegistry.h"
+#include "quorunittesting/Testing.h"
 
 #include <vaziduze/Conversions.h>
-
-// Fails the running test with a located message when the expression is false.
-#define QUORUN_CHECK(expression)                                                                   \
-    do {                                                                                           \
-        if (!(expression)) {                                                                       \
-            ::quorunittesting::ThrowTestFailure(#expression, __FILE__, __LINE__, __func__);        \
-        }                                                                                          \
-    } while (false)
-
-#define QUORUN_CONCAT_INNER(a, b) a##b
-#define QUORUN_CONCAT(a, b) QUORUN_CONCAT_INNER(a, b)
 
 // Registers factory under the UTF-8 name when the module is loaded.
 #define QUORUN_REGISTER_TEST(name, factory)                                                        \

@@ -66,5 +66,13 @@ QUORUNITTESTING_API std::vector<vaziduze::UTF16String> RegisteredTests(Registrat
 // that driver throws std::logic_error until it is terminated.
 QUORUNITTESTING_API void DropRegistrationScope(RegistrationScope inScope);
 
+// Called by RegisterTest with the name of every registration it drops because the name is
+// registered already, so that a host can say which module's test was dropped (the registry
+// itself reports nothing). Null, the default, calls nothing. Returns the handler set before.
+// Set it while no registration runs; what the handler throws passes out of RegisterTest.
+using DroppedRegistrationHandler = void (*)(const vaziduze::UTF16String& inName);
+QUORUNITTESTING_API DroppedRegistrationHandler
+SetDroppedRegistrationHandler(DroppedRegistrationHandler inHandler) noexcept;
+
 } // namespace TestRegistry
 } // namespace quorunittesting

@@ -158,7 +158,11 @@ TEST(Sharding, ThreeShardsSplitTheRunIntoDisjointParts) {
             const ProcessResult shard = Shard(arguments, 3, index);
             const std::vector<std::string> ran = RanPaths(shard.out);
             EXPECT_NE(shard.out.find(RunCount(ran.size())), std::string::npos);
-            const bool failed = std::count(ran.begin(), ran.end(), "Failing.WrongSum") != 0;
+            // Of the failing example's cases only these two pass.
+            const bool failed = std::any_of(ran.begin(), ran.end(), [](const std::string& inPath) {
+                return inPath.rfind("Failing.", 0) == 0 && inPath != "Failing.RightSum" &&
+                       inPath != "Failing.AfterFailure";
+            });
             EXPECT_EQ(shard.ExitCode(), failed ? 1 : 0) << shard.err;
             // The same shard twice is the same subset.
             EXPECT_EQ(RanPaths(Shard(arguments, 3, index).out), ran);

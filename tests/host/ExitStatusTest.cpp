@@ -159,9 +159,10 @@ TEST(ExitStatusOnErrors, SessionGoesOnAfterEachError) {
             host_files::Quorun({"--module", kThrowingCommandModule, "--module", kMathModule,
                                 "throw.standard", "nosuch", "throw.other", "test.list Primes"}))
             .Run();
-    EXPECT_EQ(result.out, testsupport::JoinLines({"before the error", "before the error",
-                                                  "Installed tests (Primes):",
-                                                  "-------------------------", "Primes", ""}));
+    EXPECT_EQ(result.out,
+              testsupport::JoinLines({"before the error", "before the error",
+                                      "Installed tests (Primes):", "-------------------------",
+                                      "Primes.Small", "Primes.Sieve", ""}));
     EXPECT_EQ(result.err,
               testsupport::JoinLines(
                   {"quorun: error in command 'throw.standard': the command failed on purpose"}) +

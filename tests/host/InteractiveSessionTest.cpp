@@ -14,8 +14,8 @@ TEST(InteractiveSession, RunsTypedCommandsUntilExit) {
     TerminalProcess quorun(host_files::Quorun({"--module", host_files::kMathModule}));
     std::size_t position = 0;
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
-    quorun.Send("test.run Math.Division\r");
-    ASSERT_TRUE(quorun.ReadUntil("Running: Math.Division", position)) << quorun.Transcript();
+    quorun.Send("test.run Math.Division.exact\r");
+    ASSERT_TRUE(quorun.ReadUntil("Running: Math.Division.exact", position)) << quorun.Transcript();
     ASSERT_TRUE(quorun.ReadUntil("    1 test(s) were run.", position)) << quorun.Transcript();
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
     quorun.Send("exit\r");
@@ -27,12 +27,12 @@ TEST(InteractiveSession, HistoryRecallsTheLastLineAndEndOfInputEndsTheSession) {
     TerminalProcess quorun(host_files::Quorun({"--module", host_files::kFailingModule}));
     std::size_t position = 0;
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
-    quorun.Send("test.run Failing.WrongSum\r");
+    quorun.Send("test.run Failing.WrongSumShowsValues\r");
     ASSERT_TRUE(quorun.ReadUntil("    1 test(s) failed.", position)) << quorun.Transcript();
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
     // The up arrow brings the line back; Enter runs it again.
     quorun.Send("\x1b[A\r");
-    ASSERT_TRUE(quorun.ReadUntil("Running tests (Failing.WrongSum):", position))
+    ASSERT_TRUE(quorun.ReadUntil("Running tests (Failing.WrongSumShowsValues):", position))
         << quorun.Transcript();
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
     // Ctrl-D on an empty line.
@@ -49,7 +49,7 @@ TEST(InteractiveSession, CtrlCAtThePromptCancelsTheLineBeingTyped) {
     ASSERT_TRUE(quorun.ReadUntil("Nope", position)) << quorun.Transcript();
     quorun.Send("\x03");
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
-    quorun.Send("test.run Math.Division\r");
+    quorun.Send("test.run Math.Division.exact\r");
     ASSERT_TRUE(quorun.ReadUntil("    1 test(s) were run.", position)) << quorun.Transcript();
     ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
     quorun.Send("exit\r");

@@ -2,6 +2,7 @@
 // session (failures, errors, hostile names, shards, nothing selected, a crash or an exit under a
 // running test) a file that both public JUnit schemas accept, whose counts add up.
 #include "ChildProcess.h"
+#include "GoldenFile.h"
 #include "HostFiles.h"
 #include "TraceMask.h"
 #include "TraceText.h"
@@ -133,24 +134,9 @@ TEST(JUnitReport, OfTheFailingExampleModuleIsExactlyThisText) {
                                      .Run();
     EXPECT_EQ(result.ExitCode(), 1);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(Masked(ReadFile(report)),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<testsuites>\n"
-              "  <testsuite name=\"Failing\" package=\"Failing\" id=\"0\" "
-              "timestamp=\"<timestamp>\" hostname=\"<host>\" tests=\"3\" failures=\"1\" "
-              "errors=\"0\" skipped=\"0\" time=\"<total>\">\n"
-              "    <properties/>\n"
-              "    <testcase name=\"RightSum\" classname=\"Failing\" time=\"<time>\"/>\n"
-              "    <testcase name=\"WrongSum\" classname=\"Failing\" time=\"<time>\">\n"
-              "      <failure type=\"TestFailure\" message=\"Sum(2, 2) == 5; file: <file>; line: "
-              "<line>; function: WrongSum\">Sum(2, 2) == 5; file: <file>; line: <line>; "
-              "function: WrongSum</failure>\n"
-              "    </testcase>\n"
-              "    <testcase name=\"AfterFailure\" classname=\"Failing\" time=\"<time>\"/>\n"
-              "    <system-out/>\n"
-              "    <system-err/>\n"
-              "  </testsuite>\n"
-              "</testsuites>\n");
+    // The report of every check's failure and of an escaping exception:
+    // tests/golden/junit/failing-example.xml.
+    EXPECT_TRUE(testsupport::MatchesGolden("junit/failing-example.xml", Masked(ReadFile(report))));
     EXPECT_EQ(SchemaErrors(report), "");
 }
 
@@ -213,12 +199,13 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {9, 1, 0},
+     {26, 10, 0},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
-      "<testsuite name=\"root\" package=\"root\" id=\"2\"",
-      "<testsuite name=\"Math\" package=\"Math\" id=\"3\"",
-      "<testcase name=\"Primes\" classname=\"root\"",
+      "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
+      "<testsuite name=\"Statistics\" package=\"Statistics\" id=\"3\"",
+      "<testsuite name=\"Math\" package=\"Math\" id=\"4\"",
+      "<testcase name=\"Small\" classname=\"Primes\"",
       "<testcase name=\"Gcd\" classname=\"Math.Integers\""}},
     {"HostileNames",
      {"--module", host_files::kOddNamesModule, "test.run"},
@@ -260,7 +247,7 @@ const ReportCase kReportCases[] = {
      {},
      -1,
      SIGSEGV,
-     {5, 0, 1},
+     {9, 0, 1},
      {"<testcase name=\"Raises\" classname=\"End.Signal\" time=\"",
       "<error type=\"signal\" message=\"SIGSEGV (segmentation fault)\">SIGSEGV (segmentation "
       "fault)</error>",
@@ -320,22 +307,23 @@ const ReportCase kReportCases[] = {
      {},
      0,
      0,
-     {1, 0, 0},
-     {"<testcase name=\"Primes\" classname=\"root\""}},
+     {2, 0, 0},
+     {"<testcase name=\"Small\" classname=\"Primes\""}},
     {"OneShardOfThree",
      {"--module", kMathModule, "test.run"},
      {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
      0,
      0,
-     {2, 0, 0},
-     {"<testcase name=\"Gcd\"", "<testcase name=\"Primes\""}},
+     {4, 0, 0},
+     {"<testcase name=\"Gcd\"", "<testcase name=\"truncated\"", "<testcase name=\"bothNegative\"",
+      "<testcase name=\"Mean\""}},
     {"FileFromTheEnvironment",
      {"--module", kMathModule, "test.run Primes"},
      {{"XML_OUTPUT_FILE", ""}},
      0,
      0,
-     {1, 0, 0},
-     {"<testcase name=\"Primes\" classname=\"root\""}},
+     {2, 0, 0},
+     {"<testcase name=\"Small\" classname=\"Primes\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, JUnitReports, testing::ValuesIn(kReportCases),
@@ -375,7 +363,7 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
          "directory\r\n",
          "", false},
         {"/dev/full", "quorun: cannot write the report '/dev/full': No space left on device\r\n",
-         "    1 test(s) were run.\r\n", false},
+         "    2 test(s) were run.\r\n", false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.file);

@@ -37,8 +37,8 @@ TEST_P(StandardInput, ExecutesEveryLine) {
     EXPECT_EQ(result.ExitCode(), 0);
 }
 
-const std::string kPrimesListing =
-    JoinLines({"Installed tests (Primes):", "-------------------------", "Primes", ""});
+const std::string kPrimesListing = JoinLines(
+    {"Installed tests (Primes):", "-------------------------", "Primes.Small", "Primes.Sieve", ""});
 
 const InputCase kInputCases[] = {
     {"BlankLinesAreIgnored", "\n \t \n\r\ntest.list Primes\n\n", kPrimesListing},

@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "GoldenFile.h"
 #include "HostFiles.h"
+#include "TraceText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,42 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
                          [](const testing::TestParamInfo<OutputCase>& inCase) {
                              return std::string(inCase.param.name);
                          });
+
+// Declared tests: one suite per suite name and module, its cases spread over the module's
+// sources in link order; a suite name that a module loaded before holds is dropped, and quorun
+// says which module's test it dropped, whether the module was loaded from the arguments or by
+// the console's module.load.
+TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
+    const std::string spreadListing =
+        testsupport::JoinLines({"Installed tests (Spread):", "-------------------------",
+                                "Spread.One", "Spread.Two", "Spread.Three", ""});
+    const ProcessResult atStart =
+        ChildProcess(host_files::Quorun({"--module", host_files::kMathModule, "--module",
+                                         host_files::kSpreadModule, "test.list Spread",
+                                         "test.list Math.Shadow"}))
+            .Run();
+    EXPECT_EQ(atStart.out,
+              spreadListing + testsupport::JoinLines({"Installed tests (Math.Shadow):",
+                                                      "------------------------------", ""}));
+    EXPECT_EQ(atStart.err, testsupport::JoinLines({"quorun: module '" + host_files::kSpreadModule +
+                                                   "': its test 'Math' is dropped: a test of "
+                                                   "that name is registered already"}));
+    EXPECT_EQ(atStart.ExitCode(), 0);
+
+    const ProcessResult byCommand =
+        ChildProcess(
+            host_files::Quorun({"--module", host_files::kSpreadModule,
+                                "module.load " + host_files::kMathModule, "test.list Math"}))
+            .Run();
+    EXPECT_EQ(byCommand.out,
+              testsupport::JoinLines(
+                  {"Loaded module '" + host_files::kMathModule + "' (2 test(s)).",
+                   "Installed tests (Math):", "-----------------------", "Math.Shadow", ""}));
+    EXPECT_EQ(byCommand.err, testsupport::JoinLines({"quorun: module '" + host_files::kMathModule +
+                                                     "': its test 'Math' is dropped: a test of "
+                                                     "that name is registered already"}));
+    EXPECT_EQ(byCommand.ExitCode(), 0);
+}
 
 // The line of the failing check in the example's source.
 int LineOf(const std::string& inFile, const std::string& inText) {

@@ -220,15 +220,15 @@ TEST_F(LargeTree, NamesWithNulUnitsAndCharactersBeyondTheBasicPlane) {
     suite->AddTest(new TestFunction(astral, &Passes));
     suite->AddTest(new TestFunction(lone, &Passes));
     Driver().AddTest(suite);
-    // The suite's narrow name is taken byte by byte: "S", 0xC3, 0xA4.
-    const UTF16String suiteName = Units(u"S\u00C3\u00A4");
+    // The suite's narrow name is UTF-8: "S" and U+00E4.
+    const UTF16String suiteName = Units(u"S\u00E4");
 
     EXPECT_EQ(List(UTF16String()), U("Installed tests:\r\n----------------\r\n") + suiteName +
                                        u"." + withNul + u"\r\n" + suiteName + u"." + astral +
                                        u"\r\n" + suiteName + u"." + lone + u"\r\n\r\n");
 
     // Selecting by the path with the NUL unit, in other letter case: only that case runs.
-    const UTF16String path = Units(u"root.s\u00C3\u00A4.") + withNul;
+    const UTF16String path = Units(u"root.s\u00E4.") + withNul;
     const std::vector<UTF16String> lines = LinesOf(Run(path));
     ASSERT_EQ(lines.size(), 2u + 5u + 1u + 7u);
     EXPECT_EQ(lines[0], u"Running tests (" + path + u"):");

@@ -30,6 +30,7 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestRegistry::CloseRegistrationScope(",
     "quorunittesting::TestRegistry::RegisteredTests",
     "quorunittesting::TestRegistry::DropRegistrationScope(",
+    "quorunittesting::TestRegistry::SetDroppedRegistrationHandler(",
     "quorunittesting::TestContext::TestContext()",
     "quorunittesting::TestContext::TestContext(quorunittesting::TestContext const&)",
     "quorunittesting::TestContext::operator=(quorunittesting::TestContext const&)",
@@ -60,6 +61,15 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestFilter::~TestFilter()",
     "quorunittesting::Initialize()",
     "quorunittesting::Terminate()",
+    // What the checks and declared tests of module sources call (Testing.h).
+    "quorunittesting::detail::CheckOutcome::Throw(",
+    "quorunittesting::detail::CheckOutcome::Signed(long long)",
+    "quorunittesting::detail::CheckOutcome::Stream()",
+    "quorunittesting::detail::CheckOutcome::Near(double, double, double)",
+    "quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(bool)",
+    "quorunittesting::detail::ModuleDeclarations::~ModuleDeclarations()",
+    "quorunittesting::detail::Declare(quorunittesting::detail::TestDeclaration const&)",
+    "quorunittesting::detail::BuildDeclaredSuite(void const*, char const*)",
 };
 
 inline const char* const kHiddenInternals[] = {
@@ -79,6 +89,12 @@ inline const char* const kHiddenInternals[] = {
     "quorunittesting::TestDriver::~TestDriver",
     "quorunittesting::DurationText",
     "quorunittesting::core::",
+    "quorunittesting::DeclarationTable",
+    "quorunittesting::DeclaredTestCase",
+    "quorunittesting::MakeDeclaredSuite",
+    "quorunittesting::TopSuiteName",
+    "quorunittesting::CurrentExceptionText",
+    "quorunittesting::RethrowTestOutcome",
 };
 
 } // namespace testsupport

@@ -51,9 +51,15 @@ TEST(ThrowTestFailure, ThrowsTheDescriptionFileLineAndFunctionInOneText) {
         {"x", "f", 1000000, "F", u"x; file: f; line: 1000000; function: F"},
         {"x", "f", LONG_MIN, "F", u"x; file: f; line: " + Digits(LONG_MIN) + u"; function: F"},
         {"x", "f", LONG_MAX, "F", u"x; file: f; line: " + Digits(LONG_MAX) + u"; function: F"},
+        // UTF-8 is decoded in every text; a byte outside a well-formed sequence keeps its value.
         {"a < b", "/src/d\xC3\xA9j\xC3\xA0.cpp", 7, "T",
-         u"a < b; file: /src/d\u00C3\u00A9j\u00C3\u00A0.cpp; line: 7; function: T"},
+         u"a < b; file: /src/d\u00E9j\u00E0.cpp; line: 7; function: T"},
+        {"\"\xC3\xA9\" == \"\xE2\x82\xAC\"", "f", 1, "Pr\xC3\xBC\x66",
+         u"\"\u00E9\" == \"\u20AC\"; file: f; line: 1; function: Pr\u00FCf"},
         {"\x80\xFF", "f", 1, "F", u"\u0080\u00FF; file: f; line: 1; function: F"},
+        {"d\xE9j\xC3\xA0 \xC0\xAF \xED\xA0\x80", "\xF0\x9F\x98\x80", 1, "\xC3",
+         u"d\u00E9j\u00E0 \u00C0\u00AF \u00ED\u00A0\u0080; file: \U0001F600; line: 1; function: "
+         u"\u00C3"},
         {nullptr, nullptr, 8, nullptr, u"; file: ; line: 8; function: "},
     };
     for (const FailureCase& failureCase : cases) {

@@ -53,12 +53,13 @@ TEST(TestName, ACaseCopiesTheNameItIsGiven) {
     EXPECT_EQ(testCase.Name(), UTF16String(u"Sum"));
 }
 
-TEST(TestName, ASuiteNameIsTheNarrowTextUpToItsFirstNulOneUnitPerByte) {
+TEST(TestName, ASuiteNameIsTheNarrowTextUpToItsFirstNulDecodedWhereItIsUTF8) {
     EXPECT_EQ(TestSuite("Math").Name(), UTF16String(u"Math"));
     EXPECT_EQ(TestSuite(std::string("Ma\0th", 5)).Name(), UTF16String(u"Ma"));
     EXPECT_EQ(TestSuite(std::string("\0x", 2)).Name(), UTF16String());
     EXPECT_EQ(TestSuite("").Name(), UTF16String());
-    EXPECT_EQ(TestSuite("\xC3\xA9").Name(), UTF16String(u"\u00C3\u00A9"));
+    EXPECT_EQ(TestSuite("\xC3\xA9").Name(), UTF16String(u"\u00E9"));
+    EXPECT_EQ(TestSuite("\xE9\xC3\xA9").Name(), UTF16String(u"\u00E9\u00E9"));
 }
 
 TEST(TestCaseBaseCopy, AssignmentCopiesOnlyTheNameAndTheTargetKeepsItsBody) {

@@ -27,11 +27,57 @@ std::string Encode(const std::u16string& inUnits) {
     return std::string(bytes.data(), bytes.size());
 }
 
-TEST(AsciiToUTF16, GivesOneUnitPerByteOfTheSameValue) {
-    EXPECT_EQ(AsciiToUTF16("Math.Add"), UTF16String(u"Math.Add"));
-    EXPECT_EQ(AsciiToUTF16(""), UTF16String());
-    EXPECT_EQ(AsciiToUTF16("\x7F\x80\xC3\xA9\xFF"), UTF16String(u"\u007F\u0080\u00C3\u00A9\u00FF"));
+// Well-formed UTF-8 is decoded; every byte outside a whole well-formed sequence is kept as the
+// unit of its value, so no byte is lost and nothing is replaced.
+TEST(AsciiToUTF16, DecodesWellFormedUTF8AndKeepsEveryOtherByteAsItsOwnUnit) {
+    struct Case {
+        const char* bytes;
+        std::u16string units;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"Math.Add", u"Math.Add", "ASCII"},
+        {"", u"", "empty"},
+        {"\x7F", u"\u007F", "the last ASCII byte"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", u"caf\u00E9 \u20AC \U0001F600",
+         "two-, three- and four-byte sequences"},
+        {"\xC2\x80\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\u0080\u07FF\uFFFF\U0010FFFF",
+         "the ends of every length"},
+        {"\x80\xFF", u"\u0080\u00FF", "a stray continuation byte and a byte that is never UTF-8"},
+        {"d\xE9j\xE0", u"d\u00E9j\u00E0", "Latin-1 text"},
+        {"a\xC3\xA9\xE9"
+         "b",
+         u"a\u00E9\u00E9b", "valid and invalid mixed"},
+        {"\xC3", u"\u00C3", "a sequence cut off by the end"},
+        {"\xE2\x82x", u"\u00E2\u0082x", "a sequence cut off by ASCII"},
+        {"\xC3\xC3\xA9", u"\u00C3\u00E9", "a lead byte before a whole sequence"},
+        {"\xC0\x80\xC1\xBF", u"\u00C0\u0080\u00C1\u00BF", "overlong two-byte forms"},
+        {"\xE0\x80\xAF", u"\u00E0\u0080\u00AF", "an overlong three-byte form"},
+        {"\xF0\x80\x80\xAF", u"\u00F0\u0080\u0080\u00AF", "an overlong four-byte form"},
+        {"\xED\xA0\x80\xED\xBF\xBF", u"\u00ED\u00A0\u0080\u00ED\u00BF\u00BF",
+         "surrogate-range forms"},
+        {"\xF4\x90\x80\x80", u"\u00F4\u0090\u0080\u0080", "a value above U+10FFFF"},
+    };
+    for (const Case& text : cases) {
+        EXPECT_EQ(AsciiToUTF16(text.bytes), UTF16String(text.units.data(), text.units.size()))
+            << text.what;
+    }
     EXPECT_EQ(AsciiToUTF16(nullptr), UTF16String());
+}
+
+// Every byte string of up to two bytes: the result never loses a byte (no more units than
+// bytes, at least one unit for every sequence) and never holds U+FFFD it was not given.
+TEST(AsciiToUTF16, KeepsEveryTwoByteInputWithoutReplacement) {
+    for (int first = 1; first < 256; ++first) {
+        for (int second = 1; second < 256; ++second) {
+            const char bytes[] = {static_cast<char>(first), static_cast<char>(second), 0};
+            const UTF16String units = AsciiToUTF16(bytes);
+            const bool decoded = units.size() == 1;
+            ASSERT_TRUE(decoded || (units[0] == first && units[1] == second))
+                << first << " " << second;
+            ASSERT_NE(units[0], char16_t(0xFFFD)) << first << " " << second;
+        }
+    }
 }
 
 struct ValidText {

@@ -74,6 +74,33 @@ char32_t DecodeOne(const unsigned char* inBytes, std::size_t inCount, std::size_
     return consumed == shape.length ? codePoint : kReplacement;
 }
 
+// The length of the well-formed sequence at inBytes[inIndex] (1 to 4) with its code point in
+// outCodePoint, or 0 when the bytes there begin no whole well-formed sequence.
+std::size_t WellFormedLength(const unsigned char* inBytes, std::size_t inCount, std::size_t inIndex,
+                             char32_t& outCodePoint) {
+    const unsigned char lead = inBytes[inIndex];
+    if (lead < 0x80) {
+        outCodePoint = lead;
+        return 1;
+    }
+    const SequenceShape shape = ShapeOf(lead);
+    if (shape.length == 0 || inCount - inIndex < shape.length) {
+        return 0;
+    }
+    char32_t codePoint = lead & shape.leadMask;
+    for (std::size_t offset = 1; offset < shape.length; ++offset) {
+        const unsigned char next = inBytes[inIndex + offset];
+        const unsigned char low = offset == 1 ? shape.secondLow : 0x80;
+        const unsigned char high = offset == 1 ? shape.secondHigh : 0xBF;
+        if (next < low || next > high) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    outCodePoint = codePoint;
+    return shape.length;
+}
+
 void AppendUTF16(UTF16String& ioText, char32_t inCodePoint) {
     if (inCodePoint < 0x10000) {
         ioText.push_back(static_cast<char16_t>(inCodePoint));
@@ -117,9 +144,31 @@ UTF16String AsciiToUTF16(const char* inText) {
         return result;
     }
     const std::size_t count = std::strlen(inText);
-    result.resize(count);
-    for (std::size_t index = 0; index < count; ++index) {
-        result[index] = static_cast<unsigned char>(inText[index]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(inText);
+    // ASCII, by far the most common text, is copied unit for unit without a second pass.
+    std::size_t ascii = 0;
+    while (ascii < count && bytes[ascii] < 0x80) {
+        ++ascii;
+    }
+    result.resize(ascii);
+    for (std::size_t index = 0; index < ascii; ++index) {
+        result[index] = bytes[index];
+    }
+    if (ascii == count) {
+        return result;
+    }
+    result.reserve(count);
+    for (std::size_t index = ascii; index < count;) {
+        char32_t codePoint = 0;
+        const std::size_t length = WellFormedLength(bytes, count, index, codePoint);
+        if (length == 0) {
+            // Not part of a well-formed sequence: kept as the unit of its value.
+            result.push_back(bytes[index]);
+            ++index;
+        } else {
+            AppendUTF16(result, codePoint);
+            index += length;
+        }
     }
     return result;
 }

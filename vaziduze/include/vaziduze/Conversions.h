@@ -9,7 +9,11 @@
 namespace vaziduze {
 namespace utility {
 
-// One unit per byte of the NUL-terminated text: byte value b becomes unit b (null gives empty).
+// The NUL-terminated narrow text as UTF-16 (null gives empty), losing no byte: every well-formed
+// UTF-8 sequence becomes its character, and every other byte (one that begins no whole
+// well-formed sequence: a stray continuation byte, a cut-off, overlong or surrogate-range form, a
+// value above U+10FFFF, a byte that is never UTF-8) becomes the unit of its value. ASCII text
+// therefore passes unit for unit, and so does Latin-1 text that is not accidentally UTF-8.
 VAZIDUZE_API UTF16String AsciiToUTF16(const char* inText);
 
 // Decodes UTF-8. Every malformed sequence (bad lead or continuation byte, overlong form,

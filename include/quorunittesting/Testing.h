@@ -1,0 +1,518 @@
+#pragma once
+
+// The header of a test module's sources: checks that show their values and declared tests.
+//
+//     QUORUN_TEST(Math, Add) { QUORUN_CHECK_EQ(Add(1, 2), 3); }
+//
+// It is light on purpose, so that a module of many sources compiles fast: small templates and
+// declarations only. Values are formatted, failures thrown and tests registered by functions of
+// the library, and no standard header is included beyond <cstddef> and <iosfwd>.
+//
+// A failed check ends the test through ThrowTestFailure, with the text
+//     EXPRESSION (LEFT vs RIGHT): NOTE; file: FILE; line: LINE; function: TEST
+// where the values in parentheses come with the comparisons and the note is what was streamed
+// into the check (QUORUN_CHECK(ok) << "row " << i;), built only when the check fails.
+
+#include "quorunittesting/Export.h"
+
+#include <cstddef>
+#include <iosfwd>
+
+namespace quorunittesting {
+
+class Test;
+using TestFactory = Test* (*)();
+
+[[noreturn]] QUORUNITTESTING_API void ThrowTestFailure(const char* inMessage, const char* inFile,
+                                                       long inLine, const char* inFunction);
+
+namespace detail {
+
+// The outcome of one check: passed, or failed with the text that describes it. A passed check
+// costs a flag; the text is made by the library when a failed check first appends to it.
+class QUORUNITTESTING_API CheckOutcome {
+public:
+    struct FailedTag {};
+    // The outcome of a comparison that failed and has just recorded its values (the library's
+    // text of this thread): it goes on with that text.
+    struct RecordedTag {};
+
+    CheckOutcome() noexcept = default;
+    explicit CheckOutcome(bool inPassed) noexcept : failed(!inPassed) {}
+    explicit CheckOutcome(FailedTag) noexcept : failed(true) {}
+    explicit CheckOutcome(RecordedTag) noexcept : failed(true), begun(true) {}
+
+    explicit operator bool() const noexcept { return !failed; }
+
+    // Streams a note into a failed check: texts and characters as they are, values as in the
+    // values part.
+    template <typename T> CheckOutcome& operator<<(const T& inValue) &;
+    // The same on the outcome of a check without values, a temporary.
+    template <typename T> CheckOutcome&& operator<<(const T& inValue) && {
+        *this << inValue;
+        return static_cast<CheckOutcome&&>(*this);
+    }
+
+    // What the checks and the printers below append, to the values part until the first note.
+    void Text(const char* inText, std::size_t inCount);
+    void Text(const char16_t* inUnits, std::size_t inCount);
+    void CText(const char* inText);
+    void CText(const char16_t* inUnits);
+    void Quoted(const char* inText, std::size_t inCount);
+    void Quoted(const char16_t* inUnits, std::size_t inCount);
+    void QuotedCText(const char* inText);
+    void QuotedCText(const char16_t* inUnits);
+    void Character(char32_t inCode, bool inQuoted);
+    void NarrowCharacter(char inByte, bool inQuoted);
+    void Signed(long long inNumber);
+    void Unsigned(unsigned long long inNumber);
+    void Floating(double inNumber);
+    void Floating(float inNumber);
+    void Boolean(bool inValue);
+    void Pointer(const void* inAddress);
+    void Unprintable(std::size_t inBytes);
+    // A stream for a value's own operator<<; what it receives joins the current part.
+    std::ostream& Stream();
+    void BeginNote() noexcept { noting = true; }
+
+    // The comparison of two texts unit by unit (by unsigned value); a null text is less than
+    // any other and equal to another null text.
+    static int CompareTexts(const char* inLeft, const char* inRight) noexcept;
+    static int CompareTexts(const char16_t* inLeft, const char16_t* inRight) noexcept;
+    // Whether |inLeft - inRight| <= inTolerance; when not, records both values and the
+    // difference (RecordedTag).
+    static bool Near(double inLeft, double inRight, double inTolerance);
+    // For a handler of the statement of QUORUN_CHECK_THROWS or QUORUN_CHECK_NOTHROW: records
+    // the exception being handled (its type and text where known) and returns false. A
+    // TestFailure or TestError (a check inside the statement) is thrown on instead.
+    static bool ThrewUnexpectedly(bool inExpectedOne);
+    // Records that the statement threw nothing and returns false.
+    static bool ThrewNothing();
+
+    // Ends the test: throws the TestFailure of this failed check.
+    [[noreturn]] void Throw(const char* inExpression, const char* inFile, long inLine,
+                            const char* inFunction) const;
+
+private:
+    // The part appended to now: the library's text of the failed check being described (one per
+    // thread, begun afresh by the first append of an outcome), so an outcome owns nothing.
+    void* CurrentPart();
+
+    bool failed = false;
+    bool noting = false;
+    bool begun = false;
+};
+
+// Where a check stands; assigning a failed outcome to it throws the outcome's TestFailure.
+struct FailureSite {
+    const char* expression;
+    const char* file;
+    long line;
+    const char* function;
+
+    [[noreturn]] void operator=(const CheckOutcome& inOutcome) const {
+        inOutcome.Throw(expression, file, line, function);
+    }
+};
+
+// Type traits of our own, so that no standard header is needed.
+template <typename A, typename B> constexpr bool kSame = false;
+template <typename A> constexpr bool kSame<A, A> = true;
+template <typename T> T&& Declval() noexcept;
+template <typename...> using Void = void;
+
+template <typename T>
+constexpr bool kSignedInteger = kSame<T, signed char> || kSame<T, short> || kSame<T, int> ||
+                                kSame<T, long> || kSame<T, long long> || kSame<T, wchar_t>;
+template <typename T>
+constexpr bool kUnsignedInteger =
+    kSame<T, unsigned char> || kSame<T, unsigned short> || kSame<T, unsigned int> ||
+    kSame<T, unsigned long> || kSame<T, unsigned long long>;
+template <typename T>
+constexpr bool kFloating = kSame<T, float> || kSame<T, double> || kSame<T, long double>;
+
+// Narrow and UTF-16 texts: character pointers, character arrays, and string classes
+// (a traits_type, data() and size()).
+template <typename T> constexpr bool kNarrowPointer = kSame<T, const char*> || kSame<T, char*>;
+template <typename T>
+constexpr bool kWidePointer = kSame<T, const char16_t*> || kSame<T, char16_t*>;
+template <typename T> constexpr bool kNarrowArray = false;
+template <std::size_t N> constexpr bool kNarrowArray<char[N]> = true;
+template <std::size_t N> constexpr bool kNarrowArray<const char[N]> = true;
+template <typename T> constexpr bool kWideArray = false;
+template <std::size_t N> constexpr bool kWideArray<char16_t[N]> = true;
+template <std::size_t N> constexpr bool kWideArray<const char16_t[N]> = true;
+template <typename T> constexpr bool kNarrowCText = kNarrowPointer<T> || kNarrowArray<T>;
+template <typename T> constexpr bool kWideCText = kWidePointer<T> || kWideArray<T>;
+template <typename T> constexpr bool kCharPointer = kNarrowPointer<T> || kWidePointer<T>;
+template <typename T> constexpr bool kCharArray = kNarrowArray<T> || kWideArray<T>;
+
+// The units of a character array up to its first NUL, never beyond the array.
+template <typename C, std::size_t N> constexpr std::size_t ArrayTextLength(const C (&inText)[N]) {
+    std::size_t length = 0;
+    while (length < N && inText[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+template <typename T, typename = void> constexpr bool kTextClass = false;
+template <typename T>
+constexpr bool kTextClass<T, Void<typename T::traits_type, decltype(Declval<const T&>().data()),
+                                  decltype(Declval<const T&>().size())>> =
+    kSame<typename T::value_type, char> || kSame<typename T::value_type, char16_t>;
+
+template <typename T> constexpr bool kPointer = false;
+template <typename T> constexpr bool kPointer<T*> = true;
+char ObjectPointerProbe(const volatile void*);
+long ObjectPointerProbe(...);
+// A pointer to an object (not to a function).
+template <typename T>
+constexpr bool kObjectPointer = sizeof(ObjectPointerProbe(Declval<T>())) == sizeof(char);
+
+template <typename T, typename = void> constexpr bool kStreamable = false;
+template <typename T>
+constexpr bool kStreamable<T, Void<decltype(Declval<std::ostream&>() << Declval<const T&>())>> =
+    true;
+
+// An unscoped enumeration converts to an integer: it prints as its number in every source,
+// whether or not a standard stream's inserters are declared there.
+char IntegerProbe(long long);
+long IntegerProbe(...);
+template <typename T>
+constexpr bool kUnscopedEnum = __is_enum(T) && sizeof(IntegerProbe(Declval<T>())) == sizeof(char);
+
+template <typename T>
+constexpr bool kUnsignedEnum = static_cast<__underlying_type(T)>(0) <
+                               static_cast<__underlying_type(T)>(~0);
+
+// Appends inValue to the outcome's text. Quoted: texts in double quotes and characters in
+// single quotes, with escapes (a value); else as they are (a note).
+template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool inQuoted) {
+    if constexpr (kSame<T, bool>) {
+        ioOutcome.Boolean(inValue);
+    } else if constexpr (kSame<T, char>) {
+        ioOutcome.NarrowCharacter(inValue, inQuoted);
+    } else if constexpr (kSame<T, char16_t> || kSame<T, char32_t>) {
+        ioOutcome.Character(static_cast<char32_t>(inValue), inQuoted);
+    } else if constexpr (kSignedInteger<T>) {
+        ioOutcome.Signed(inValue);
+    } else if constexpr (kUnsignedInteger<T>) {
+        ioOutcome.Unsigned(inValue);
+    } else if constexpr (kSame<T, float>) {
+        ioOutcome.Floating(inValue);
+    } else if constexpr (kFloating<T>) {
+        ioOutcome.Floating(static_cast<double>(inValue));
+    } else if constexpr (kSame<T, decltype(nullptr)>) {
+        ioOutcome.CText("nullptr");
+    } else if constexpr (kCharPointer<T>) {
+        if (inQuoted) {
+            ioOutcome.QuotedCText(inValue);
+        } else {
+            ioOutcome.CText(inValue);
+        }
+    } else if constexpr (kCharArray<T>) {
+        if (inQuoted) {
+            ioOutcome.Quoted(inValue, ArrayTextLength(inValue));
+        } else {
+            ioOutcome.Text(inValue, ArrayTextLength(inValue));
+        }
+    } else if constexpr (kTextClass<T>) {
+        if (inQuoted) {
+            ioOutcome.Quoted(inValue.data(), inValue.size());
+        } else {
+            ioOutcome.Text(inValue.data(), inValue.size());
+        }
+    } else if constexpr (kPointer<T>) {
+        if constexpr (kObjectPointer<T>) {
+            ioOutcome.Pointer(const_cast<const void*>(static_cast<const volatile void*>(inValue)));
+        } else {
+            ioOutcome.CText(inValue != nullptr ? "<function>" : "nullptr");
+        }
+    } else if constexpr (kStreamable<T> && !kUnscopedEnum<T>) {
+        ioOutcome.Stream() << inValue;
+    } else if constexpr (__is_enum(T)) {
+        if constexpr (kUnsignedEnum<T>) {
+            ioOutcome.Unsigned(static_cast<unsigned long long>(inValue));
+        } else {
+            ioOutcome.Signed(static_cast<long long>(inValue));
+        }
+    } else {
+        ioOutcome.Unprintable(sizeof(T));
+    }
+}
+
+template <typename T> CheckOutcome& CheckOutcome::operator<<(const T& inValue) & {
+    BeginNote();
+    Print(*this, inValue, false);
+    return *this;
+}
+
+// Records the values of a failed comparison: "LEFT vs RIGHT".
+template <typename A, typename B> void RecordValues(const A& inLeft, const B& inRight) {
+    CheckOutcome outcome{CheckOutcome::FailedTag()};
+    Print(outcome, inLeft, true);
+    outcome.Text(" vs ", 4);
+    Print(outcome, inRight, true);
+}
+
+// Two character pointers or arrays of one character type compare as texts.
+template <typename A, typename B>
+constexpr bool kTexts = (kNarrowCText<A> && kNarrowCText<B>) || (kWideCText<A> && kWideCText<B>);
+
+#define QUORUN_DETAIL_RELATION(Name, op)                                                           \
+    template <typename A, typename B> bool Name(const A& inLeft, const B& inRight) {               \
+        bool holds;                                                                                \
+        if constexpr (kTexts<A, B>) {                                                              \
+            holds = CheckOutcome::CompareTexts(inLeft, inRight) op 0;                              \
+        } else {                                                                                   \
+            holds = inLeft op inRight;                                                             \
+        }                                                                                          \
+        if (!holds) {                                                                              \
+            RecordValues(inLeft, inRight);                                                         \
+        }                                                                                          \
+        return holds;                                                                              \
+    }
+QUORUN_DETAIL_RELATION(Equal, ==)
+QUORUN_DETAIL_RELATION(NotEqual, !=)
+QUORUN_DETAIL_RELATION(Less, <)
+QUORUN_DETAIL_RELATION(LessOrEqual, <=)
+QUORUN_DETAIL_RELATION(Greater, >)
+QUORUN_DETAIL_RELATION(GreaterOrEqual, >=)
+#undef QUORUN_DETAIL_RELATION
+
+// Declared tests.
+
+// One per module (hidden: every shared object has its own); its address names the module, and
+// when the module is unloaded it withdraws the module's declared tests.
+struct QUORUNITTESTING_API ModuleDeclarations {
+    constexpr ModuleDeclarations() noexcept = default;
+    ModuleDeclarations(const ModuleDeclarations&) = delete;
+    ModuleDeclarations& operator=(const ModuleDeclarations&) = delete;
+    ~ModuleDeclarations();
+    char unused = 0;
+};
+#if defined(_WIN32)
+inline ModuleDeclarations thisModule;
+#else
+__attribute__((visibility("hidden"))) inline ModuleDeclarations thisModule;
+#endif
+
+// One declared test case, or one table of cases (one case per row): constant data in the
+// module's static storage, which the library refers to without copying.
+struct TestDeclaration {
+    using Body = void (*)(const void* inRow);
+    using RowName = const char* (*)(const void* inRow);
+
+    const ModuleDeclarations* module;
+    const char* suite;
+    const char* name;
+    const char* file;
+    long line;
+    Body body;
+    const void* rows;
+    std::size_t rowCount;
+    std::size_t rowSize;
+    RowName rowName;
+};
+
+// Adds the declaration to its module's suite of that name, which the first declaration of the
+// suite in the module registers under its name. Returns true.
+QUORUNITTESTING_API bool Declare(const TestDeclaration& inDeclaration);
+
+// A new suite of the module's declared tests whose suite path begins with the first name of
+// inSuitePath, in the order of their declaration.
+QUORUNITTESTING_API Test* BuildDeclaredSuite(const void* inModule, const char* inSuitePath);
+
+// Whether inPath is names joined by single dots (no empty name).
+constexpr bool IsSuitePath(const char* inPath) {
+    bool afterDot = true;
+    for (; *inPath != '\0'; ++inPath) {
+        if (*inPath == '.') {
+            if (afterDot) {
+                return false;
+            }
+            afterDot = true;
+        } else {
+            afterDot = false;
+        }
+    }
+    return !afterDot;
+}
+
+template <typename T> struct ElementOfArray;
+template <typename T, std::size_t N> struct ElementOfArray<T[N]> { using type = T; };
+template <typename T> using ElementOf = typename ElementOfArray<T>::type;
+template <typename T, std::size_t N> constexpr std::size_t CountOf(T (&)[N]) noexcept {
+    return N;
+}
+inline const char* TextOf(const char* inText) noexcept {
+    return inText;
+}
+template <typename S> const char* TextOf(const S& inText) {
+    return inText.c_str();
+}
+
+} // namespace detail
+} // namespace quorunittesting
+
+// Outside a declared test's body, failures name the function they are in.
+inline constexpr const char* quorunittesting_detail_testName = nullptr;
+
+#define QUORUN_CONCAT_INNER(a, b) a##b
+#define QUORUN_CONCAT(a, b) QUORUN_CONCAT_INNER(a, b)
+
+// The function a failure names: the declared test's name inside its body, else the function.
+#define QUORUN_DETAIL_FUNCTION                                                                     \
+    (quorunittesting_detail_testName != nullptr ? quorunittesting_detail_testName : __func__)
+
+// The statement of every check: one statement, safe in an unbraced if/else (its own else keeps
+// a following else bound to the caller's if), that ends the test when the outcome failed and
+// takes a streamed note.
+#define QUORUN_DETAIL_CHECK(passed, text)                                                          \
+    if (passed) {                                                                                  \
+    } else                                                                                         \
+        ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
+            ::quorunittesting::detail::CheckOutcome(                                               \
+                ::quorunittesting::detail::CheckOutcome::RecordedTag())
+
+// A check without values needs no outcome until it fails, which keeps the most common check
+// small to compile.
+#define QUORUN_DETAIL_CHECK_TRUE(condition, text)                                                  \
+    if (condition) {                                                                               \
+    } else                                                                                         \
+        ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
+            ::quorunittesting::detail::CheckOutcome(false)
+
+// Fails the running test when the expression is false.
+#define QUORUN_CHECK(expression)                                                                   \
+    QUORUN_DETAIL_CHECK_TRUE(static_cast<bool>(expression), #expression)
+
+// Comparisons: each operand is evaluated once, and a failure shows both values. Character
+// pointers and arrays of one character type compare as texts (a null pointer equals only a null
+// pointer).
+#define QUORUN_CHECK_EQ(a, b)                                                                      \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::Equal((a), (b)), #a " == " #b)
+#define QUORUN_CHECK_NE(a, b)                                                                      \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::NotEqual((a), (b)), #a " != " #b)
+#define QUORUN_CHECK_LT(a, b)                                                                      \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::Less((a), (b)), #a " < " #b)
+#define QUORUN_CHECK_LE(a, b)                                                                      \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::LessOrEqual((a), (b)), #a " <= " #b)
+#define QUORUN_CHECK_GT(a, b)                                                                      \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::Greater((a), (b)), #a " > " #b)
+#define QUORUN_CHECK_GE(a, b)                                                                      \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::GreaterOrEqual((a), (b)), #a " >= " #b)
+
+// |a - b| <= tolerance, in double precision; not a number is near nothing.
+#define QUORUN_CHECK_NEAR(a, b, tolerance)                                                         \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::CheckOutcome::Near((a), (b), (tolerance)),      \
+                        "|" #a " - " #b "| <= " #tolerance)
+
+// The statement throws an exception of the type (or derived from it).
+#define QUORUN_CHECK_THROWS(statement, ExceptionType)                                              \
+    QUORUN_DETAIL_CHECK(([&]() -> bool {                                                           \
+                            try {                                                                  \
+                                statement;                                                         \
+                            } catch (const ExceptionType&) {                                       \
+                                return true;                                                       \
+                            } catch (...) {                                                        \
+                                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
+                                    true);                                                         \
+                            }                                                                      \
+                            return ::quorunittesting::detail::CheckOutcome::ThrewNothing();        \
+                        }()),                                                                      \
+                        #statement " throws " #ExceptionType)
+
+// The statement throws nothing.
+#define QUORUN_CHECK_NOTHROW(statement)                                                            \
+    QUORUN_DETAIL_CHECK(([&]() -> bool {                                                           \
+                            try {                                                                  \
+                                statement;                                                         \
+                            } catch (...) {                                                        \
+                                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
+                                    false);                                                        \
+                            }                                                                      \
+                            return true;                                                           \
+                        }()),                                                                      \
+                        #statement " throws nothing")
+
+// Fails the running test with the message (a narrow text, UTF-8).
+#define QUORUN_FAIL(message) QUORUN_DETAIL_CHECK_TRUE(false, message)
+
+#define QUORUN_DETAIL_DECLARE(Suite, Name, Class, ...)                                             \
+    constexpr ::quorunittesting::detail::TestDeclaration QUORUN_CONCAT(Class, Declaration){        \
+        &::quorunittesting::detail::thisModule, #Suite, #Name, __FILE__, __LINE__,                 \
+        &Class::QuorunRun __VA_ARGS__};                                                            \
+    const bool QUORUN_CONCAT(Class, Declared) =                                                    \
+        ::quorunittesting::detail::Declare(QUORUN_CONCAT(Class, Declaration))
+
+#define QUORUN_DETAIL_CHECK_SUITE(Suite)                                                           \
+    static_assert(::quorunittesting::detail::IsSuitePath(#Suite),                                  \
+                  "a suite is named by names joined by single dots")
+
+#define QUORUN_DETAIL_TEST(Suite, Name, Class)                                                     \
+    QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
+    namespace {                                                                                    \
+    struct Class {                                                                                 \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
+        static void QuorunRun(const void*);                                                        \
+    };                                                                                             \
+    QUORUN_DETAIL_DECLARE(Suite, Name, Class, , nullptr, 0, 0, nullptr);                           \
+    }                                                                                              \
+    void Class::QuorunRun(const void*)
+
+#define QUORUN_DETAIL_TEST_F(Fixture, Name, Class)                                                 \
+    QUORUN_DETAIL_CHECK_SUITE(Fixture);                                                            \
+    namespace {                                                                                    \
+    class Class : public Fixture {                                                                 \
+    public:                                                                                        \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
+        static void QuorunRun(const void*) {                                                       \
+            Class test;                                                                            \
+            test.QuorunBody();                                                                     \
+        }                                                                                          \
+                                                                                                   \
+    private:                                                                                       \
+        void QuorunBody();                                                                         \
+    };                                                                                             \
+    QUORUN_DETAIL_DECLARE(Fixture, Name, Class, , nullptr, 0, 0, nullptr);                         \
+    }                                                                                              \
+    void Class::QuorunBody()
+
+// Declares and registers a test case: QUORUN_TEST(Math, Add) { ... }. Every case of one suite
+// in a module joins one suite, registered under its name; Outer.Inner names a nested suite.
+#define QUORUN_TEST(Suite, Name)                                                                   \
+    QUORUN_DETAIL_TEST(Suite, Name, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
+
+// A test case of the suite named after the fixture class, run on a fresh fixture every time:
+// its constructor sets up, its destructor tears down, the body is a member of a class derived
+// from it.
+#define QUORUN_TEST_F(Fixture, Name)                                                               \
+    QUORUN_DETAIL_TEST_F(Fixture, Name, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
+
+#define QUORUN_DETAIL_TEST_CASES(Suite, Name, rows, row, Class)                                    \
+    QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
+    namespace {                                                                                    \
+    class Class {                                                                                  \
+    public:                                                                                        \
+        using Row = ::quorunittesting::detail::ElementOf<decltype(rows)>;                          \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
+        static void QuorunRun(const void* inRow) { QuorunBody(*static_cast<const Row*>(inRow)); }  \
+        static const char* QuorunRowName(const void* inRow) {                                      \
+            return ::quorunittesting::detail::TextOf(static_cast<const Row*>(inRow)->name);        \
+        }                                                                                          \
+                                                                                                   \
+    private:                                                                                       \
+        static void QuorunBody(const Row& row);                                                    \
+    };                                                                                             \
+    QUORUN_DETAIL_DECLARE(Suite, Name, Class, , rows, ::quorunittesting::detail::CountOf(rows),    \
+                          sizeof(Class::Row), &Class::QuorunRowName);                              \
+    }                                                                                              \
+    void Class::QuorunBody(const Class::Row& row)
+
+// A table of cases: one body over the rows of an array, one case per row, named by the row's
+// member `name`, in a suite Suite.Name:
+//     QUORUN_TEST_CASES(Math, Division, kDivisions, row) { QUORUN_CHECK_EQ(row.a / row.b, row.q); }
+#define QUORUN_TEST_CASES(Suite, Name, rows, row)                                                  \
+    QUORUN_DETAIL_TEST_CASES(Suite, Name, rows, row, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
