@@ -309,9 +309,9 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     const LibrarySession library;
     const ModuleCommands moduleCommands(modules, err);
     const ActivityScope sessionEnding("the session was ending");
-    // Installed before any module's code runs: an exit from a static initialiser or a
-    // factory is reported as well as one from a test body.
-    inMonitor.Install();
+    // Before any module's code runs: an exit from a static initialiser or a factory is
+    // reported as well as one from a test body.
+    RunMonitor::WatchExitsFromStartUp();
     ActivityScope::Set("the modules were loading");
     if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
         return ExitStatus::kHostError;
@@ -320,6 +320,7 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     if (!InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
+    inMonitor.Install();
     ActivityScope::Set("quorun was reading console lines");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);

@@ -395,6 +395,12 @@ void RunMonitor::Install() {
 #endif
 }
 
+void RunMonitor::WatchExitsFromStartUp() {
+    // Install registers the handler again, so that it runs first: the handler returns at once
+    // when there is nothing to report, so running twice is harmless.
+    std::atexit(&OnExit);
+}
+
 void RunMonitor::SetActivity(const char* inActivity) noexcept {
     state.activity = inActivity;
 }

@@ -22,8 +22,13 @@ public:
     RunMonitor(const RunMonitor&) = delete;
     RunMonitor& operator=(const RunMonitor&) = delete;
 
-    // Installs the signal and exit handlers.
+    // Installs the signal and exit handlers. The exit handler then runs before the exit-time
+    // destructors of the modules loaded so far.
     void Install();
+
+    // Installs the exit handler alone, for the modules' start-up (their static initialisers and
+    // factories), before Install.
+    static void WatchExitsFromStartUp();
 
     // The report told of every test case and finished when the process ends under a test
     // (null: none). Not owned; clear it before the report goes.
