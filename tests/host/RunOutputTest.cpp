@@ -102,6 +102,8 @@ int LineOf(const std::string& inFile, const std::string& inText) {
     return 0;
 }
 
+// The source file is named as it stands below the source root, whichever folder the tree was
+// built in.
 TEST(RunOutputFailure, LocatesTheCheckBySourceFileLineAndFunction) {
     const std::string check = "QUORUN_CHECK(Sum(2, 2) == 5)";
     const int line = LineOf(host_files::kFailingModuleSource, check);
@@ -109,8 +111,9 @@ TEST(RunOutputFailure, LocatesTheCheckBySourceFileLineAndFunction) {
     const ProcessResult result =
         ChildProcess(host_files::Quorun({"--module", host_files::kFailingModule, "test.run"}))
             .Run();
-    const std::string expected = "\r\nSum(2, 2) == 5; file: " + host_files::kFailingModuleSource +
-                                 "; line: " + std::to_string(line) + "; function: WrongSum\r\n";
+    const std::string expected = "\r\nSum(2, 2) == 5; file: examples/failing/FailingModule.cpp"
+                                 "; line: " +
+                                 std::to_string(line) + "; function: WrongSum\r\n";
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
 }
 
