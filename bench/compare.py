@@ -7,7 +7,14 @@ contender runs once, in an order that rotates from round to round, so that a noi
 the machine hits every contender alike. Ratios are taken between medians of the same rounds.
 
     compare.py --build BUILD [--sizes N...] [--runs R] [--report FILE] [--no-compile]
+               [--table-sizes N...] [--selections S] [--figures DATA.json]
+
+Beside the generated suites it measures the table-driven modules (suites of 1,000 sharing one
+body, up to a million tests): their runs, listings and bare sessions, and what selecting one
+case costs: a session of S "test.run" lines of one case each, against the bare session.
 """
+
+import json
 
 import argparse
 import os
@@ -138,6 +145,11 @@ parser.add_argument("--report", default=None)
 parser.add_argument("--no-compile", action="store_true")
 parser.add_argument("--baseline", default=None,
                     help="another build of this library (bench enabled) to measure as 'before'")
+parser.add_argument("--table-sizes", type=int, nargs="*", default=None,
+                    help="sizes of the table-driven modules to measure (default: every one built)")
+parser.add_argument("--selections", type=int, default=40,
+                    help="test.run lines of one case each in a selection session")
+parser.add_argument("--figures", default=None, help="write the medians as JSON for plot.py")
 parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,junit,gtest,doctest,catch2,floor,before,bare)")
 args = parser.parse_args()
 args.build = os.path.abspath(args.build)
@@ -151,10 +163,24 @@ if args.baseline is None:
     wanted.discard("before")
 
 
+def baseline_host():
+    base = os.path.abspath(args.baseline)
+    return host_in(base) or os.path.join(base, "bench", "quorun_bench_host")
+
+
 def baseline_argv(size, line):
     base = os.path.abspath(args.baseline)
-    quorun_base = host_in(base) or os.path.join(base, "bench", "quorun_bench_host")
-    return [quorun_base, "--module", os.path.join(base, "bench", "libbench_module_%d.so" % size), line]
+    return [baseline_host(), "--module", os.path.join(base, "bench", "libbench_module_%d.so" % size), line]
+
+
+def table_module(size):
+    return os.path.join(args.build, "bench", "libbench_table_%d.so" % size)
+
+
+def selection_lines(size):
+    """S console lines, each running the tree's last case alone."""
+    suites = (size + 999) // 1000
+    return ["test.run Suite%04d.Test%07d" % (suites, size)] * args.selections
 
 
 contenders = []
@@ -184,6 +210,8 @@ for size in args.sizes:
             ("floor", [replay, text, sizes]),
         ]
         contenders += [Contender(name, argv, sink, size, "run") for name, argv in candidates if name in wanted]
+    if "bare" in wanted and "before" in wanted:
+        contenders.append(Contender("before", baseline_argv(size, "exit"), "null", size, "bare"))
     if "bare" in wanted:
         # Loading the module, installing its tests and destroying them, with nothing listed or
         # run: work every run and listing does beside its output, which the floor leaves out.
@@ -203,12 +231,42 @@ for size in args.sizes:
             ]
             contenders += [Contender(name, argv, sink, size, "list") for name, argv in candidates if name in wanted]
 
+# The table-driven modules: the same host on both builds, since the module's interface is the
+# same (a module built here loads into the baseline's library).
+table_sizes = args.table_sizes
+if table_sizes is None:
+    table_sizes = [size for size in (1000, 10000, 100000, 1000000) if os.path.exists(table_module(size))]
+table_hosts = [("quorun", quorun)] + ([("before", baseline_host())] if "before" in wanted else [])
+for size in table_sizes:
+    module = table_module(size)
+    if not os.path.exists(module):
+        sys.exit("missing %s: build with -DQUORUN_BUILD_BENCH=ON first" % module)
+    for name, host_path in table_hosts:
+        session = [host_path, "--module", module]
+        if "quorun" in wanted:
+            for sink in ("null", "file"):
+                contenders.append(Contender(name, session + ["test.run"], sink, size, "table-run"))
+                contenders.append(Contender(name, session + ["test.list"], sink, size, "table-list"))
+        contenders.append(Contender(name, session + ["exit"], "null", size, "table-bare"))
+        select = session + selection_lines(size)
+        check = subprocess.run(select, stdout=subprocess.PIPE, check=True).stdout
+        if check.count(b"    1 test(s) were run.") != args.selections:
+            sys.exit("a selection session of %s did not run one test per line" % module)
+        contenders.append(Contender(name, select, "null", size, "select"))
+
+# Starting the host alone: no module, one line ("exit"), against a process that does nothing.
+for name, host_path in table_hosts:
+    contenders.append(Contender(name, [host_path, "exit"], "null", 0, "start"))
+contenders.append(Contender("process", ["/bin/true"], "null", 0, "start"))
+
 measure(contenders, args.runs, workdir)
 
 by_key = {contender.key(): contender for contender in contenders}
 lines = ["| what | N | stdout | contender | wall ms | us/test | x gtest | x floor | peak MiB | x gtest |",
          "|---|---:|---|---|---:|---:|---:|---:|---:|---:|"]
 for contender in contenders:
+    if contender.kind not in ("run", "list", "bare"):
+        continue  # the table-driven modules and the start have tables of their own
     seconds = median(contender.seconds)
     peak = median(contender.peak_kib) / 1024.0
     gtest = by_key.get((contender.kind, contender.size, contender.sink, "gtest"))
@@ -252,6 +310,97 @@ if {"quorun", "junit"} <= wanted:
         summary.append("N=%d, run to %s: with --junit to a file %.1f ms, without %.1f ms: %.2f x (target 1.5 x)"
                        % (largest, "/dev/null" if sink == "null" else "a file", junit * 1e3, mine * 1e3,
                           junit / mine))
+
+def seconds_of(kind, size, sink, name):
+    contender = by_key.get((kind, size, sink, name))
+    return median(contender.seconds) if contender else None
+
+
+def peak_of(kind, size, sink, name):
+    contender = by_key.get((kind, size, sink, name))
+    return median(contender.peak_kib) / 1024.0 if contender else None
+
+
+# The library's own cost per test: what a run or listing costs beyond the floor of its writes
+# and beyond the bare session (start, load, install, destroy).
+for name in ("quorun", "before"):
+    # quorun's bare session is the contender "bare" among the runs; the baseline's has a kind
+    # of its own.
+    bare = seconds_of("run", largest, "null", "bare") if name == "quorun" else \
+        seconds_of("bare", largest, "null", name)
+    if bare is None:
+        continue
+    for kind in ("run", "list"):
+        for sink in ("null", "file"):
+            mine = seconds_of(kind, largest, sink, name)
+            floor = seconds_of(kind, largest, sink, "floor")
+            if mine is None or floor is None:
+                continue
+            summary.append("%s's own cost per test, N=%d, %s to %s: (%.1f - floor %.1f - bare %.1f ms) / N = %.3f us"
+                           % (name, largest, kind, "/dev/null" if sink == "null" else "a file", mine * 1e3,
+                              floor * 1e3, bare * 1e3, (mine - floor - bare) * 1e6 / largest))
+
+table_lines = []
+if table_sizes:
+    table_lines = ["", "Table-driven modules (suites of 1,000, one shared body):", "",
+                   "| what | N | stdout | contender | wall ms | us/test | x before | peak MiB | x before |",
+                   "|---|---:|---|---|---:|---:|---:|---:|---:|"]
+    for kind in ("table-run", "table-list", "table-bare", "select"):
+        for size in table_sizes:
+            for sink in ("null", "file"):
+                for name in ("quorun", "before"):
+                    seconds = seconds_of(kind, size, sink, name)
+                    if seconds is None:
+                        continue
+                    peak = peak_of(kind, size, sink, name)
+                    before = seconds_of(kind, size, sink, "before")
+                    before_peak = peak_of(kind, size, sink, "before")
+                    table_lines.append("| %s | %d | %s | %s | %.1f | %.3f | %s | %.1f | %s |" % (
+                        kind, size, "/dev/null" if sink == "null" else "file", name, seconds * 1e3,
+                        seconds * 1e6 / size, "%.2f" % (seconds / before) if before else "-", peak,
+                        "%.2f" % (peak / before_peak) if before_peak else "-"))
+    for name in ("quorun", "before"):
+        for size in table_sizes:
+            chosen = seconds_of("select", size, "null", name)
+            bare = seconds_of("table-bare", size, "null", name)
+            if chosen is None or bare is None:
+                continue
+            per = (chosen - bare) / args.selections
+            summary.append("%s: selecting one case of %d costs %.3f ms a test.run beyond the bare session "
+                           "(%.1f ns per unselected case; %d selections)"
+                           % (name, size, per * 1e3, per * 1e9 / max(size - 1, 1), args.selections))
+    ordered = sorted(table_sizes)
+    if len(ordered) >= 3:
+        low_n, mid_n, high_n = ordered[-3:]
+        for kind in ("table-run", "table-list"):
+            for sink in ("null", "file"):
+                t = [seconds_of(kind, size, sink, "quorun") for size in (low_n, mid_n, high_n)]
+                if None in t:
+                    continue
+                low = (t[1] - t[0]) / (mid_n - low_n)
+                high = (t[2] - t[1]) / (high_n - mid_n)
+                summary.append("%s to %s: marginal cost %.3f us/test from %d to %d, %.3f us/test from %d to %d "
+                               "(ratio %.2f); peak %d / %d = %.2f"
+                               % (kind, "/dev/null" if sink == "null" else "a file", low * 1e6, low_n, mid_n,
+                                  high * 1e6, mid_n, high_n, high / low,
+                                  high_n, mid_n, peak_of(kind, high_n, sink, "quorun") / peak_of(kind, mid_n, sink, "quorun")))
+
+process = seconds_of("start", 0, "null", "process")
+for name in ("quorun", "before"):
+    started = seconds_of("start", 0, "null", name)
+    if started is not None and process:
+        summary.append("%s exit, no module (starting and ending the host): %.2f ms, %.2f x a process "
+                       "that does nothing (%.2f ms); peak %.1f MiB"
+                       % (name, started * 1e3, started / process, process * 1e3,
+                          peak_of("start", 0, "null", name)))
+
+if args.figures:
+    with open(args.figures, "w", encoding="utf-8") as out:
+        json.dump({"selections": args.selections,
+                   "medians": [{"kind": c.kind, "size": c.size, "sink": c.sink, "name": c.name,
+                                "seconds": median(c.seconds), "peak_mib": median(c.peak_kib) / 1024.0}
+                               for c in contenders]}, out, indent=1)
+
 if not args.no_compile:
     compiled = compile_times(args.runs, os.environ.get("CXX", "g++"))
     summary.append("compile time of 100 trivial tests at -O0 (median of %d): " % args.runs + ", ".join(
@@ -264,7 +413,7 @@ if not args.no_compile:
                       compiled["doctest_eq"], compiled["string_floor"],
                       compiled["string_floor"] / compiled["doctest_eq"]))
 
-report = "\n".join(lines + [""] + ["- " + line for line in notes + summary]) + "\n"
+report = "\n".join(lines + table_lines + [""] + ["- " + line for line in notes + summary]) + "\n"
 print(report)
 if args.report:
     with open(args.report, "w", encoding="utf-8") as out:

@@ -10,7 +10,12 @@ same with doctest's CHECK_EQ, and a source that includes only <string>.
 
 Files are rewritten only when their text changes, so a second configure rebuilds nothing.
 
-    generate.py OUTDIR N [N...]
+    generate.py OUTDIR N [N...] [--table N...]
+
+With --table it also writes, for each size after it, one source of a table-driven module: N
+trivial cases in suites of 1,000 sharing one body, their names made when the suites are built.
+It compiles in seconds whatever N, which makes a million-test module practical; those modules
+serve the million-test run and the selection costs.
 """
 
 import os
@@ -166,6 +171,46 @@ MAINS = {
 }
 
 
+TABLE_CASES_PER_SUITE = 1000
+
+
+def table_source(size):
+    suites = (size + TABLE_CASES_PER_SUITE - 1) // TABLE_CASES_PER_SUITE
+    lines = ["#include <quorunittesting/TestMacros.h>", "",
+             "#include <string>", "",
+             "namespace {", "",
+             "using quorunittesting::TestContext;",
+             "using quorunittesting::TestFunction;", "",
+             "constexpr int kCases = %d;" % size,
+             "constexpr int kCasesPerSuite = %d;" % TABLE_CASES_PER_SUITE, "",
+             "void Trivial(TestFunction&, TestContext&) {",
+             "    QUORUN_CHECK(1 + 1 == 2);",
+             "}", "",
+             "// Prefix followed by inNumber in inDigits decimal digits.",
+             "template <class String> String Numbered(const char* inPrefix, int inNumber, int inDigits) {",
+             "    String text(inPrefix, inPrefix + std::char_traits<char>::length(inPrefix));",
+             "    text.resize(text.size() + inDigits);",
+             "    for (int digit = 0; digit < inDigits; ++digit, inNumber /= 10) {",
+             "        text[text.size() - 1 - digit] = static_cast<typename String::value_type>(u'0' + inNumber % 10);",
+             "    }",
+             "    return text;",
+             "}", "",
+             "// Suite inSuite (from 1) of %s: cases Test%%07d numbered on through the tree." % "Suite%04d",
+             "template <int inSuite> quorunittesting::Test* MakeSuite() {",
+             "    auto* suite = new quorunittesting::TestSuite(Numbered<std::string>(\"Suite\", inSuite, 4));",
+             "    const int first = (inSuite - 1) * kCasesPerSuite + 1;",
+             "    for (int index = first; index < first + kCasesPerSuite && index <= kCases; ++index) {",
+             "        suite->AddTest(new TestFunction(Numbered<vaziduze::UTF16String>(\"Test\", index, 7), &Trivial));",
+             "    }",
+             "    return suite;",
+             "}", "",
+             "} // namespace", ""]
+    for suite in range(1, suites + 1):
+        lines.append('QUORUN_REGISTER_TEST("%s", &MakeSuite<%d>);' % (suite_name(suite), suite))
+    lines.append("")
+    return "\n".join(lines)
+
+
 def suites_of(count):
     """(suite index, [test indices]) for count tests, numbered from 1."""
     result = []
@@ -179,7 +224,14 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     outdir = sys.argv[1]
-    sizes = [int(argument) for argument in sys.argv[2:]]
+    arguments = sys.argv[2:]
+    table_sizes = []
+    if "--table" in arguments:
+        table_sizes = [int(argument) for argument in arguments[arguments.index("--table") + 1:]]
+        arguments = arguments[:arguments.index("--table")]
+    sizes = [int(argument) for argument in arguments]
+    for size in table_sizes:
+        write_if_changed(os.path.join(outdir, "table_%d.cpp" % size), table_source(size))
     for name, text in MAINS.items():
         write_if_changed(os.path.join(outdir, name), text)
     for size in sizes:

@@ -34,6 +34,7 @@ set(QUORUN_LIBRARY_SOURCES
   commands/List.cpp
   commands/Run.cpp
   core/EndLine.cpp
+  core/SelectionChanges.cpp
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
@@ -41,6 +42,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp
   TestContext.cpp
@@ -89,6 +91,12 @@ function(quorun_library target kind)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
   endif()
   target_compile_definitions(${target} PRIVATE QUORUNITTESTING_BUILDING)
+  # Calls inside the library to its own exported functions (ShouldStop, Accept, ...) bind
+  # directly instead of through the procedure linkage table: nothing may replace them.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
+  if(kind STREQUAL "SHARED" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
   if(kind STREQUAL "STATIC")
     target_compile_definitions(${target} PUBLIC QUORUNITTESTING_STATIC)
   endif()

@@ -3,6 +3,8 @@
 #include "DurationText.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/FoldedPrefix.h"
+#include "core/SelectionChanges.h"
 
 #include <vaziduze/Conversions.h>
 
@@ -13,36 +15,53 @@ namespace {
 const UTF16String kRoot = vaziduze::utility::AsciiToUTF16("root");
 const UTF16String kRootPrefix = vaziduze::utility::AsciiToUTF16("root.");
 
-char16_t FoldCase(char16_t inUnit) noexcept {
-    return (inUnit >= u'A' && inUnit <= u'Z') ? static_cast<char16_t>(inUnit + 0x20) : inUnit;
-}
-
 // True when inPrefix, case folded, is the beginning of the non-empty inPath, case folded.
 bool IsFoldedPrefix(const UTF16String& inPrefix, const UTF16String& inPath) noexcept {
-    if (inPath.empty() || inPrefix.size() > inPath.size()) {
-        return false;
-    }
-    const char16_t* prefix = inPrefix.data();
-    const char16_t* path = inPath.data();
-    for (std::size_t index = 0, count = inPrefix.size(); index < count; ++index) {
-        if (prefix[index] != path[index] && FoldCase(prefix[index]) != FoldCase(path[index])) {
-            return false;
-        }
-    }
-    return true;
+    return !inPath.empty() &&
+           core::IsFoldedPrefix(std::u16string_view(inPrefix.data(), inPrefix.size()),
+                                std::u16string_view(inPath.data(), inPath.size()));
 }
 
+// The fields of a context, in their order: the assignment below names every one, so a field
+// added to the context without it there stops the build here.
+struct ContextFields {
+    std::set<UTF16String> specifiedPaths;
+    UTF16OutputStream* traceOut;
+    RunObserver* observer;
+    bool stopRequested;
+    bool verbose;
+    std::vector<UTF16String> passedTests;
+    std::vector<UTF16String> failedTests;
+    boost::posix_time::time_duration totalDuration;
+};
+
 } // namespace
+
+static_assert(sizeof(TestContext) == sizeof(ContextFields),
+              "TestContext::operator= must assign every field of the context");
 
 TestContext::TestContext() = default;
 
 TestContext::TestContext(const TestContext& inOther) = default;
 
-TestContext& TestContext::operator=(const TestContext& inOther) = default;
+TestContext& TestContext::operator=(const TestContext& inOther) {
+    // Every field, as the implicit assignment would; the selection may change with it.
+    specifiedPaths = inOther.specifiedPaths;
+    traceOut = inOther.traceOut;
+    observer = inOther.observer;
+    stopRequested = inOther.stopRequested;
+    verbose = inOther.verbose;
+    passedTests = inOther.passedTests;
+    failedTests = inOther.failedTests;
+    totalDuration = inOther.totalDuration;
+    core::CountSelectionChange();
+    return *this;
+}
 
 TestContext::~TestContext() = default;
 
 void TestContext::Specify(const UTF16String& inPath) {
+    core::CountSelectionChange();
     if (inPath.compare(0, kRoot.size(), kRoot) == 0) {
         specifiedPaths.insert(inPath);
     } else {
@@ -100,6 +119,7 @@ void TestContext::SetRunObserver(RunObserver* inObserver) noexcept {
 }
 
 void TestContext::Reset() noexcept {
+    core::CountSelectionChange();
     specifiedPaths.clear();
     stopRequested = false;
     verbose = false;

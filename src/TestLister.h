@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SuiteSelection.h"
 #include "TestQualifier.h"
 
 #include "quorunittesting/TestContext.h"
@@ -21,7 +22,11 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 private:
+    // Lists inTestCase when inSelected or its path is selected.
+    void ListReachableCase(const TestCaseBase& inTestCase, bool inSelected);
+
     TestContext& context;
+    SuiteSelection selection;
     TestFilter* filter; // not owned; may be null
     UTF16String qualifiedPath;
 };

@@ -8,17 +8,20 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace quorunittesting {
 
 // The log of one test: the header line "Test: " and its qualified path, the elapsed-time line,
 // and the failure or error text when the test did not pass. Every line ends with CR LF.
-// A run keeps the log of every test until it ends, so a log is one string and two times; the
-// path is kept once, inside the header line.
+// A run keeps the log of every test until it ends, so a log keeps only what its text is made
+// from, in one block of exactly its size: the path (one byte a unit when every unit is below
+// 256), the lines written to it and the elapsed time, whose line is made again when the text
+// is asked for (the same duration always gives the same line).
 class TestLog {
 public:
-    TestLog();
+    TestLog() noexcept;
     explicit TestLog(const UTF16String& inTestPath);
     explicit TestLog(std::u16string_view inTestPath);
     TestLog(const TestLog&) = delete;
@@ -32,22 +35,44 @@ public:
     void Write(const TestError& inError);
     void Write(const UTF16String& inText);
 
-    // Stores inElapsed and appends the elapsed-time line; the line is made before anything is
-    // appended, so a failure to make it leaves the text unchanged.
+    // Stores inElapsed; its elapsed-time line follows what has been written so far.
     void RecordElapsed(const boost::posix_time::time_duration& inElapsed);
 
     void SetStart(const boost::posix_time::ptime& inStart) noexcept { start = inStart; }
     const boost::posix_time::ptime& Start() const noexcept { return start; }
     const boost::posix_time::time_duration& Elapsed() const noexcept { return elapsed; }
-    // The path inside the header line, without a copy; valid until the log is written to.
-    std::u16string_view PathView() const noexcept;
-    const UTF16String& Text() const noexcept { return text; }
+    // Appends the path to ioText.
+    void AppendPath(UTF16String& ioText) const;
+    bool HasPath(std::u16string_view inPath) const noexcept;
+    // Negative, zero or positive as the path comes before, equals or comes after inPath, unit
+    // by unit, a shorter path before the longer one it begins.
+    int ComparePath(std::u16string_view inPath) const noexcept;
+    // The whole text so far: empty for a log made without a path and not written to.
+    UTF16String Text() const;
+    // Appends Text() to ioText, which grows at most once; unchanged when that fails.
+    void AppendText(UTF16String& ioText) const;
 
 private:
-    void WriteLine(const char16_t* inUnits, std::size_t inCount);
+    static constexpr std::uint32_t kNoElapsedLine = 0xffffffffu;
 
-    UTF16String text;
-    std::size_t pathLength = 0;
+    char16_t PathUnit(std::size_t inIndex) const noexcept;
+    // Where the written lines begin in the block, in bytes.
+    std::size_t LinesOffset() const noexcept;
+    std::size_t BlockBytes() const noexcept;
+    const char16_t* Lines() const noexcept;
+    void WriteLine(const char16_t* inUnits, std::size_t inCount);
+    // Replaces the lines by inBefore, inInserted and inAfter, in one new block.
+    void ReplaceLines(std::u16string_view inBefore, std::u16string_view inInserted,
+                      std::u16string_view inAfter);
+    void Release() noexcept;
+
+    unsigned char* block = nullptr; // owned; from the core library's pool, BlockBytes() long
+    std::uint32_t pathLength = 0;
+    std::uint32_t linesLength = 0;
+    // Where the elapsed-time line stands among the lines, kNoElapsedLine while none is.
+    std::uint32_t elapsedAt = kNoElapsedLine;
+    bool hasHeader = false;
+    bool narrowPath = false;
     boost::posix_time::ptime start;
     boost::posix_time::time_duration elapsed;
 };

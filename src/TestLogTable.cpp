@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorunittesting {
 
@@ -64,7 +65,7 @@ std::size_t TestLogTable::SlotOf(std::u16string_view inPath, std::uint64_t inHas
     for (std::size_t slot = HomeSlot(inHash);; slot = (slot + 1) & mask) {
         const std::uint64_t entry = slots[slot];
         if (entry == 0 || ((entry & ~kPositionMask) == tag &&
-                           logs[(entry & kPositionMask) - 1].PathView() == inPath)) {
+                           logs[(entry & kPositionMask) - 1].HasPath(inPath))) {
             return slot;
         }
     }
@@ -95,13 +96,19 @@ TestLog& TestLogTable::LogFor(const UTF16String& inTestPath) {
     if (slots.empty()) {
         // While the paths come in ascending order, as a run over a sorted tree gives them, a
         // new path can only repeat the last one, and the index is not needed.
-        const int order = logs.empty() ? 1 : Order(path, logs.back().PathView());
+        const int order = logs.empty() ? 1 : Order(path, lastPath);
         if (order == 0) {
             logs.back().Renew(path);
             return logs.back();
         }
         if (order > 0) {
             logs.emplace_back(path);
+            try {
+                lastPath.assign(inTestPath); // reuses its block: paths are about as long
+            } catch (...) {
+                logs.pop_back(); // the table stays as it was
+                throw;
+            }
             return logs.back();
         }
         IndexAll();
@@ -132,10 +139,19 @@ void TestLogTable::IndexAll() {
     std::vector<std::uint64_t> index(std::size_t{1} << bits, 0);
     std::swap(slots, index);
     indexBits = bits;
-    for (std::size_t position = 0; position < logs.size(); ++position) {
-        const std::u16string_view path = logs[position].PathView();
-        const std::uint64_t hash = Hash(path);
-        slots[SlotOf(path, hash)] = SlotEntry(hash, position);
+    try {
+        UTF16String path; // a log keeps its path compactly: widened here to be hashed
+        for (std::size_t position = 0; position < logs.size(); ++position) {
+            path.clear();
+            logs[position].AppendPath(path);
+            const std::uint64_t hash = Hash(path);
+            slots[SlotOf(path, hash)] = SlotEntry(hash, position);
+        }
+    } catch (...) {
+        // Without an index the table stays as it was, and the next path out of order retries.
+        slots.clear();
+        indexBits = 0;
+        throw;
     }
 }
 

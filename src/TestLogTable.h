@@ -15,8 +15,8 @@ namespace quorunittesting {
 // The runner's logs by qualified path. References to entries stay valid until the table dies.
 // The logs lie side by side in blocks, in the order of their first use. While the paths come in
 // ascending order the last log is the only one a path can repeat; from the first path out of
-// order on, an open-addressing index of the logs' positions finds a log by the path in its
-// header line. Either way the path is stored nowhere else.
+// order on, an open-addressing index of the logs' positions finds a log by its path. Either
+// way the path is stored nowhere else.
 class TestLogTable {
 public:
     TestLogTable();
@@ -50,6 +50,9 @@ private:
     static constexpr std::uint64_t kPositionMask = 0xffffffffu;
 
     std::deque<TestLog, vaziduze::STLAllocator<TestLog>> logs;
+    // While the paths ascend: the last log's path, whole, so that the next path is compared
+    // with it many units at a time (a log keeps its path compactly).
+    UTF16String lastPath;
     // Empty while the paths ascend; then one SlotEntry for each log, 0 in an empty slot, its
     // size a power of two and at least twice the number of logs.
     std::vector<std::uint64_t> slots;

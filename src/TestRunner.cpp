@@ -3,6 +3,7 @@
 #include "TestStopwatch.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/NoInline.h"
 
 #include <string_view>
 
@@ -18,25 +19,38 @@ TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter)
 TestRunner::~TestRunner() = default;
 
 bool TestRunner::EnterSuite(TestSuite& inTestSuite) {
+    const std::size_t pathBefore = CurrentPath().size();
     TestQualifier::EnterSuite(inTestSuite);
+    selection.Enter(inTestSuite, pathBefore, CurrentPath(), context.SpecifiedPaths());
     return !context.ShouldStop();
 }
 
 bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
     TestQualifier::LeaveSuite(inTestSuite);
+    selection.Leave(inTestSuite, CurrentPath().size());
     return !context.ShouldStop();
 }
 
 bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
+    // Kept apart from the work on a reachable case, so that a case no selected path reaches
+    // costs a few instructions.
+    const SuiteSelection::Reach reach = selection.CaseReach(CurrentPath().size());
+    if (reach != SuiteSelection::Reach::kNone) {
+        VisitReachableCase(inTestCase, reach == SuiteSelection::Reach::kAll);
+    }
+    return !context.ShouldStop();
+}
+
+QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bool inSelected) {
     QualifiedPath(inTestCase, qualifiedPath);
-    if (context.IncludesTest(qualifiedPath) &&
+    // The filter only narrows what the selection lets through.
+    if ((inSelected || context.IncludesTest(qualifiedPath)) &&
         (filter == nullptr || filter->Accepts(qualifiedPath))) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }
         RunTest(inTestCase, qualifiedPath);
     }
-    return !context.ShouldStop();
 }
 
 void TestRunner::Announce(const TestCaseBase& inTestCase) {
@@ -86,11 +100,13 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
         context.Stop();
     }
     if (observer != nullptr) {
-        NotifyEnded(*observer, log, kind, outcomeStart);
+        NotifyEnded(*observer, inQualifiedPath, log, kind, outcomeStart);
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
-        out << log << core::EndLine;
+        logText.clear();
+        log.AppendText(logText);
+        out.write(logText.data(), logText.size()) << core::EndLine;
     }
     if (context.ShouldStop()) {
         out << trace::kTestSequenceTerminated << core::EndLine;
@@ -98,14 +114,17 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     context.AddDuration(log.Elapsed());
 }
 
-void TestRunner::NotifyEnded(RunObserver& inObserver, const TestLog& inLog, TestOutcomeKind inKind,
+void TestRunner::NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
+                             const TestLog& inLog, TestOutcomeKind inKind,
                              std::size_t inOutcomeStart) {
     TestCaseResult result;
-    result.qualifiedPath = inLog.PathView();
+    // The log keeps its path compactly; the runner's copy is the same path.
+    result.qualifiedPath = std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size());
     result.kind = inKind;
     result.elapsedMicroseconds = inLog.Elapsed().total_microseconds();
+    UTF16String text; // the log's text, made here: it must outlive the observer's call
     if (inKind != TestOutcomeKind::Passed) {
-        const UTF16String& text = inLog.Text();
+        text = inLog.Text();
         const std::size_t end = text.size() - core::LineEnd.size();
         result.text = std::u16string_view(text.data() + inOutcomeStart, end - inOutcomeStart);
     }

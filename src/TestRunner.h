@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SuiteSelection.h"
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
@@ -26,10 +27,13 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 private:
+    // Runs inTestCase when inSelected or its path is selected.
+    void VisitReachableCase(TestCaseBase& inTestCase, bool inSelected);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
     // Tells inObserver how the test of inLog ended; its outcome line starts at inOutcomeStart
     // of the log's text.
-    static void NotifyEnded(RunObserver& inObserver, const TestLog& inLog, TestOutcomeKind inKind,
+    static void NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
+                            const TestLog& inLog, TestOutcomeKind inKind,
                             std::size_t inOutcomeStart);
     // Writes the "Running: " line of inTestCase, made whole first so that it reaches the stream
     // in one piece, and flushes it.
@@ -37,9 +41,11 @@ private:
 
     TestLogTable logs;
     TestContext& context;
+    SuiteSelection selection;
     TestFilter* filter;        // not owned; may be null
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
     UTF16String announcement;  // likewise
+    UTF16String logText;       // likewise: the text of the log just run
 };
 
 } // namespace quorunittesting

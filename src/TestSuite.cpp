@@ -4,6 +4,10 @@
 
 namespace quorunittesting {
 
+namespace {
+constexpr std::size_t kPrefetchDistance = 32;
+}
+
 TestSuite::TestSuite(const std::string& inName)
     // c_str() stops the name at its first NUL.
     : Test(vaziduze::utility::AsciiToUTF16(inName.c_str())) {}
@@ -20,6 +24,13 @@ bool TestSuite::Accept(TestVisitor& inVisitor) {
         // read by position, so that a child added during the visit (which may move the entries)
         // leaves the visit sound; such a child waits for the next visit.
         for (std::size_t index = 0, count = tests.size(); index < count; ++index) {
+#if defined(__GNUC__)
+            // A large suite's tests are visited one after another: ask for the next ones early,
+            // so that the visit of a case waits less for its object.
+            if (index + kPrefetchDistance < count && index + kPrefetchDistance < tests.size()) {
+                __builtin_prefetch(tests[index + kPrefetchDistance]);
+            }
+#endif
             if (!tests[index]->Accept(inVisitor)) {
                 break;
             }

@@ -1,5 +1,7 @@
 #include "TerminalLineReader.h"
 
+#include "LineEditorLibrary.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -18,22 +20,23 @@ bool IsBlank(const std::string& inLine) {
 } // namespace
 
 TerminalLineReader::TerminalLineReader(const char* inProgramName)
-    : keys(0), history(history_init(), &history_end),
-      editor(el_init(inProgramName, stdin, stdout, stderr), &el_end) {
+    : editorLibrary(LineEditorLibrary::Instance()), keys(0),
+      history(editorLibrary.HistoryInit(), editorLibrary.HistoryEnd),
+      editor(editorLibrary.Init(inProgramName, stdin, stdout, stderr), editorLibrary.End) {
     if (!history || !editor) {
         throw std::runtime_error("cannot start the line editor");
     }
     HistEvent event;
-    ::history(history.get(), &event, H_SETSIZE, kHistorySize);
-    ::history(history.get(), &event, H_SETUNIQUE, 1);
-    el_set(editor.get(), EL_EDITOR, "emacs");
-    el_set(editor.get(), EL_SIGNAL, 1);
-    el_set(editor.get(), EL_PROMPT, &TerminalLineReader::Prompt);
-    el_set(editor.get(), EL_HIST, &::history, history.get());
-    el_set(editor.get(), EL_CLIENTDATA, this);
-    el_set(editor.get(), EL_GETCFN, &TerminalLineReader::ReadCharacter);
+    editorLibrary.HistoryControl(history.get(), &event, H_SETSIZE, kHistorySize);
+    editorLibrary.HistoryControl(history.get(), &event, H_SETUNIQUE, 1);
+    editorLibrary.Set(editor.get(), EL_EDITOR, "emacs");
+    editorLibrary.Set(editor.get(), EL_SIGNAL, 1);
+    editorLibrary.Set(editor.get(), EL_PROMPT, &TerminalLineReader::Prompt);
+    editorLibrary.Set(editor.get(), EL_HIST, editorLibrary.HistoryControl, history.get());
+    editorLibrary.Set(editor.get(), EL_CLIENTDATA, this);
+    editorLibrary.Set(editor.get(), EL_GETCFN, &TerminalLineReader::ReadCharacter);
     // The user's own key bindings, if there are any.
-    el_source(editor.get(), nullptr);
+    editorLibrary.Source(editor.get(), nullptr);
 }
 
 bool TerminalLineReader::ReadLine(std::string& outLine) {
@@ -41,7 +44,7 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
     const char* line = nullptr;
     for (;;) {
         errno = 0;
-        line = el_gets(editor.get(), &count);
+        line = editorLibrary.Gets(editor.get(), &count);
         if (line != nullptr || count >= 0 || errno != EINTR) {
             break;
         }
@@ -61,10 +64,10 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
 }
 
 void TerminalLineReader::CancelLine() {
-    const LineInfo* typed = el_line(editor.get());
+    const LineInfo* typed = editorLibrary.Line(editor.get());
     if (typed != nullptr) {
-        el_cursor(editor.get(), static_cast<int>(typed->lastchar - typed->cursor));
-        el_deletestr(editor.get(), static_cast<int>(typed->lastchar - typed->buffer));
+        editorLibrary.Cursor(editor.get(), static_cast<int>(typed->lastchar - typed->cursor));
+        editorLibrary.DeleteString(editor.get(), static_cast<int>(typed->lastchar - typed->buffer));
     }
     std::fputs("^C\n", stdout);
     std::fflush(stdout);
@@ -72,7 +75,7 @@ void TerminalLineReader::CancelLine() {
 
 int TerminalLineReader::ReadCharacter(EditLine* inEditor, wchar_t* outCharacter) {
     void* data = nullptr;
-    el_get(inEditor, EL_CLIENTDATA, &data);
+    LineEditorLibrary::Instance().Get(inEditor, EL_CLIENTDATA, &data);
     char32_t character = 0;
     const int result = static_cast<TerminalLineReader*>(data)->keys.Next(character);
     *outCharacter = static_cast<wchar_t>(character);
@@ -86,7 +89,7 @@ char* TerminalLineReader::Prompt(EditLine*) {
 void TerminalLineReader::Remember(const std::string& inLine) {
     if (!IsBlank(inLine)) {
         HistEvent event;
-        ::history(history.get(), &event, H_ENTER, inLine.c_str());
+        editorLibrary.HistoryControl(history.get(), &event, H_ENTER, inLine.c_str());
     }
 }
 

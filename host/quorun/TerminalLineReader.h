@@ -4,6 +4,8 @@
 #include "Utf8KeyDecoder.h"
 
 #if !defined(_WIN32)
+#include "LineEditorLibrary.h"
+
 #include <histedit.h>
 #endif
 
@@ -15,7 +17,8 @@ namespace quorun {
 // through the line editor's native interface.
 class TerminalLineReader : public LineReader {
 public:
-    // Throws std::runtime_error when the line editor cannot start.
+    // Loads the line editor on first use. Throws std::runtime_error when it cannot be loaded
+    // or cannot start.
     explicit TerminalLineReader(const char* inProgramName);
 
     bool ReadLine(std::string& outLine) override;
@@ -37,6 +40,7 @@ private:
     static int ReadCharacter(EditLine* inEditor, wchar_t* outCharacter);
     void Remember(const std::string& inLine);
 
+    const LineEditorLibrary& editorLibrary; // loaded once, kept until the process ends
     Utf8KeyDecoder keys;
     std::unique_ptr<History, void (*)(History*)> history;
     // Declared after the history: the editor refers to it and goes first.

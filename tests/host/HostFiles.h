@@ -24,6 +24,7 @@ inline const std::string kThrowingInitialiserModule = QUORUN_THROWING_INITIALISE
 inline const std::string kEmptyModule = QUORUN_EMPTY_MODULE;
 inline const std::string kMisbehavingModule = QUORUN_MISBEHAVING_MODULE;
 inline const std::string kSpreadModule = QUORUN_SPREAD_MODULE;
+inline const std::string kLineEditorProbeModule = QUORUN_LINE_EDITOR_PROBE_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
 

@@ -3,6 +3,7 @@
 
 #include "TestLogTable.h"
 
+#include "LogPath.h"
 #include "Utf16.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ void ExpectOneLogPerPath(const std::vector<std::string>& inPaths) {
     for (const std::string& path : inPaths) {
         TestLog& log = logs.LogFor(U(path.c_str()));
         EXPECT_EQ(log.Text(), U(("Test: " + path + "\r\n").c_str())) << path;
-        EXPECT_EQ(testsupport::Copied(log.PathView()), U(path.c_str()));
+        EXPECT_EQ(LogPath(log), U(path.c_str()));
         const auto known = first.emplace(path, &log);
         EXPECT_EQ(known.first->second, &log) << path;
         log.Write(U("written"));

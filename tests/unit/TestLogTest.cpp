@@ -1,5 +1,6 @@
 #include "TestLog.h"
 
+#include "LogPath.h"
 #include "Utf16.h"
 
 #include <vaziduze/Streams.h>
@@ -25,12 +26,12 @@ using vaziduze::UTF16String;
 TEST(TestLog, StartsEmptyOrWithTheHeaderLine) {
     const TestLog empty;
     EXPECT_TRUE(empty.Text().empty());
-    EXPECT_TRUE(testsupport::Copied(empty.PathView()).empty());
+    EXPECT_TRUE(LogPath(empty).empty());
     EXPECT_TRUE(empty.Start().is_not_a_date_time());
     EXPECT_EQ(empty.Elapsed(), pt::time_duration());
 
     const TestLog log(U("root.Math.Add"));
-    EXPECT_EQ(testsupport::Copied(log.PathView()), U("root.Math.Add"));
+    EXPECT_EQ(LogPath(log), U("root.Math.Add"));
     EXPECT_EQ(log.Text(), U("Test: root.Math.Add\r\n"));
     EXPECT_TRUE(log.Start().is_not_a_date_time());
     EXPECT_EQ(log.Elapsed(), pt::time_duration());
@@ -105,6 +106,74 @@ TEST(TestLog, RecordsSpecialDurationsWithoutFailing) {
             lines[1].rfind(std::string("Elapsed Time: ") + texts[index] + " clock ticks.   (", 0),
             0u)
             << lines[1];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The lines keep the order in which they were written, the elapsed-time line included, since
+// a log keeps the time and makes its line again when the text is asked for.
+TEST(TestLog, KeepsTheElapsedTimeLineWhereItWasRecorded) {
+    struct Step {
+        const char* text; // a line written, or null: the elapsed time given next
+        long microseconds;
+    };
+    struct OrderCase {
+        const char* name;
+        const char* path; // null: a log made without one
+        std::vector<Step> steps;
+        const char* text;
+    };
+    const OrderCase cases[] = {
+        {"written before the time",
+         "root.T",
+         {{"boom", 0}, {nullptr, 15}},
+         "Test: root.T\r\nboom\r\nElapsed Time: 00:00:00.000015 clock ticks.   (0 ms)\r\n"},
+        {"written after the time",
+         "root.T",
+         {{nullptr, 15}, {"boom", 0}},
+         "Test: root.T\r\nElapsed Time: 00:00:00.000015 clock ticks.   (0 ms)\r\nboom\r\n"},
+        {"two times",
+         "root.T",
+         {{"a", 0}, {nullptr, 1}, {"b", 0}, {nullptr, 2000000}, {"c", 0}},
+         "Test: root.T\r\na\r\nElapsed Time: 00:00:00.000001 clock ticks.   (0 ms)\r\nb\r\n"
+         "Elapsed Time: 00:00:02 clock ticks.   (2000 ms)\r\nc\r\n"},
+        {"no path",
+         nullptr,
+         {{"a", 0}, {nullptr, 0}},
+         "a\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+        // Paths kept one byte a unit (odd and even lengths) and two bytes a unit.
+        {"a path of Latin-1 units",
+         "root.Café",
+         {{"ü", 0}, {nullptr, 0}},
+         "Test: root.Café\r\nü\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+        {"a path of even length", "root.Ab", {{"x", 0}}, "Test: root.Ab\r\nx\r\n"},
+        {"a path beyond Latin-1",
+         "root.Ωμέγα.😀",
+         {{"€", 0}, {nullptr, 0}},
+         "Test: root.Ωμέγα.😀\r\n€\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
+        {"an empty path", "", {}, "Test: \r\n"},
+    };
+    for (const OrderCase& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TestLog log;
+        if (entry.path != nullptr) {
+            log.Renew(U(entry.path));
+        }
+        for (const Step& step : entry.steps) {
+            if (step.text != nullptr) {
+                log.Write(U(step.text));
+            } else {
+                log.RecordElapsed(pt::microseconds(step.microseconds));
+            }
+        }
+        EXPECT_EQ(log.Text(), U(entry.text));
+        EXPECT_EQ(LogPath(log), entry.path != nullptr ? U(entry.path) : UTF16String());
+        UTF16String appended = U("<");
+        log.AppendText(appended);
+        EXPECT_EQ(appended, U("<") + U(entry.text));
     }
 }
 
