@@ -54,7 +54,11 @@ else()
   execute_process(COMMAND ${quorun_command} test.cases
     OUTPUT_VARIABLE quorun_listing ERROR_VARIABLE quorun_errors RESULT_VARIABLE quorun_result
     TIMEOUT ${quorun_DISCOVERY_TIMEOUT})
-  if(NOT quorun_result STREQUAL "0")
+  if(quorun_result MATCHES "timeout")
+    # execute_process killed it: a module whose start-up or listing hangs.
+    string(CONCAT quorun_reason "listing the cases of ${quorun_module} took longer than the "
+                  "discovery timeout of ${quorun_DISCOVERY_TIMEOUT} s (DISCOVERY_TIMEOUT)")
+  elseif(NOT quorun_result STREQUAL "0")
     string(STRIP "${quorun_errors}" quorun_errors)
     set(quorun_reason "listing the cases of ${quorun_module} failed (${quorun_result}): ${quorun_errors}")
   endif()

@@ -6,9 +6,9 @@
 // A failed check ends only its own test; the run goes on with the next one. Its log shows,
 // after the elapsed time, one line: what was checked, the values where there are two, the
 // note streamed into the check, then where the check is and the test it is in (the file as the
-// compiler saw it):
+// compiler saw it; this tree builds its modules with the source root taken off):
 //
-//     Sum(2, 2) == 5; file: .../examples/failing/FailingModule.cpp; line: 40; function: WrongSum
+//     Sum(2, 2) == 5; file: examples/failing/FailingModule.cpp; line: 40; function: WrongSum
 //     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 48; function: WrongSumShowsValues
 //
 // The summary lists every failed test under "Failed tests:", and quorun exits with status 1.

@@ -171,7 +171,9 @@ public:
         WithLibraryStopped([&] {
             for (const std::string& file : files) {
                 try {
+                    const DroppedRegistrations dropped;
                     reloaded.emplace_back(file, modules.Reload(file));
+                    dropped.Report(file, Commands().Warnings());
                 } catch (const quorunittesting::host::ModuleError& inError) {
                     failures += (failures.empty() ? "" : "; ") + std::string(inError.what());
                 }

@@ -312,6 +312,29 @@ TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
     }
 }
 
+// The messages that name the running test from a signal handler or an exit handler escape its
+// control characters, as every other diagnostic does.
+TEST(AbortedRun, TheRunningTestsControlCharactersAreEscaped) {
+    const struct {
+        const char* suite;
+        const char* err;
+    } cases[] = {
+        {"Escaped.Exit", "quorun: the process exited while root.Escaped.Exit.Esc\\x1BExits was "
+                         "running\r\n"},
+        {"Escaped.Signal", "quorun: SIGSEGV (segmentation fault) while "
+                           "root.Escaped.Signal.Esc\\x1BCrash was running\r\n"},
+        {"Escaped.Hang", "quorun: root.Escaped.Hang.Esc\\x1BHangs exceeded 1 s\r\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.suite);
+        const ProcessResult result =
+            ChildProcess(Quorun({"--timeout", "1", "--module", kMisbehavingModule,
+                                 std::string("test.run ") + entry.suite}))
+                .Run();
+        EXPECT_EQ(result.err, entry.err);
+    }
+}
+
 TEST(AbortedRun, ATimeoutLetsQuickTestsPass) {
     const ProcessResult result =
         ChildProcess(Quorun({"--timeout", "30", "--module", kMathModule, "test.run Math.Integers"}))

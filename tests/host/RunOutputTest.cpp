@@ -56,38 +56,55 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
 
 // Declared tests: one suite per suite name and module, its cases spread over the module's
 // sources in link order; a suite name that a module loaded before holds is dropped, and quorun
-// says which module's test it dropped, whether the module was loaded from the arguments or by
-// the console's module.load.
+// says which module's test it dropped, whether the module was loaded from the arguments, by the
+// console's module.load or again by module.reload.
 TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
-    const std::string spreadListing =
-        testsupport::JoinLines({"Installed tests (Spread):", "-------------------------",
-                                "Spread.One", "Spread.Two", "Spread.Three", ""});
-    const ProcessResult atStart =
-        ChildProcess(host_files::Quorun({"--module", host_files::kMathModule, "--module",
-                                         host_files::kSpreadModule, "test.list Spread",
-                                         "test.list Math.Shadow"}))
-            .Run();
-    EXPECT_EQ(atStart.out,
-              spreadListing + testsupport::JoinLines({"Installed tests (Math.Shadow):",
-                                                      "------------------------------", ""}));
-    EXPECT_EQ(atStart.err, testsupport::JoinLines({"quorun: module '" + host_files::kSpreadModule +
-                                                   "': its test 'Math' is dropped: a test of "
-                                                   "that name is registered already"}));
-    EXPECT_EQ(atStart.ExitCode(), 0);
-
-    const ProcessResult byCommand =
-        ChildProcess(
-            host_files::Quorun({"--module", host_files::kSpreadModule,
-                                "module.load " + host_files::kMathModule, "test.list Math"}))
-            .Run();
-    EXPECT_EQ(byCommand.out,
-              testsupport::JoinLines(
-                  {"Loaded module '" + host_files::kMathModule + "' (2 test(s)).",
-                   "Installed tests (Math):", "-----------------------", "Math.Shadow", ""}));
-    EXPECT_EQ(byCommand.err, testsupport::JoinLines({"quorun: module '" + host_files::kMathModule +
-                                                     "': its test 'Math' is dropped: a test of "
-                                                     "that name is registered already"}));
-    EXPECT_EQ(byCommand.ExitCode(), 0);
+    using host_files::kMathModule;
+    using host_files::kSpreadModule;
+    using testsupport::JoinLines;
+    const std::string mathDropped = "quorun: module '" + kMathModule +
+                                    "': its test 'Math' is dropped: a test of that name is "
+                                    "registered already";
+    const std::string spreadDropped = "quorun: module '" + kSpreadModule +
+                                      "': its test 'Math' is dropped: a test of that name is "
+                                      "registered already";
+    const std::string emptyShadow =
+        JoinLines({"Installed tests (Math.Shadow):", "------------------------------", ""});
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"at start",
+         {"--module", kMathModule, "--module", kSpreadModule, "test.list Spread",
+          "test.list Math.Shadow"},
+         JoinLines({"Installed tests (Spread):", "-------------------------", "Spread.One",
+                    "Spread.Two", "Spread.Three", ""}) +
+             emptyShadow,
+         JoinLines({spreadDropped})},
+        {"by module.load",
+         {"--module", kSpreadModule, "module.load " + kMathModule, "test.list Math"},
+         JoinLines({"Loaded module '" + kMathModule + "' (2 test(s)).",
+                    "Installed tests (Math):", "-----------------------", "Math.Shadow", ""}),
+         JoinLines({mathDropped})},
+        // Reloading every module in order: the math module registers its suite again, and the
+        // spread module's registration of that name is dropped again.
+        {"by module.reload",
+         {"--module", kMathModule, "--module", kSpreadModule, "module.reload",
+          "test.list Math.Shadow"},
+         JoinLines({"Reloaded module '" + kMathModule + "' (3 test(s)).",
+                    "Reloaded module '" + kSpreadModule + "' (1 test(s))."}) +
+             emptyShadow,
+         JoinLines({spreadDropped, spreadDropped})},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const ProcessResult result = ChildProcess(host_files::Quorun(entry.arguments)).Run();
+        EXPECT_EQ(result.out, entry.out);
+        EXPECT_EQ(result.err, entry.err);
+        EXPECT_EQ(result.ExitCode(), 0);
+    }
 }
 
 // The line of the failing check in the example's source.
@@ -102,6 +119,8 @@ int LineOf(const std::string& inFile, const std::string& inText) {
     return 0;
 }
 
+// The source file is named as it stands below the source root, whichever folder the tree was
+// built in.
 TEST(RunOutputFailure, LocatesTheCheckBySourceFileLineAndFunction) {
     const std::string check = "QUORUN_CHECK(Sum(2, 2) == 5)";
     const int line = LineOf(host_files::kFailingModuleSource, check);
@@ -109,8 +128,9 @@ TEST(RunOutputFailure, LocatesTheCheckBySourceFileLineAndFunction) {
     const ProcessResult result =
         ChildProcess(host_files::Quorun({"--module", host_files::kFailingModule, "test.run"}))
             .Run();
-    const std::string expected = "\r\nSum(2, 2) == 5; file: " + host_files::kFailingModuleSource +
-                                 "; line: " + std::to_string(line) + "; function: WrongSum\r\n";
+    const std::string expected = "\r\nSum(2, 2) == 5; file: examples/failing/FailingModule.cpp"
+                                 "; line: " +
+                                 std::to_string(line) + "; function: WrongSum\r\n";
     EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
 }
 

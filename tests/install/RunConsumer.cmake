@@ -113,7 +113,7 @@ endif()
 run("running the consumer" ${CROSSCOMPILING_EMULATOR} ${consumer})
 
 # The discovered tests: each case of consumer_tests is one test that passes or fails on its own,
-# and the module that does not load is one failing test.
+# and the module that does not load and the one whose listing hangs are one failing test each.
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure
                 WORKING_DIRECTORY ${consumer_build} RESULT_VARIABLE ctest_result
                 OUTPUT_VARIABLE ctest_output ERROR_VARIABLE ctest_output)
@@ -151,8 +151,10 @@ string(CONCAT expected_names
   "consumer.Consumer.line\\x0Abreak\n")
 set(expected_failed "consumer.Consumer.PassesNot\n")
 if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe")
-  string(APPEND expected_names "consumer.consumer_unloadable_NOT_LOADED\n")
-  string(APPEND expected_failed "consumer.consumer_unloadable_NOT_LOADED\n")
+  string(APPEND expected_names "consumer.consumer_unloadable_NOT_LOADED\n"
+                               "consumer.consumer_hanging_NOT_LOADED\n")
+  string(APPEND expected_failed "consumer.consumer_unloadable_NOT_LOADED\n"
+                                "consumer.consumer_hanging_NOT_LOADED\n")
 endif()
 if(NOT names STREQUAL expected_names)
   message(FATAL_ERROR "the consumer's tests are\n${names}instead of\n${expected_names}")
@@ -170,4 +172,10 @@ endif()
 if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND
    NOT ctest_output MATCHES "undefined symbol: quorun_consumer_function_nobody_defines")
   message(FATAL_ERROR "the failing test of the module that does not load does not say why")
+endif()
+# CMake wraps the message at blanks.
+string(REGEX REPLACE "[ \n]+" " " ctest_flat_output "${ctest_output}")
+if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND NOT ctest_flat_output MATCHES
+   "consumer_hanging[.]so took longer than the discovery timeout of 2 s [(]DISCOVERY_TIMEOUT[)]")
+  message(FATAL_ERROR "the failing test of the module whose listing hangs does not say why")
 endif()

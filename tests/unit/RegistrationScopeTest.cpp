@@ -1,3 +1,4 @@
+#include "IsolatedRegistryTest.h"
 #include "Utf16.h"
 
 #include "quorunittesting/Module.h"
@@ -99,16 +100,17 @@ RegistrationScope ScopeOf(const std::function<void()>& inRegister) {
     return scope;
 }
 
-class RegistrationScopeTest : public ::testing::Test {
+class RegistrationScopeTest : public testsupport::IsolatedRegistryTest {
 protected:
     void SetUp() override {
+        IsolatedRegistryTest::SetUp();
         caseDestructions = 0;
         commandDestructions = 0;
         body = nullptr;
     }
     void TearDown() override {
         body = nullptr;
-        TestDriver::Terminate();
+        IsolatedRegistryTest::TearDown();
     }
 };
 
@@ -118,7 +120,7 @@ TEST_F(RegistrationScopeTest, DroppingForgetsTheScopesTestsAndCommandsOnly) {
         TestRegistry::RegisterTest(U(kSecond), &MakeCase<kSecond>);
         CommandRegistry::RegisterCommand(U("scope.command"), U("help"), &MakeCommand);
     });
-    // Outside any scope, as before scopes existed: stays for good.
+    // Outside the module's scope: stays when the module's scope goes.
     TestRegistry::RegisterTest(U(kThird), &MakeCase<kThird>);
     EXPECT_EQ(Narrowed(TestRegistry::RegisteredTests(module)), (Names{kFirst, kSecond}));
 

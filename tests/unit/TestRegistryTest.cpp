@@ -1,3 +1,4 @@
+#include "IsolatedRegistryTest.h"
 #include "Utf16.h"
 
 #include "RegistryTable.h"
@@ -115,13 +116,13 @@ std::vector<std::string> RootChildren() {
 
 using Names = std::vector<std::string>;
 
-class TestRegistryTest : public ::testing::Test {
+class TestRegistryTest : public testsupport::IsolatedRegistryTest {
 protected:
     void SetUp() override {
+        IsolatedRegistryTest::SetUp();
         calls = FactoryCalls();
         failingFactoryThrows = true;
     }
-    void TearDown() override { TestDriver::Terminate(); }
 };
 
 TEST_F(TestRegistryTest, InstallsInAscendingOrderOfRegisteredNameByCodeUnit) {

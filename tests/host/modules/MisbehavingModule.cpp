@@ -1,6 +1,7 @@
 // Test bodies that end the process, hang, write with the C and C++ standard streams or
 // interrupt their own run. Each suite starts with a passing test, so the output shows what
-// survives.
+// survives. The suites of "Escaped" end the process from cases whose names hold an escape
+// character, for the messages that name the running test.
 #include "FunctionSuite.h"
 
 #include <chrono>
@@ -124,8 +125,26 @@ quorunittesting::Test* MakeInterrupt() {
     return interrupt.release();
 }
 
+void RaisesSegmentationFault(TestFunction&, TestContext&) {
+    std::raise(SIGSEGV);
+}
+
+const char16_t kEscExits[] = {u'E', u's', u'c', 0x1B, u'E', u'x', u'i', u't', u's', 0};
+const char16_t kEscCrashes[] = {u'E', u's', u'c', 0x1B, u'C', u'r', u'a', u's', u'h', 0};
+const char16_t kEscHangs[] = {u'E', u's', u'c', 0x1B, u'H', u'a', u'n', u'g', u's', 0};
+
+quorunittesting::Test* MakeEscaped() {
+    auto escaped = std::make_unique<quorunittesting::TestSuite>("Escaped");
+    escaped->AddTest(FunctionSuite("Exit", {{u"Before", &Passes}, {kEscExits, &Exits}}));
+    escaped->AddTest(
+        FunctionSuite("Signal", {{u"Before", &Passes}, {kEscCrashes, &RaisesSegmentationFault}}));
+    escaped->AddTest(FunctionSuite("Hang", {{u"Before", &Passes}, {kEscHangs, &Hangs}}));
+    return escaped.release();
+}
+
 } // namespace
 
+QUORUN_REGISTER_TEST("Escaped", &MakeEscaped);
 QUORUN_REGISTER_TEST("Exit", &MakeExit);
 QUORUN_REGISTER_TEST("Hang", &MakeHang);
 QUORUN_REGISTER_TEST("Interrupt", &MakeInterrupt);
