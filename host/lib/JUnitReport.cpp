@@ -126,6 +126,7 @@ JUnitReport::JUnitReport(const std::string& inPath)
     : path(inPath), file(std::make_unique<ReportFile>(inPath)), hostname(HostName()),
       abortBuffer(new char[kAbortBufferSize]), buffer(new char[kBufferSize]) {
     Append(kHeader, sizeof kHeader - 1);
+    PublishSnapshot();
 }
 
 JUnitReport::~JUnitReport() {
@@ -144,6 +145,7 @@ void JUnitReport::EndRun() noexcept {
     if (!finished.load()) {
         CloseSuite();
         Flush();
+        PublishSnapshot();
     }
     newRun = true;
 }
@@ -172,17 +174,18 @@ void JUnitReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     }
     runningHead += "\" time=\"";
     runningSince = NowMicroseconds();
-    running.store(true);
+    running = true;
+    PublishSnapshot();
 }
 
 void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     if (finished.load()) {
         return;
     }
-    if (!running.load()) {
+    if (!running) {
         TestCaseStarted(inResult.qualifiedPath);
     }
-    running.store(false);
+    running = false;
     const auto microseconds = static_cast<std::uint64_t>(
         inResult.elapsedMicroseconds > 0 ? inResult.elapsedMicroseconds : 0);
     char seconds[32];
@@ -213,13 +216,14 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
         inResult.kind == TestOutcomeKind::Failure || inResult.kind == TestOutcomeKind::Passed ? 0
                                                                                               : 1;
     suiteMicroseconds += microseconds;
+    PublishSnapshot();
 }
 
 void JUnitReport::Finish() noexcept {
     if (finished.exchange(true)) {
         return;
     }
-    running.store(false);
+    running = false;
     CloseSuite();
     Flush();
     std::uint64_t offset = FileEnd();
@@ -231,15 +235,21 @@ void JUnitReport::Abort(const char* inType, const char* inMessage) noexcept {
     if (finished.exchange(true)) {
         return;
     }
-    // Everything buffered first, then what the end of the process adds.
-    const std::uint64_t snapshot = state.load();
-    std::uint64_t offset = snapshot >> kSizeBits;
-    AppendToFile(offset, buffer.get(),
-                 static_cast<std::size_t>(snapshot & ((1u << kSizeBits) - 1)));
-    std::uint64_t tests = suiteTests;
-    std::uint64_t errors = suiteErrors;
-    std::uint64_t microseconds = suiteMicroseconds;
-    if (running.exchange(false)) {
+    // The report as last published, then what the end of the process adds. Whatever the writer
+    // did after that publication lies beyond its end and is cut off.
+    const SnapshotValues published = ReadSnapshot();
+    std::uint64_t offset = published.state >> kSizeBits;
+    const auto buffered = static_cast<std::size_t>(published.state & ((1u << kSizeBits) - 1));
+    if (FileEnd() < offset + buffered) {
+        // Not flushed since: the buffer still holds those bytes.
+        AppendToFile(offset, buffer.get(), buffered);
+    } else {
+        offset += buffered; // flushed since: the file holds them
+    }
+    std::uint64_t tests = published.tests;
+    std::uint64_t errors = published.errors;
+    std::uint64_t microseconds = published.microseconds;
+    if (published.running) {
         const std::int64_t elapsed = NowMicroseconds() - runningSince;
         const auto runningFor = static_cast<std::uint64_t>(elapsed > 0 ? elapsed : 0);
         FixedText tail(abortBuffer.get(), kAbortBufferSize);
@@ -257,15 +267,52 @@ void JUnitReport::Abort(const char* inType, const char* inMessage) noexcept {
         ++errors;
         microseconds += runningFor;
     }
-    if (suiteOpen) {
+    if (published.suiteOpen) {
         AppendToFile(offset, kSuiteEnd, sizeof kSuiteEnd - 1);
         char slot[kSlotWidth];
         FixedText counts(slot, sizeof slot);
-        FormatSlot(counts, tests, suiteFailures, errors, microseconds);
-        file->WriteAt(slotOffset, counts.Data(), counts.Size());
+        FormatSlot(counts, tests, published.failures, errors, microseconds);
+        file->WriteAt(published.slotOffset, counts.Data(), counts.Size());
     }
     AppendToFile(offset, kDocumentEnd, sizeof kDocumentEnd - 1);
     file->Truncate(offset);
+}
+
+void JUnitReport::PublishSnapshot() noexcept {
+    const unsigned next = 1 - publishedSnapshot.load(std::memory_order_relaxed);
+    Snapshot& copy = snapshots[next];
+    const std::uint64_t sequence = copy.sequence.load(std::memory_order_relaxed);
+    copy.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    copy.state.store(state.load(), std::memory_order_relaxed);
+    copy.slotOffset.store(slotOffset, std::memory_order_relaxed);
+    copy.tests.store(suiteTests, std::memory_order_relaxed);
+    copy.failures.store(suiteFailures, std::memory_order_relaxed);
+    copy.errors.store(suiteErrors, std::memory_order_relaxed);
+    copy.microseconds.store(suiteMicroseconds, std::memory_order_relaxed);
+    copy.suiteOpen.store(suiteOpen, std::memory_order_relaxed);
+    copy.running.store(running, std::memory_order_relaxed);
+    copy.sequence.store(sequence + 2, std::memory_order_release);
+    publishedSnapshot.store(next, std::memory_order_release);
+}
+
+JUnitReport::SnapshotValues JUnitReport::ReadSnapshot() const noexcept {
+    for (;;) {
+        const Snapshot& copy = snapshots[publishedSnapshot.load(std::memory_order_acquire)];
+        const std::uint64_t before = copy.sequence.load(std::memory_order_acquire);
+        const SnapshotValues values{copy.state.load(std::memory_order_relaxed),
+                                    copy.slotOffset.load(std::memory_order_relaxed),
+                                    copy.tests.load(std::memory_order_relaxed),
+                                    copy.failures.load(std::memory_order_relaxed),
+                                    copy.errors.load(std::memory_order_relaxed),
+                                    copy.microseconds.load(std::memory_order_relaxed),
+                                    copy.suiteOpen.load(std::memory_order_relaxed),
+                                    copy.running.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && copy.sequence.load(std::memory_order_relaxed) == before) {
+            return values;
+        }
+    }
 }
 
 void JUnitReport::OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoot) {

@@ -26,6 +26,13 @@ bool StartsWith(const char* inText, const char* inPrefix) {
 }
 
 // A module file must be named; "" would make the loader hand back the host program itself.
+// --junit and --timeout name one file and one limit; a second one would silently replace the first.
+void RefuseRepeat(bool inAlreadyGiven, const char* inOption) {
+    if (inAlreadyGiven) {
+        throw UsageError(std::string(inOption) + " may be given only once");
+    }
+}
+
 std::string ModuleFile(const char* inArgument) {
     if (*inArgument == '\0') {
         throw UsageError("--module needs a FILE, not an empty name");
@@ -82,11 +89,13 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         if (inIndex + 1 >= inArgumentCount) {
             throw UsageError("--timeout needs SECONDS");
         }
+        RefuseRepeat(hasTimeout, kTimeoutOption);
         timeoutSeconds = ParseTimeout(inArguments[inIndex + 1], kTimeoutOption);
         hasTimeout = true;
         return inIndex + 1;
     }
     if (StartsWith(option, kTimeoutOptionWithValue)) {
+        RefuseRepeat(hasTimeout, kTimeoutOption);
         timeoutSeconds =
             ParseTimeout(option + std::strlen(kTimeoutOptionWithValue), kTimeoutOption);
         hasTimeout = true;
@@ -96,10 +105,12 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         if (inIndex + 1 >= inArgumentCount || inArguments[inIndex + 1][0] == '\0') {
             throw UsageError("--junit needs a FILE");
         }
+        RefuseRepeat(!junitFile.empty(), kJUnitOption);
         junitFile = inArguments[inIndex + 1];
         return inIndex + 1;
     }
     if (StartsWith(option, kJUnitOptionWithValue)) {
+        RefuseRepeat(!junitFile.empty(), kJUnitOption);
         junitFile = option + std::strlen(kJUnitOptionWithValue);
         if (junitFile.empty()) {
             throw UsageError("--junit needs a FILE");
@@ -119,9 +130,9 @@ const char* CommandLine::UsageText() noexcept {
            "Options:\n"
            "    --module FILE      load the test module FILE (a shared object); may be repeated\n"
            "    --junit FILE       write a JUnit XML report of every test case run to FILE (also\n"
-           "                       XML_OUTPUT_FILE)\n"
+           "                       XML_OUTPUT_FILE); at most once\n"
            "    --timeout SECONDS  end the process when one test case runs longer (status 124;\n"
-           "                       also QUORUN_TIMEOUT); no limit by default\n"
+           "                       also QUORUN_TIMEOUT); no limit by default; at most once\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

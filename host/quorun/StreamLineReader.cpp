@@ -40,6 +40,9 @@ bool WaitForInput(int inDescriptor) {
 #endif
 }
 
+// Editors on some systems start a UTF-8 file with one; it is no part of the first line.
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 bool WouldBlock(int inError) {
 #if defined(_WIN32)
     (void)inError;
@@ -64,6 +67,10 @@ bool StreamLineReader::ReadLine(std::string& outLine) {
             if (!outLine.empty() && outLine.back() == '\r') {
                 outLine.pop_back();
             }
+            if (atInputStart && outLine.compare(0, 3, kByteOrderMark) == 0) {
+                outLine.erase(0, 3);
+            }
+            atInputStart = false;
             return true;
         }
         if (!Fill()) {

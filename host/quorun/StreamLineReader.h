@@ -26,6 +26,7 @@ private:
     int descriptor;
     int error = 0;
     bool ended = false;
+    bool atInputStart = true; // no line returned yet: a byte-order mark there is dropped
     std::string buffer;
     std::size_t start = 0; // the first byte of buffer not yet returned
 };

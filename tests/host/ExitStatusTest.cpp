@@ -146,6 +146,14 @@ const StatusCase kStatusCases[] = {
      {"test.run", "--module"},
      2,
      testsupport::JoinLines({"quorun: --module needs a FILE (try 'quorun --help')"})},
+    {"JUnitOptionGivenTwice",
+     {"--junit", "first.xml", "--junit=second.xml", "test.run"},
+     2,
+     "quorun: --junit may be given only once (try 'quorun --help')\r\n"},
+    {"TimeoutOptionGivenTwice",
+     {"--timeout=5", "--timeout", "9", "test.run"},
+     2,
+     "quorun: --timeout may be given only once (try 'quorun --help')\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ExitStatus, testing::ValuesIn(kStatusCases),

@@ -43,6 +43,7 @@ const std::string kPrimesListing = JoinLines(
 const InputCase kInputCases[] = {
     {"BlankLinesAreIgnored", "\n \t \n\r\ntest.list Primes\n\n", kPrimesListing},
     {"CarriageReturnBeforeLineFeedIsDropped", "test.list Primes\r\n", kPrimesListing},
+    {"ByteOrderMarkAtTheStartIsDropped", "\xEF\xBB\xBFtest.list Primes\r\n", kPrimesListing},
     {"LastLineWithoutLineEnd", "test.list Primes", kPrimesListing},
     {"BlanksAroundTheCommandName", " \t test.list \t Primes\n", kPrimesListing},
     {"ExitEndsTheInput", "test.list Primes\nexit\ntest.list Math\n", kPrimesListing},

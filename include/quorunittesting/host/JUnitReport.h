@@ -106,8 +106,34 @@ private:
     // The running case: the beginning of its testcase element and when it started.
     std::string runningHead;
     std::int64_t runningSince = 0;
-    std::atomic<bool> running{false};
+    bool running = false;
     std::atomic<bool> finished{false};
+
+    // What Abort reads, published whole after each step of the writer: the file's end and
+    // buffered size, the open testsuite with counts matching exactly the testcases before that
+    // end, and whether a case is running. Two copies, each guarded by a sequence number that is
+    // odd while it is written: a handler interrupting the writer reads the copy last published,
+    // which the writer does not touch; one on another thread reads again when a copy changed
+    // under it. Only lock-free atomics, so the handler stays async-signal-safe.
+    struct Snapshot {
+        std::atomic<std::uint64_t> sequence{0};
+        std::atomic<std::uint64_t> state{0};
+        std::atomic<std::uint64_t> slotOffset{0};
+        std::atomic<std::uint64_t> tests{0};
+        std::atomic<std::uint64_t> failures{0};
+        std::atomic<std::uint64_t> errors{0};
+        std::atomic<std::uint64_t> microseconds{0};
+        std::atomic<bool> suiteOpen{false};
+        std::atomic<bool> running{false};
+    };
+    struct SnapshotValues {
+        std::uint64_t state, slotOffset, tests, failures, errors, microseconds;
+        bool suiteOpen, running;
+    };
+    void PublishSnapshot() noexcept;
+    SnapshotValues ReadSnapshot() const noexcept;
+    Snapshot snapshots[2];
+    std::atomic<unsigned> publishedSnapshot{0};
 };
 
 } // namespace host
