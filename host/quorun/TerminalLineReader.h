@@ -25,9 +25,16 @@ public:
 
     // inTakeInterrupt tells, once, whether an interrupt came while a line was being typed: the
     // line is then dropped and a fresh prompt shown. Null: an interrupt is left to the line
-    // editor.
-    void CancelLineOnInterrupt(bool (*inTakeInterrupt)()) noexcept {
+    // editor. inInterruptDescriptor (not owned; -1 for none) is readable while an interrupt
+    // waits to be taken, so that one coming just before the reader waits for a key is not
+    // missed.
+    void CancelLineOnInterrupt(bool (*inTakeInterrupt)(), int inInterruptDescriptor) noexcept {
         takeInterrupt = inTakeInterrupt;
+#if !defined(_WIN32)
+        keys.InterruptWhenReadable(inInterruptDescriptor);
+#else
+        static_cast<void>(inInterruptDescriptor);
+#endif
     }
 
 private:

@@ -3,6 +3,9 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <cerrno>
+
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -39,11 +42,30 @@ constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
 
 } // namespace
 
+int Utf8KeyDecoder::WaitForByte() {
+#if !defined(_WIN32)
+    if (interruptDescriptor >= 0) {
+        pollfd watched[2] = {{descriptor, POLLIN, 0}, {interruptDescriptor, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            return -1;
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+#endif
+    return 1;
+}
+
 int Utf8KeyDecoder::NextByte(unsigned char& outByte) {
     if (hasPutBack) {
         hasPutBack = false;
         outByte = putBack;
         return 1;
+    }
+    if (WaitForByte() < 0) {
+        return -1;
     }
 #if defined(_WIN32)
     const int count = _read(descriptor, &outByte, 1);
