@@ -47,7 +47,19 @@ private:
     static int ReadCharacter(EditLine* inEditor, wchar_t* outCharacter);
     void Remember(const std::string& inLine);
 
+    // The terminal opened anew for reading keys without blocking (a file description of its
+    // own, so that the mode is not shared with the shell); standard input itself, read
+    // blocking, when it cannot be opened. Closed with the reader.
+    struct KeyDescriptor {
+        KeyDescriptor();
+        ~KeyDescriptor();
+        KeyDescriptor(const KeyDescriptor&) = delete;
+        KeyDescriptor& operator=(const KeyDescriptor&) = delete;
+        int value;
+    };
+
     const LineEditorLibrary& editorLibrary; // loaded once, kept until the process ends
+    KeyDescriptor keyDescriptor;
     Utf8KeyDecoder keys;
     std::unique_ptr<History, void (*)(History*)> history;
     // Declared after the history: the editor refers to it and goes first.

@@ -7,7 +7,7 @@ namespace quorun {
 // surrogate, beyond U+10FFFF) becomes U+FFFD, so that nothing typed silently vanishes.
 class Utf8KeyDecoder {
 public:
-    // Reads from inDescriptor (not owned).
+    // Reads from inDescriptor (not owned), which may be non-blocking: the decoder waits for it.
     explicit Utf8KeyDecoder(int inDescriptor) : descriptor(inDescriptor) {}
 
     // While inDescriptor (not owned; -1 for none) is readable, reading a byte fails with EINTR
@@ -22,8 +22,10 @@ private:
     // The next byte, the one put back first: 1, 0 at the end, -1 on an error.
     int NextByte(unsigned char& outByte);
 
-    // Waits until a byte can be read: 1, or -1 with errno set (EINTR for an interrupt).
+    // Waits until a byte may be read: 1, or -1 with errno set (EINTR for an interrupt).
     int WaitForByte();
+    // Reads one byte once ready: 1, 0 at the end, -1 on an error.
+    int ReadByte(unsigned char& outByte);
 
     int descriptor;
     int interruptDescriptor = -1;
