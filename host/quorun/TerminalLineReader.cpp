@@ -69,6 +69,10 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
     int count = 0;
     const char* line = nullptr;
     for (;;) {
+        // The terminal goes into the editor's mode before the prompt is shown, not just after:
+        // a key typed as soon as the prompt appears (Ctrl-D on an empty line, say) then
+        // reaches the editor instead of the terminal's own line handling.
+        editorLibrary.Set(editor.get(), EL_PREP_TERM, 1);
         errno = 0;
         line = editorLibrary.Gets(editor.get(), &count);
         if (line != nullptr || count >= 0 || errno != EINTR) {
