@@ -4,11 +4,12 @@
 # a bracket argument, so the case paths need no quoting of their own: quorun's case paths hold
 # no line breaks (they are escaped), but may hold ";", "[", "]", "\" and blanks.
 
-# A bracket argument holding inText, with as many "=" as it takes to hold it.
+# A bracket argument holding inText, with as many "=" as it takes to hold it: the closing
+# bracket must not occur in the text, nor begin inside it (a text ending in "]=").
 function(_quorun_bracket out text)
   set(level "=")
   while(1)
-    string(FIND "${text}" "]${level}]" found)
+    string(FIND "${text}]" "]${level}]" found)
     if(found EQUAL -1)
       break()
     endif()

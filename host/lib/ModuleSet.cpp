@@ -32,12 +32,28 @@ std::string Describe(const std::exception& inError) {
     }
 }
 
+// The loader would stop a name at a NUL and load another file than the one named. The message
+// shows each NUL as "\x00", since a C string would end there too.
+void RefuseNulCharacter(const std::string& inFile) {
+    std::size_t at = inFile.find('\0');
+    if (at == std::string::npos) {
+        return;
+    }
+    std::string shown = inFile;
+    for (; at != std::string::npos; at = shown.find('\0', at)) {
+        shown.replace(at, 1, "\\x00");
+    }
+    throw ModuleError(inFile,
+                      "cannot load module '" + shown + "': the file name holds a NUL character");
+}
+
 // The module file as an absolute path: a name without a folder is a file in the current
 // folder, never one the loader searches for.
 std::filesystem::path AbsolutePath(const std::string& inFile) {
     if (inFile.empty()) {
         throw ModuleError(inFile, "cannot load module '': the file name is empty");
     }
+    RefuseNulCharacter(inFile);
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(inFile, error);
     if (error) {

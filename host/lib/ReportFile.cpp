@@ -9,6 +9,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,9 +22,46 @@ int OpenForWriting(const char* inPath) {
 #if defined(_WIN32)
     return _open(inPath, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    return open(inPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    // Not truncated yet: the file is checked first.
+    return open(inPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
 #endif
 }
+
+#if !defined(_WIN32)
+bool IsSameFile(const struct stat& inFile, int inDescriptor) {
+    struct stat other {};
+    return fstat(inDescriptor, &other) == 0 && other.st_dev == inFile.st_dev &&
+           other.st_ino == inFile.st_ino;
+}
+
+// Why the open file at inDescriptor cannot hold a report, or null when it can. A report is
+// patched in place, so it needs a file that can be written at any offset; and a file that is
+// also a standard stream would be overwritten under the text written there (or cut before its
+// lines were read).
+const char* UnfitReason(int inDescriptor, bool& outRegular) {
+    struct stat file {};
+    if (fstat(inDescriptor, &file) != 0) {
+        return nullptr; // the writes will tell
+    }
+    outRegular = S_ISREG(file.st_mode);
+    if (outRegular) {
+        if (IsSameFile(file, STDOUT_FILENO)) {
+            return "it is the same file as standard output";
+        }
+        if (IsSameFile(file, STDERR_FILENO)) {
+            return "it is the same file as standard error";
+        }
+        if (IsSameFile(file, STDIN_FILENO)) {
+            return "it is the same file as standard input";
+        }
+        return nullptr;
+    }
+    if (lseek(inDescriptor, 0, SEEK_CUR) < 0) {
+        return "it cannot be written at any offset (a pipe or a terminal)";
+    }
+    return nullptr;
+}
+#endif
 
 // Writes at inOffset; the count written, or -1 with errno set.
 long long WriteOnce(int inDescriptor, std::uint64_t inOffset, const char* inData,
@@ -46,6 +84,19 @@ ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
         throw std::runtime_error("cannot write the report '" + inPath +
                                  "': " + std::strerror(errno));
     }
+#if !defined(_WIN32)
+    if (const char* reason = UnfitReason(descriptor, regular)) {
+        close(descriptor);
+        throw std::runtime_error("cannot write the report '" + inPath + "': " + reason);
+    }
+    Truncate(0);
+    if (firstError != 0) {
+        const int error = firstError;
+        close(descriptor);
+        throw std::runtime_error("cannot write the report '" + inPath +
+                                 "': " + std::strerror(error));
+    }
+#endif
 }
 
 ReportFile::~ReportFile() {
@@ -79,6 +130,9 @@ void ReportFile::Truncate(std::uint64_t inSize) noexcept {
         Remember(result);
     }
 #else
+    if (!regular) {
+        return; // a device such as /dev/null has no size to cut
+    }
     while (ftruncate(descriptor, static_cast<off_t>(inSize)) != 0) {
         if (errno != EINTR) {
             Remember(errno);

@@ -12,7 +12,9 @@ namespace host {
 // failure is remembered; later calls go on, so that as much as possible reaches the file.
 class ReportFile {
 public:
-    // Creates or truncates inPath; throws std::runtime_error naming the file when it cannot.
+    // Creates or truncates inPath; throws std::runtime_error naming the file when it cannot,
+    // when the file cannot be written at any offset (a pipe), or when it is the same file as
+    // standard output, standard error or standard input (which would be overwritten or cut).
     explicit ReportFile(const std::string& inPath);
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
@@ -32,6 +34,7 @@ private:
     std::string path;
     int descriptor = -1;
     int firstError = 0;
+    bool regular = true; // a regular file, which truncation applies to
 };
 
 } // namespace host

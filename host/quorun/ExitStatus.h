@@ -16,7 +16,8 @@ public:
     static constexpr int kHostError = 2;
     // A "test.run" selected no test.
     static constexpr int kNothingSelected = 3;
-    // The process exited while a listing or run was in progress.
+    // The process exited while a listing or run was in progress, or from a module's code while
+    // the host loaded modules, installed tests or executed a console line.
     static constexpr int kExitDuringTraversal = 4;
     // A test case ran past the timeout.
     static constexpr int kTimedOut = 124;

@@ -49,12 +49,36 @@ bool RunsOnTerminal() {
 #endif
 }
 
+// Tells the run monitor what the host is doing, so that an exit from a module's code is
+// reported; when it goes, it sets inActivityAfter (a static text; null: the host itself ends).
+class ActivityScope {
+public:
+    explicit ActivityScope(const char* inActivityAfter) : after(inActivityAfter) {}
+    ~ActivityScope() { RunMonitor::SetActivity(after); }
+    ActivityScope(const ActivityScope&) = delete;
+    ActivityScope& operator=(const ActivityScope&) = delete;
+
+    // inActivity: a static text.
+    static void Set(const char* inActivity) noexcept { RunMonitor::SetActivity(inActivity); }
+
+private:
+    const char* after;
+};
+
+// Executes one console line, telling the run monitor so while it runs.
+ConsoleSession::Next ExecuteLine(ConsoleSession& inSession, const std::string& inLine) {
+    ActivityScope::Set("a console line was executing");
+    const ConsoleSession::Next next = inSession.Execute(inLine);
+    ActivityScope::Set("quorun was reading console lines");
+    return next;
+}
+
 // Executes the reader's lines; true when the line "exit" ended the session, false at the end
 // of the input.
 bool ExecuteUntilExit(ConsoleSession& inSession, LineReader& inReader) {
     std::string line;
     while (inReader.ReadLine(line)) {
-        if (inSession.Execute(line) == ConsoleSession::Next::Exit) {
+        if (ExecuteLine(inSession, line) == ConsoleSession::Next::Exit) {
             return true;
         }
     }
@@ -278,14 +302,26 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
                                 CaseSelection& inSelection, RunMonitor& inMonitor,
                                 quorunittesting::host::JUnitReport* inReport) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
-    // every test, and only then are the modules unloaded.
+    // every test, and only then are the modules unloaded. Until they are, the code of the
+    // modules (test destructors, static destructors) may still end the process.
+    const ActivityScope hostEnding(nullptr);
     quorunittesting::host::ModuleSet modules;
     const LibrarySession library;
     const ModuleCommands moduleCommands(modules, err);
-    if (!LoadModules(inCommandLine.ModuleFiles(), modules) || !InstallTests(inCommandLine)) {
+    const ActivityScope sessionEnding("the session was ending");
+    // Before any module's code runs: an exit from a static initialiser or a factory is
+    // reported as well as one from a test body.
+    RunMonitor::WatchExitsFromStartUp();
+    ActivityScope::Set("the modules were loading");
+    if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
+        return ExitStatus::kHostError;
+    }
+    ActivityScope::Set("the registered tests were being installed");
+    if (!InstallTests(inCommandLine)) {
         return ExitStatus::kHostError;
     }
     inMonitor.Install();
+    ActivityScope::Set("quorun was reading console lines");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     if (inCommandLine.ConsoleLines().empty()) {
@@ -341,7 +377,7 @@ std::string HostApplication::ModuleList(const std::vector<std::string>& inFiles)
 void HostApplication::ExecuteLines(ConsoleSession& inSession,
                                    const std::vector<std::string>& inLines) {
     for (const std::string& line : inLines) {
-        if (inSession.Execute(line) == ConsoleSession::Next::Exit) {
+        if (ExecuteLine(inSession, line) == ConsoleSession::Next::Exit) {
             return;
         }
     }

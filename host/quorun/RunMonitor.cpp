@@ -41,6 +41,9 @@ struct MonitorState {
     volatile std::sig_atomic_t interrupted = 0;
     volatile std::sig_atomic_t atPrompt = 0;
     volatile std::sig_atomic_t promptInterrupted = 0;
+    // What the host is doing outside a listing or run, while code of a module may run (null
+    // when the host itself is ending).
+    const char* volatile activity = nullptr;
     char16_t path[kPathCapacity] = {};
     std::size_t pathLength = 0;
     bool pathCut = false;
@@ -182,10 +185,13 @@ private:
 
 // Runs when the process exits through exit() (or a return from main): an exit while a
 // listing or run is in progress came from a test body (or code it called) and is reported
-// as such, with everything written so far delivered first.
+// as such, with everything written so far delivered first. So is one at any other time before
+// the host's own ending (from a static initialiser, a factory, a command of a module, a
+// destructor): the session did not end as its status would say.
 void OnExit() {
     AbortReport("exit", "the process exited while the test was running");
-    if (state.commandRunning == 0) {
+    const char* activity = state.activity;
+    if (state.commandRunning == 0 && activity == nullptr) {
         return;
     }
     FlushStandardStreams();
@@ -195,8 +201,10 @@ void OnExit() {
     if (state.testRunning != 0) {
         line.AppendRunningPath();
         line.Append(" was running");
-    } else {
+    } else if (state.commandRunning != 0) {
         line.Append("a listing or run was in progress");
+    } else {
+        line.Append(activity);
     }
     line.WriteToStandardError();
     std::_Exit(4);
@@ -215,6 +223,8 @@ const FatalSignal kFatalSignals[] = {
     {SIGFPE, "SIGFPE (arithmetic exception)"},
     {SIGILL, "SIGILL (illegal instruction)"},
     {SIGABRT, "SIGABRT (aborted)"},
+    // What a CI system or a build tool sends to stop a test program that ran too long.
+    {SIGTERM, "SIGTERM (terminated)"},
 };
 
 // Names the signal and the running test, then lets the signal end the process as it would
@@ -229,10 +239,14 @@ void OnFatalSignal(int inSignal) {
     }
     line.Append(name);
     AbortReport("signal", name);
+    const char* activity = state.activity;
     if (state.testRunning != 0) {
         line.Append(" while ");
         line.AppendRunningPath();
         line.Append(" was running");
+    } else if (state.commandRunning == 0 && activity != nullptr) {
+        line.Append(" while ");
+        line.Append(activity);
     }
     line.WriteToStandardError();
     std::signal(inSignal, SIG_DFL);
@@ -296,6 +310,7 @@ void OnInterrupt(int inSignal) {
         state.interrupted = 1;
         return;
     }
+    AbortReport("signal", "SIGINT (interrupt)");
     std::signal(inSignal, SIG_DFL);
     std::raise(inSignal);
 }
@@ -415,6 +430,16 @@ void RunMonitor::Install() {
         StartWatchdog();
     }
 #endif
+}
+
+void RunMonitor::WatchExitsFromStartUp() {
+    // Install registers the handler again, so that it runs first: the handler returns at once
+    // when there is nothing to report, so running twice is harmless.
+    std::atexit(&OnExit);
+}
+
+void RunMonitor::SetActivity(const char* inActivity) noexcept {
+    state.activity = inActivity;
 }
 
 void RunMonitor::SetReport(quorunittesting::host::JUnitReport* inReport) noexcept {

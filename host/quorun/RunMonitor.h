@@ -22,8 +22,13 @@ public:
     RunMonitor(const RunMonitor&) = delete;
     RunMonitor& operator=(const RunMonitor&) = delete;
 
-    // Installs the signal and exit handlers.
+    // Installs the signal and exit handlers. The exit handler then runs before the exit-time
+    // destructors of the modules loaded so far.
     void Install();
+
+    // Installs the exit handler alone, for the modules' start-up (their static initialisers and
+    // factories), before Install.
+    static void WatchExitsFromStartUp();
 
     // The report told of every test case and finished when the process ends under a test
     // (null: none). Not owned; clear it before the report goes.
@@ -31,6 +36,11 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
+
+    // What the host is doing while code of a module may run outside a listing or run ("the
+    // modules were loading", a static text); an exit then is reported with it and ends the
+    // process with status 4. Null when the host itself ends the process.
+    static void SetActivity(const char* inActivity) noexcept;
 
     // A listing or run begins (the monitor then observes the current driver's runs) or ends.
     void BeginCommand();

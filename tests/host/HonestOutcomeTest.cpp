@@ -202,6 +202,47 @@ TEST(AbortedRun, AnExitIsReportedAfterTheModuleWasReloaded) {
     EXPECT_EQ(result.err, "quorun: the process exited while root.Exit.A2 was running\r\n");
 }
 
+// An exit from a module's own code outside a test body (a factory while the tests are
+// installed, a command of the module, a module loaded by a command, a static destructor when
+// the module is unloaded at the end) ends the session as
+// dishonestly as one from a body: whatever the module's status, it is reported with status 4.
+TEST(AbortedRun, AnExitFromAModuleOutsideATestBodyIsReportedWithStatus4) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* err;
+        const char* outEnd;
+    } cases[] = {
+        {"factory at start",
+         {"--module", host_files::kExitingFactoryModule, "test.run"},
+         "quorun: the process exited while the registered tests were being installed\r\n",
+         ""},
+        {"command of the module",
+         {"--module", host_files::kFailingModule, "--module", host_files::kExitingModule,
+          "test.run Failing", "exit.now", "test.run Failing"},
+         "quorun: the process exited while a console line was executing\r\n",
+         "before the exit\r\n"},
+        {"factory of a module loaded by a command",
+         {"--module", kMathModule, "module.load " + host_files::kExitingFactoryModule},
+         "quorun: the process exited while a console line was executing\r\n",
+         ""},
+        {"static destructor at the end of the session",
+         {"--module", host_files::kFailingModule, "--module", host_files::kExitingModule,
+          "test.run Failing", "exit.atunload"},
+         "quorun: the process exited while the session was ending\r\n",
+         "before the exit\r\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const ProcessResult result = ChildProcess(Quorun(entry.arguments)).Run();
+        EXPECT_EQ(result.ExitCode(), 4) << result.out;
+        EXPECT_EQ(result.err, entry.err);
+        const std::string outEnd = entry.outEnd;
+        ASSERT_GE(result.out.size(), outEnd.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - outEnd.size()), outEnd);
+    }
+}
+
 struct SignalCase {
     const char* suite;
     int signal;
@@ -215,6 +256,7 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
         {"Fpe", SIGFPE, "SIGFPE (arithmetic exception)"},
         {"Ill", SIGILL, "SIGILL (illegal instruction)"},
         {"Abort", SIGABRT, "SIGABRT (aborted)"},
+        {"Term", SIGTERM, "SIGTERM (terminated)"},
         {"Stack", SIGSEGV, "SIGSEGV (segmentation fault)"},
     };
     for (const SignalCase& entry : cases) {
@@ -230,6 +272,13 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
         ASSERT_GE(result.out.size(), announcement.size());
         EXPECT_EQ(result.out.substr(result.out.size() - announcement.size()), announcement);
     }
+}
+
+TEST(AbortedRun, AFatalSignalOutsideATestBodyIsNamedWithWhatTheHostWasDoing) {
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", host_files::kExitingModule, "abort.now"})).Run();
+    EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == SIGABRT) << result.waitStatus;
+    EXPECT_EQ(result.err, "quorun: SIGABRT (aborted) while a console line was executing\r\n");
 }
 
 TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {

@@ -23,6 +23,8 @@ inline const std::string kBadWhatFactoryModule = QUORUN_BAD_WHAT_FACTORY_MODULE;
 inline const std::string kThrowingInitialiserModule = QUORUN_THROWING_INITIALISER_MODULE;
 inline const std::string kEmptyModule = QUORUN_EMPTY_MODULE;
 inline const std::string kMisbehavingModule = QUORUN_MISBEHAVING_MODULE;
+inline const std::string kExitingModule = QUORUN_EXITING_MODULE;
+inline const std::string kExitingFactoryModule = QUORUN_EXITING_FACTORY_MODULE;
 inline const std::string kSpreadModule = QUORUN_SPREAD_MODULE;
 inline const std::string kLineEditorProbeModule = QUORUN_LINE_EDITOR_PROBE_MODULE;
 // A folder for files the tests write.

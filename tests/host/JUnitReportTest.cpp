@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +269,22 @@ const ReportCase kReportCases[] = {
      SIGABRT,
      {2, 0, 1},
      {"<error type=\"signal\" message=\"SIGABRT (aborted)\">"}},
+    // A stop from outside (a CI system's timeout, a second Ctrl-C) leaves a whole report too.
+    {"Terminated",
+     {"--module", host_files::kMisbehavingModule, "test.run Signal.Term"},
+     {},
+     -1,
+     SIGTERM,
+     {2, 0, 1},
+     {"<error type=\"signal\" message=\"SIGTERM (terminated)\">"}},
+    {"SecondInterrupt",
+     {"--module", host_files::kMisbehavingModule, "test.run Interrupt.Twice"},
+     {},
+     -1,
+     SIGINT,
+     {1, 0, 1},
+     {"<testcase name=\"Ends\" classname=\"Interrupt.Twice\" time=\"",
+      "<error type=\"signal\" message=\"SIGINT (interrupt)\">"}},
     {"ExitInATestBody",
      {"--module", host_files::kEndingModule, "test.run End.Exit"},
      {},
@@ -315,23 +332,55 @@ INSTANTIATE_TEST_SUITE_P(Sessions, JUnitReports, testing::ValuesIn(kReportCases)
                          });
 
 TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
+    const std::string traceFile = host_files::kScratchFolder + "/trace-and-report.txt";
+    const std::string inputFile = host_files::kScratchFolder + "/lines-and-report.txt";
+    std::ofstream(inputFile, std::ios::binary | std::ios::trunc) << "test.run Primes\n";
     const struct {
-        const char* file;
-        const char* error;
-        const char* output; // what the session still writes
+        std::string file;
+        std::string error;
+        const char* output;               // what the session still writes
+        bool traceToReportFile;           // standard output goes to the report's file
+        bool linesFromReportFile = false; // standard input comes from the report's file
     } cases[] = {
+        // Standard output is a pipe here: a report is patched in place, so the session is
+        // refused before anything runs instead of failing at its end.
+        {"/dev/stdout",
+         "quorun: cannot write the report '/dev/stdout': it cannot be written at any offset (a "
+         "pipe or a terminal)\r\n",
+         "", false},
+        // The report would overwrite the trace, and the trace the report.
+        {traceFile,
+         "quorun: cannot write the report '" + traceFile +
+             "': it is the same file as standard output\r\n",
+         "", true},
+        // Cutting the file would cut the session's input.
+        {inputFile,
+         "quorun: cannot write the report '" + inputFile +
+             "': it is the same file as standard input\r\n",
+         "", false, true},
         {"/nonexistent-folder/report.xml",
          "quorun: cannot write the report '/nonexistent-folder/report.xml': No such file or "
          "directory\r\n",
-         ""},
+         "", false},
         {"/dev/full", "quorun: cannot write the report '/dev/full': No space left on device\r\n",
-         "    2 test(s) were run.\r\n"},
+         "    2 test(s) were run.\r\n", false},
     };
     for (const auto& test : cases) {
-        const ProcessResult result =
-            ChildProcess(host_files::Quorun(
-                             {"--module", kMathModule, "--junit", test.file, "test.run Primes"}))
-                .Run();
+        SCOPED_TRACE(test.file);
+        ChildProcess child(
+            host_files::Quorun({"--module", kMathModule, "--junit", test.file, "test.run Primes"}));
+        if (test.traceToReportFile) {
+            child.OutputToFile(test.file);
+        }
+        if (test.linesFromReportFile) {
+            const std::string file = test.file;
+            child.Setup([file] {
+                const int lines = open(file.c_str(), O_RDONLY);
+                dup2(lines, STDIN_FILENO);
+                close(lines);
+            });
+        }
+        const ProcessResult result = child.Run();
         EXPECT_EQ(result.err, test.error);
         EXPECT_EQ(result.ExitCode(), 2);
         if (*test.output == '\0') {
@@ -340,6 +389,16 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
             EXPECT_NE(result.out.find(test.output), std::string::npos) << result.out;
         }
     }
+}
+
+// The null device takes a report as any file would (it has no size to cut).
+TEST(JUnitReport, ToTheNullDeviceIsDiscardedWithoutAnError) {
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun(
+                         {"--module", kMathModule, "--junit", "/dev/null", "test.run Primes"}))
+            .Run();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.ExitCode(), 0);
 }
 
 } // namespace

@@ -145,6 +145,7 @@ string(CONCAT expected_names
   "consumer.Consumer.PassesNot\n"
   "consumer.Consumer.semi;colon\n"
   "consumer.Consumer.[brackets]\n"
+  "consumer.Consumer.bracket]=\n"
   "consumer.Consumer.back\\\\slash\n"
   "consumer.Consumer.two words\n"
   "consumer.Consumer.line\\x0Abreak\n")

@@ -274,6 +274,9 @@ TEST_F(LiveModule, EveryFailureNamesTheFile) {
          "cannot reload module '" + missing + "': it is not loaded"},
         {"", [](ModuleSet& inSet) { inSet.Load(""); },
          "cannot load module '': the file name is empty"},
+        // The name up to the NUL is a module that loads.
+        {kVersion2 + '\0' + "more", [](ModuleSet& inSet) { inSet.Load(kVersion2 + '\0' + "more"); },
+         "cannot load module '" + kVersion2 + "\\x00more': the file name holds a NUL character"},
     };
     for (const Case& failure : cases) {
         try {

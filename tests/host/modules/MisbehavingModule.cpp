@@ -68,6 +68,9 @@ void RaisesFpe(TestFunction&, TestContext&) {
 void RaisesIll(TestFunction&, TestContext&) {
     std::raise(SIGILL);
 }
+void RaisesTerm(TestFunction&, TestContext&) {
+    std::raise(SIGTERM);
+}
 void Aborts(TestFunction&, TestContext&) {
     std::abort();
 }
@@ -106,6 +109,7 @@ quorunittesting::Test* MakeSignal() {
                    {"Fpe", &RaisesFpe},
                    {"Ill", &RaisesIll},
                    {"Abort", &Aborts},
+                   {"Term", &RaisesTerm},
                    {"Stack", &OverflowsTheStack}};
     for (const auto& crash : crashes) {
         signal->AddTest(FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));

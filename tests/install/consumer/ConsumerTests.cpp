@@ -22,6 +22,7 @@ quorunittesting::Test* MakeConsumerSuite() {
     suite->AddTest(new TestFunction(u"PassesNot", &Fails));
     suite->AddTest(new TestFunction(u"semi;colon", &Passes));
     suite->AddTest(new TestFunction(u"[brackets]", &Passes));
+    suite->AddTest(new TestFunction(u"bracket]=", &Passes));
     suite->AddTest(new TestFunction(u"back\\slash", &Passes));
     suite->AddTest(new TestFunction(u"two words", &Passes));
     suite->AddTest(new TestFunction(u"line\nbreak", &Passes));
