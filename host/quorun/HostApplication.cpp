@@ -402,7 +402,8 @@ void HostApplication::ReadTerminalLines(ConsoleSession& inSession, const char* i
     std::setlocale(LC_CTYPE, "");
     const ThreadUTF8Locale utf8;
     TerminalLineReader reader(inProgramName);
-    reader.CancelLineOnInterrupt(&RunMonitor::TakePromptInterrupt);
+    reader.CancelLineOnInterrupt(&RunMonitor::TakePromptInterrupt,
+                                 RunMonitor::PromptInterruptDescriptor());
     WriteLine(out, u"Type 'help' for the console commands, 'exit' to leave.");
     PromptingReader prompting(reader);
     if (!ExecuteUntilExit(inSession, prompting)) {

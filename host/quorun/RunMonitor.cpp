@@ -22,6 +22,7 @@
 #include <io.h>
 #include <thread>
 #else
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 #endif
@@ -47,6 +48,10 @@ struct MonitorState {
     std::size_t pathLength = 0;
     bool pathCut = false;
     unsigned timeoutSeconds = 0;
+    // The pipe an interrupt at the prompt writes to (both ends non-blocking); set before the
+    // interrupt handler is installed.
+    int promptWakeRead = -1;
+    int promptWakeWrite = -1;
 };
 
 MonitorState state;
@@ -263,11 +268,42 @@ void OnTimeout(int) {
     ::_exit(124);
 }
 
+void OpenPromptWakePipe() {
+    int ends[2] = {-1, -1};
+    if (state.promptWakeRead >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    state.promptWakeRead = ends[0];
+    state.promptWakeWrite = ends[1];
+}
+
+// Makes the prompt's wake pipe readable; usable inside a signal handler.
+void WakePrompt() noexcept {
+    if (state.promptWakeWrite >= 0) {
+        const int savedErrno = errno;
+        const char byte = 0;
+        // A full pipe is readable already.
+        static_cast<void>(::write(state.promptWakeWrite, &byte, 1));
+        errno = savedErrno;
+    }
+}
+
+void DrainPromptWakePipe() noexcept {
+    if (state.promptWakeRead >= 0) {
+        char bytes[64];
+        while (::read(state.promptWakeRead, bytes, sizeof bytes) > 0) {
+        }
+    }
+}
+
 // The first interrupt of a command stops its run after the current test; one at the prompt
 // cancels the line; a second one, or one at any other time, ends the process as before.
 void OnInterrupt(int inSignal) {
     if (state.atPrompt != 0) {
+        // The flag first: whoever sees the pipe readable finds it set.
         state.promptInterrupted = 1;
+        Fence();
+        WakePrompt();
         return;
     }
     if (state.commandRunning != 0 && state.interrupted == 0) {
@@ -384,6 +420,7 @@ void RunMonitor::Install() {
         Handle(fatal.number, &OnFatalSignal,
                static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
     }
+    OpenPromptWakePipe();
     Handle(SIGINT, &OnInterrupt, 0);
     if (state.timeoutSeconds != 0) {
         Handle(SIGALRM, &OnTimeout, SA_RESTART);
@@ -465,6 +502,10 @@ void RunMonitor::EndCommand() noexcept {
 
 void RunMonitor::BeginPrompt() noexcept {
     state.promptInterrupted = 0;
+#if !defined(_WIN32)
+    DrainPromptWakePipe();
+#endif
+    Fence();
     state.atPrompt = 1;
 }
 
@@ -473,9 +514,17 @@ void RunMonitor::EndPrompt() noexcept {
 }
 
 bool RunMonitor::TakePromptInterrupt() noexcept {
+#if !defined(_WIN32)
+    DrainPromptWakePipe();
+    Fence();
+#endif
     const bool interrupted = state.promptInterrupted != 0;
     state.promptInterrupted = 0;
     return interrupted;
+}
+
+int RunMonitor::PromptInterruptDescriptor() noexcept {
+    return state.promptWakeRead;
 }
 
 bool RunMonitor::TakeInterrupt() noexcept {

@@ -52,6 +52,11 @@ public:
     static void EndPrompt() noexcept;
     // True, once, when an interrupt came at the prompt since the last call.
     static bool TakePromptInterrupt() noexcept;
+    // A descriptor (owned by the monitor) that is readable from an interrupt at the prompt
+    // until TakePromptInterrupt: a reader waiting for keys waits on it too, since the interrupt
+    // may come just before the wait begins, when no blocked read is there to cut short. -1 when
+    // there is none (Windows, before Install, or when no pipe could be made).
+    static int PromptInterruptDescriptor() noexcept;
 
     // True, once, when an interrupt stopped (or came during) the last command.
     bool TakeInterrupt() noexcept;

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace quorun {
 
 namespace {
@@ -17,10 +20,33 @@ bool IsBlank(const std::string& inLine) {
     return inLine.find_first_not_of(" \t") == std::string::npos;
 }
 
+// The terminal on standard input opened for reading without blocking: a key that the terminal
+// discards (an interrupt flushes what was typed) after the reader saw it ready must not leave
+// the reader waiting. -1 when it cannot be opened.
+int OpenTerminalForKeys() {
+    char name[256];
+    if (ttyname_r(STDIN_FILENO, name, sizeof name) != 0) {
+        return -1;
+    }
+    return ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 } // namespace
 
+TerminalLineReader::KeyDescriptor::KeyDescriptor() : value(OpenTerminalForKeys()) {
+    if (value < 0) {
+        value = STDIN_FILENO;
+    }
+}
+
+TerminalLineReader::KeyDescriptor::~KeyDescriptor() {
+    if (value != STDIN_FILENO) {
+        ::close(value);
+    }
+}
+
 TerminalLineReader::TerminalLineReader(const char* inProgramName)
-    : editorLibrary(LineEditorLibrary::Instance()), keys(0),
+    : editorLibrary(LineEditorLibrary::Instance()), keys(keyDescriptor.value),
       history(editorLibrary.HistoryInit(), editorLibrary.HistoryEnd),
       editor(editorLibrary.Init(inProgramName, stdin, stdout, stderr), editorLibrary.End) {
     if (!history || !editor) {
@@ -43,6 +69,10 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
     int count = 0;
     const char* line = nullptr;
     for (;;) {
+        // The terminal goes into the editor's mode before the prompt is shown, not just after:
+        // a key typed as soon as the prompt appears (Ctrl-D on an empty line, say) then
+        // reaches the editor instead of the terminal's own line handling.
+        editorLibrary.Set(editor.get(), EL_PREP_TERM, 1);
         errno = 0;
         line = editorLibrary.Gets(editor.get(), &count);
         if (line != nullptr || count >= 0 || errno != EINTR) {

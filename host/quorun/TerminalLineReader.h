@@ -25,9 +25,16 @@ public:
 
     // inTakeInterrupt tells, once, whether an interrupt came while a line was being typed: the
     // line is then dropped and a fresh prompt shown. Null: an interrupt is left to the line
-    // editor.
-    void CancelLineOnInterrupt(bool (*inTakeInterrupt)()) noexcept {
+    // editor. inInterruptDescriptor (not owned; -1 for none) is readable while an interrupt
+    // waits to be taken, so that one coming just before the reader waits for a key is not
+    // missed.
+    void CancelLineOnInterrupt(bool (*inTakeInterrupt)(), int inInterruptDescriptor) noexcept {
         takeInterrupt = inTakeInterrupt;
+#if !defined(_WIN32)
+        keys.InterruptWhenReadable(inInterruptDescriptor);
+#else
+        static_cast<void>(inInterruptDescriptor);
+#endif
     }
 
 private:
@@ -40,7 +47,19 @@ private:
     static int ReadCharacter(EditLine* inEditor, wchar_t* outCharacter);
     void Remember(const std::string& inLine);
 
+    // The terminal opened anew for reading keys without blocking (a file description of its
+    // own, so that the mode is not shared with the shell); standard input itself, read
+    // blocking, when it cannot be opened. Closed with the reader.
+    struct KeyDescriptor {
+        KeyDescriptor();
+        ~KeyDescriptor();
+        KeyDescriptor(const KeyDescriptor&) = delete;
+        KeyDescriptor& operator=(const KeyDescriptor&) = delete;
+        int value;
+    };
+
     const LineEditorLibrary& editorLibrary; // loaded once, kept until the process ends
+    KeyDescriptor keyDescriptor;
     Utf8KeyDecoder keys;
     std::unique_ptr<History, void (*)(History*)> history;
     // Declared after the history: the editor refers to it and goes first.

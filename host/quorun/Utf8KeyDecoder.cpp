@@ -3,6 +3,9 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <cerrno>
+
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -39,18 +42,49 @@ constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
 
 } // namespace
 
-int Utf8KeyDecoder::NextByte(unsigned char& outByte) {
-    if (hasPutBack) {
-        hasPutBack = false;
-        outByte = putBack;
-        return 1;
+int Utf8KeyDecoder::WaitForByte() {
+#if !defined(_WIN32)
+    // poll passes over an entry whose descriptor is negative.
+    pollfd watched[2] = {{descriptor, POLLIN, 0}, {interruptDescriptor, POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) {
+        return -1;
     }
+    if ((watched[1].revents & POLLIN) != 0) {
+        errno = EINTR;
+        return -1;
+    }
+#endif
+    return 1;
+}
+
+int Utf8KeyDecoder::ReadByte(unsigned char& outByte) {
 #if defined(_WIN32)
     const int count = _read(descriptor, &outByte, 1);
 #else
     const ssize_t count = ::read(descriptor, &outByte, 1);
 #endif
     return count > 0 ? 1 : static_cast<int>(count);
+}
+
+int Utf8KeyDecoder::NextByte(unsigned char& outByte) {
+    if (hasPutBack) {
+        hasPutBack = false;
+        outByte = putBack;
+        return 1;
+    }
+    for (;;) {
+        if (WaitForByte() < 0) {
+            return -1;
+        }
+        const int count = ReadByte(outByte);
+#if !defined(_WIN32)
+        // Ready, then gone (the terminal discarded it): wait again.
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+#endif
+        return count;
+    }
 }
 
 int Utf8KeyDecoder::Next(char32_t& outCharacter) {

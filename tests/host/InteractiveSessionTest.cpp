@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -57,6 +59,31 @@ TEST(InteractiveSession, CtrlCAtThePromptCancelsTheLineBeingTyped) {
     EXPECT_EQ(result.ExitCode(), 0) << result.out;
     EXPECT_EQ(quorun.Transcript().find("Running tests (Nope"), std::string::npos)
         << quorun.Transcript();
+}
+
+// An interrupt may come while quorun is busy between two keys (echoing one) rather than waiting
+// for the next: it cancels the line all the same. The interrupt follows the keys after a delay
+// that sweeps that cycle, so that some land in each part of it.
+TEST(InteractiveSession, CtrlCWhileKeysAreBeingHandledCancelsTheLine) {
+    TerminalProcess quorun(host_files::Quorun({"--module", host_files::kMathModule}));
+    std::size_t position = 0;
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        quorun.Send("test.run Nope");
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 50 * 20));
+        quorun.Send("\x03");
+        ASSERT_TRUE(quorun.ReadUntil("^C\r\n" + kPrompt, position))
+            << quorun.Transcript().substr(position);
+    }
+    quorun.Send("test.run Math.Division.exact\r");
+    ASSERT_TRUE(quorun.ReadUntil("Running tests (Math.Division.exact):", position))
+        << quorun.Transcript().substr(position);
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript().substr(position);
+    quorun.Send("exit\r");
+    const ProcessResult result = quorun.Wait();
+    EXPECT_EQ(result.ExitCode(), 0) << result.out;
+    EXPECT_EQ(quorun.Transcript().find("Running tests (Nope"), std::string::npos);
 }
 
 // Typed lines are UTF-8 whatever the locale: a valid character is kept under "C", a malformed
