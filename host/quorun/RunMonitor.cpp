@@ -183,6 +183,18 @@ private:
     std::size_t used = 0;
 };
 
+// Finishes the report and names the test that exceeded the timeout on standard error, with
+// calls a signal handler may make; the caller then ends the process with status 124.
+void ReportTimeout() noexcept {
+    AbortReportOnTimeout();
+    SignalSafeLine line;
+    line.AppendRunningPath();
+    line.Append(" exceeded ");
+    line.AppendNumber(state.timeoutSeconds);
+    line.Append(" s");
+    line.WriteToStandardError();
+}
+
 // Runs when the process exits through exit() (or a return from main): an exit while a
 // listing or run is in progress came from a test body (or code it called) and is reported
 // as such, with everything written so far delivered first. So is one at any other time before
@@ -258,13 +270,7 @@ void OnTimeout(int) {
     if (state.testRunning == 0) {
         return;
     }
-    AbortReportOnTimeout();
-    SignalSafeLine line;
-    line.AppendRunningPath();
-    line.Append(" exceeded ");
-    line.AppendNumber(state.timeoutSeconds);
-    line.Append(" s");
-    line.WriteToStandardError();
+    ReportTimeout();
     ::_exit(124);
 }
 
@@ -356,13 +362,7 @@ void StartWatchdog() {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (state.testRunning != 0 && NowMilliseconds() - testStart.load() > limit) {
-                AbortReportOnTimeout();
-                SignalSafeLine line;
-                line.AppendRunningPath();
-                line.Append(" exceeded ");
-                line.AppendNumber(state.timeoutSeconds);
-                line.Append(" s");
-                line.WriteToStandardError();
+                ReportTimeout();
                 std::_Exit(124);
             }
         }
