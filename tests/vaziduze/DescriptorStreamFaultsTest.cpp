@@ -3,6 +3,8 @@
 
 #if !defined(_WIN32)
 
+#include "Descriptors.h"
+
 #include <vaziduze/Streams.h>
 
 #include <gtest/gtest.h>
@@ -23,15 +25,7 @@ namespace {
 
 namespace streams = vaziduze::utility::streams;
 
-std::string ReadAll(int inDescriptor) {
-    std::string bytes;
-    char chunk[4096];
-    ssize_t count = 0;
-    while ((count = ::read(inDescriptor, chunk, sizeof(chunk))) > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
+using testsupport::ReadAll;
 
 // Runs inChild in a child process and returns its exit status (-1: it did not exit normally).
 int InChild(const std::function<int()>& inChild) {

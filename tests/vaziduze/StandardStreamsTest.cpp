@@ -1,3 +1,4 @@
+#include "Descriptors.h"
 #include "Utf16.h"
 
 #include <vaziduze/Config.h>
@@ -22,15 +23,7 @@ namespace streams = vaziduze::utility::streams;
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
-std::string ReadAll(int inDescriptor) {
-    std::string bytes;
-    char chunk[4096];
-    ssize_t count = 0;
-    while ((count = ::read(inDescriptor, chunk, sizeof(chunk))) > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
+using testsupport::ReadAll;
 
 // Sends one file descriptor to a temporary file until Captured, which restores the descriptor and
 // returns what reached the file.
