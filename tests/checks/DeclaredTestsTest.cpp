@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -166,12 +167,14 @@ void NoBody(const void*) {}
 // with a clear error when the suite is built, not run under one path.
 TEST(DeclaredSuite, RefusesTwoTestsOfOneName) {
     using quorunittesting::detail::TestDeclaration;
-    auto module = std::make_unique<quorunittesting::detail::ModuleDeclarations>();
-    const void* const key = module.get();
-    const TestDeclaration first{module.get(), "Twice", "Same", "a.cpp", 1,
-                                &NoBody,      nullptr, 0,      0,       nullptr};
-    const TestDeclaration second{module.get(), "Twice", "Same", "b.cpp", 2,
-                                 &NoBody,      nullptr, 0,      0,       nullptr};
+    // Held in place, so that its address stays a valid key once the module is gone.
+    std::optional<quorunittesting::detail::ModuleDeclarations> module;
+    module.emplace();
+    const void* const key = &*module;
+    const TestDeclaration first{&*module, "Twice", "Same", "a.cpp", 1,
+                                &NoBody,  nullptr, 0,      0,       nullptr};
+    const TestDeclaration second{&*module, "Twice", "Same", "b.cpp", 2,
+                                 &NoBody,  nullptr, 0,      0,       nullptr};
     quorunittesting::detail::Declare(first);
     quorunittesting::detail::Declare(second);
     try {

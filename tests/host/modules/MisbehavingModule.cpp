@@ -41,7 +41,9 @@ void PrintsWithCout(TestFunction&, TestContext&) {
 // A load from an unmapped page near address 0 (not null itself, which the undefined-behaviour
 // checks of a sanitizer build would catch first).
 void ReadsUnmappedMemory(TestFunction&, TestContext&) {
-    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{64});
+    // Read from a volatile, so that an optimising build cannot see the address and refuse it.
+    static volatile std::uintptr_t address = 64;
+    volatile int* nowhere = reinterpret_cast<volatile int*>(address);
     QUORUN_CHECK(*nowhere == 0);
 }
 
