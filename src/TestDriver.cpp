@@ -5,7 +5,6 @@
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -97,11 +96,8 @@ void TestDriver::DetachUnloadedTests(const std::vector<Test*>& inTests) {
     // deleting them would run code of a module that is going away.
     static std::vector<Test*>* const detached = new std::vector<Test*>();
     detached->reserve(detached->size() + inTests.size());
-    std::vector<Test*>& children = driver->rootSuite.tests;
     for (Test* test : inTests) {
-        const auto found = std::find(children.begin(), children.end(), test);
-        if (found != children.end()) {
-            children.erase(found);
+        if (driver->rootSuite.RemoveChild(test)) {
             detached->push_back(test);
         }
     }

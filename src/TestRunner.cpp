@@ -38,7 +38,7 @@ bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     if (reach != SuiteSelection::Reach::kNone) {
         VisitReachableCase(inTestCase, reach == SuiteSelection::Reach::kAll);
     }
-    return !context.ShouldStop();
+    return !context.stopRequested;
 }
 
 QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bool inSelected) {

@@ -153,7 +153,13 @@ private:
     friend class TestDriver;
 
     bool IsSelfOrAncestor(const Test* inTest) const noexcept;
+    // Removes inTest from the children without deleting it; false when it is not one of them.
+    bool RemoveChild(const Test* inTest) noexcept;
 
+    // The children, owned, in order. An entry whose lowest bit is set is a test case of a kind
+    // whose visit is known to be VisitTestCase alone (see TestSuite::Accept): a suite hands it
+    // to the visitor without reading the case, so that a visitor that skips it never loads it.
+    // Read the entries through the suite's own functions only.
     std::vector<Test*> tests;
 };
 

@@ -65,6 +65,9 @@ public:
     const boost::posix_time::time_duration& TotalDuration() const noexcept { return totalDuration; }
 
 private:
+    // The runner reads the stop flag on every case it visits, selected or not, without a call.
+    friend class TestRunner;
+
     std::set<UTF16String> specifiedPaths;
     // The trace stream (not owned); null means the standard output stream.
     UTF16OutputStream* traceOut = nullptr;

@@ -154,6 +154,39 @@ TEST(TestSuiteAccept, VisitsEveryCaseOnceDepthFirstInOrderOfAddition) {
     }
 }
 
+void NoBody(quorunittesting::TestFunction&, TestContext&) {}
+
+// Visits itself its own way, as a module's class may: a suite must still call its Accept.
+class SelfVisitingCase : public quorunittesting::TestFunction {
+public:
+    SelfVisitingCase(const char* inName, Events& ioEvents)
+        : TestFunction(testsupport::U(inName), &NoBody), events(ioEvents) {}
+    bool Accept(TestVisitor& inVisitor) override {
+        events.push_back("own accept " + Narrow(Name()));
+        return TestFunction::Accept(inVisitor);
+    }
+
+private:
+    Events& events;
+};
+
+// The library's own cases, a module's subclass of one and a case of a module's own class are
+// all visited in order, each through its own Accept, and a refusal stops the siblings alike.
+TEST(TestSuiteAccept, EveryKindOfCaseIsVisitedThroughItsOwnAccept) {
+    using quorunittesting::TestFunction;
+    RecordingVisitor visitor;
+    visitor.refuseVisit = {"g"};
+    TestSuite root("root");
+    root.AddTest(Suite("S", {new TestFunction(testsupport::U("f"), &NoBody),
+                             new SelfVisitingCase("s", visitor.events), new CountingCase("c"),
+                             new TestFunction(testsupport::U("g"), &NoBody),
+                             new TestFunction(testsupport::U("h"), &NoBody)}));
+    root.AddTest(new TestFunction(testsupport::U("i"), &NoBody));
+    EXPECT_TRUE(root.Accept(visitor));
+    EXPECT_EQ(visitor.events, (Events{"enter root", "enter S", "visit f", "own accept s", "visit s",
+                                      "visit c", "visit g", "leave S", "visit i", "leave root"}));
+}
+
 TEST(TestSuiteAccept, AnExceptionFromTheVisitorPassesOutWithoutLeavingTheSuites) {
     TestSuite root("root");
     root.AddTest(Suite("S", {new CountingCase("a"), new CountingCase("b")}));
