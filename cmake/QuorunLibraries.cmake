@@ -27,6 +27,7 @@ set(QUORUN_LIBRARY_SOURCES
   CheckOutcome.cpp
   DeclarationTable.cpp
   DeclaredTestCase.cpp
+  ElapsedLineMemo.cpp
   ExceptionText.cpp
   TestDeclaration.cpp
   commands/CommandTexts.cpp

@@ -1,6 +1,7 @@
 #include "TestLog.h"
 
 #include "DurationText.h"
+#include "ElapsedLineMemo.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
@@ -33,11 +34,13 @@ std::uint32_t Length32(std::size_t inLength) {
     return static_cast<std::uint32_t>(inLength);
 }
 
-bool FitsInAByte(std::u16string_view inText) noexcept {
+// Copies the low byte of every unit of inText to outBytes; true when every unit fit in a byte.
+bool NarrowInto(std::u16string_view inText, unsigned char* outBytes) noexcept {
     // Without an early exit, so that the loop works on many units at once.
     unsigned bits = 0;
-    for (const char16_t unit : inText) {
-        bits |= unit;
+    for (std::size_t index = 0; index < inText.size(); ++index) {
+        bits |= inText[index];
+        outBytes[index] = static_cast<unsigned char>(inText[index]);
     }
     return bits <= 0xff;
 }
@@ -76,13 +79,13 @@ void TestLog::Release() noexcept {
 
 void TestLog::Renew(std::u16string_view inTestPath) {
     const std::uint32_t length = Length32(inTestPath.size());
-    const bool narrow = FitsInAByte(inTestPath);
-    unsigned char* fresh = AllocateBlock(narrow ? length : std::size_t{length} * 2);
-    if (narrow) {
-        for (std::size_t index = 0; index < length; ++index) {
-            fresh[index] = static_cast<unsigned char>(inTestPath[index]);
-        }
-    } else if (length != 0) {
+    // Made narrow first, as nearly every path is, in one pass that also tells whether every unit
+    // fit in a byte; made again wide when one did not.
+    unsigned char* fresh = AllocateBlock(length);
+    bool narrow = NarrowInto(inTestPath, fresh);
+    if (!narrow) {
+        SmallBlockAllocator::Dispose(fresh, length);
+        fresh = AllocateBlock(std::size_t{length} * 2);
         std::memcpy(fresh, inTestPath.data(), std::size_t{length} * 2);
     }
     Release();
@@ -198,6 +201,16 @@ UTF16String TestLog::Text() const {
 }
 
 void TestLog::AppendText(UTF16String& ioText) const {
+    AppendTextUsing(ioText, nullptr, nullptr);
+}
+
+void TestLog::AppendText(UTF16String& ioText, std::u16string_view inOwnPath,
+                         ElapsedLineMemo& ioElapsedLines) const {
+    AppendTextUsing(ioText, &inOwnPath, &ioElapsedLines);
+}
+
+void TestLog::AppendTextUsing(UTF16String& ioText, const std::u16string_view* inOwnPath,
+                              ElapsedLineMemo* ioElapsedLines) const {
     const std::u16string_view lines(Lines(), linesLength);
     const std::size_t before = elapsedAt == kNoElapsedLine ? lines.size() : elapsedAt;
     const std::size_t oldSize = ioText.size();
@@ -206,12 +219,20 @@ void TestLog::AppendText(UTF16String& ioText) const {
     try {
         if (hasHeader) {
             ioText.append(kHeader.data(), kHeader.size());
-            AppendPath(ioText);
+            if (inOwnPath != nullptr) {
+                ioText.append(inOwnPath->data(), inOwnPath->size());
+            } else {
+                AppendPath(ioText);
+            }
             ioText.append(LineEnd().data(), LineEnd().size());
         }
         ioText.append(lines.data(), before);
         if (elapsedAt != kNoElapsedLine) {
-            AppendTimeLine(ioText, kElapsedLabel, elapsed, LineEnd());
+            if (ioElapsedLines != nullptr) {
+                ioElapsedLines->Append(ioText, elapsed);
+            } else {
+                AppendTimeLine(ioText, kElapsedLabel, elapsed, LineEnd());
+            }
             ioText.append(lines.data() + before, lines.size() - before);
         }
     } catch (...) {

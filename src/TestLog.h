@@ -13,6 +13,8 @@
 
 namespace quorunittesting {
 
+class ElapsedLineMemo;
+
 // The log of one test: the header line "Test: " and its qualified path, the elapsed-time line,
 // and the failure or error text when the test did not pass. Every line ends with CR LF.
 // A run keeps the log of every test until it ends, so a log keeps only what its text is made
@@ -51,9 +53,18 @@ public:
     UTF16String Text() const;
     // Appends Text() to ioText, which grows at most once; unchanged when that fails.
     void AppendText(UTF16String& ioText) const;
+    // The same, from what a runner has at hand: inOwnPath is this log's own path whole (the
+    // kept one needs no widening), and ioElapsedLines makes the elapsed-time line.
+    void AppendText(UTF16String& ioText, std::u16string_view inOwnPath,
+                    ElapsedLineMemo& ioElapsedLines) const;
 
 private:
     static constexpr std::uint32_t kNoElapsedLine = 0xffffffffu;
+
+    // AppendText with the path given (or, when null, the kept one) and the elapsed-time line
+    // made by ioElapsedLines (or, when null, made afresh).
+    void AppendTextUsing(UTF16String& ioText, const std::u16string_view* inOwnPath,
+                         ElapsedLineMemo* ioElapsedLines) const;
 
     char16_t PathUnit(std::size_t inIndex) const noexcept;
     // Where the written lines begin in the block, in bytes.

@@ -104,9 +104,12 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
+        // The log and its line end reach the stream in one piece, then the flush.
         logText.clear();
-        log.AppendText(logText);
-        out.write(logText.data(), logText.size()) << core::EndLine;
+        log.AppendText(logText, std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()),
+                       elapsedLines);
+        logText.append(core::LineEnd);
+        out.write(logText.data(), logText.size()).flush();
     }
     if (context.ShouldStop()) {
         out << trace::kTestSequenceTerminated << core::EndLine;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElapsedLineMemo.h"
 #include "SuiteSelection.h"
 #include "TestLogTable.h"
 #include "TestQualifier.h"
@@ -46,6 +47,7 @@ private:
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
     UTF16String announcement;  // likewise
     UTF16String logText;       // likewise: the text of the log just run
+    ElapsedLineMemo elapsedLines;
 };
 
 } // namespace quorunittesting

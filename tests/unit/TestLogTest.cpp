@@ -1,11 +1,14 @@
 #include "TestLog.h"
 
+#include "DurationText.h"
+#include "ElapsedLineMemo.h"
+
 #include "LogPath.h"
 #include "Utf16.h"
 
 #include <vaziduze/Streams.h>
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,8 @@ TEST(TestLog, KeepsTheElapsedTimeLineWhereItWasRecorded) {
          "Test: root.Ωμέγα.😀\r\n€\r\nElapsed Time: 00:00:00 clock ticks.   (0 ms)\r\n"},
         {"an empty path", "", {}, "Test: \r\n"},
     };
+    // One memo through the whole table, as a runner keeps one through a run.
+    quorunittesting::ElapsedLineMemo memo;
     for (const OrderCase& entry : cases) {
         SCOPED_TRACE(entry.name);
         TestLog log;
@@ -174,6 +179,34 @@ TEST(TestLog, KeepsTheElapsedTimeLineWhereItWasRecorded) {
         UTF16String appended = U("<");
         log.AppendText(appended);
         EXPECT_EQ(appended, U("<") + U(entry.text));
+        UTF16String runners = U("<");
+        log.AppendText(runners, entry.path != nullptr ? U(entry.path) : UTF16String(), memo);
+        EXPECT_EQ(runners, U("<") + U(entry.text));
+    }
+}
+
+// The memo gives the line of each duration, whatever came before: the same count of ticks, a
+// different one, or a special value, which has none.
+TEST(ElapsedLineMemo, GivesTheLineOfEachDurationInTurn) {
+    const pt::time_duration durations[] = {
+        pt::microseconds(0),
+        pt::microseconds(0),
+        pt::microseconds(1),
+        pt::time_duration(pt::not_a_date_time),
+        pt::microseconds(1),
+        pt::time_duration(pt::pos_infin),
+        pt::time_duration(pt::neg_infin),
+        pt::microseconds(-1),
+        pt::hours(26),
+        pt::microseconds(0),
+    };
+    quorunittesting::ElapsedLineMemo memo;
+    for (const pt::time_duration& duration : durations) {
+        UTF16String expected = U("<");
+        quorunittesting::AppendTimeLine(expected, u"Elapsed Time: ", duration, u"\r\n");
+        UTF16String line = U("<");
+        memo.Append(line, duration);
+        EXPECT_EQ(line, expected) << pt::to_simple_string(duration);
     }
 }
 
