@@ -2,6 +2,7 @@
 """Paired, interleaved comparison of two builds' whole runs of N trivial tests.
 
     bench/paired.py --before BUILD --after BUILD [--size 100000] [--rounds 31]
+    bench/paired.py --before BUILD --after BUILD --selection [--size 1000000] [--selections 40]
 
 Each round runs `quorun --module libbench_module_N.so test.run` of both builds once per sink
 (/dev/null, then a regular file), the order of the two builds alternating from round to round;
@@ -20,6 +21,11 @@ parser.add_argument("--before", required=True)
 parser.add_argument("--after", required=True)
 parser.add_argument("--size", type=int, default=100000)
 parser.add_argument("--rounds", type=int, default=31)
+parser.add_argument("--selection", action="store_true",
+                    help="instead of whole runs: what one test.run of the last case of the "
+                         "table-driven module of --size cases costs beyond the bare session")
+parser.add_argument("--selections", type=int, default=40,
+                    help="test.run lines in a selection session (with --selection)")
 args = parser.parse_args()
 
 
@@ -45,6 +51,41 @@ def run(name, sink):
         sys.exit("%s exited with status %s" % (name, fields[2]))
     return int(fields[0]) / 1e6
 
+
+def selection_cost(name):
+    """(selection session - bare session) / selections, in ms, for one build."""
+    build = builds[name]
+    session = [host(build), "--module", os.path.join(build, "bench", "libbench_table_%d.so" % args.size)]
+    line = "test.run Suite%04d.Test%07d" % ((args.size + 999) // 1000, args.size)
+
+    def timed(argv):
+        fields = subprocess.run([measure, "/dev/null"] + argv, capture_output=True, text=True,
+                                check=True).stdout.split()
+        if fields[2] != "0":
+            sys.exit("%s exited with status %s" % (name, fields[2]))
+        return int(fields[0]) / 1e6
+
+    return (timed(session + [line] * args.selections) - timed(session + ["exit"])) / args.selections
+
+
+if args.selection:
+    costs = {"before": [], "after": []}
+    for name in builds:  # warm-up, not counted
+        selection_cost(name)
+    for round_index in range(args.rounds):
+        order = ("before", "after") if round_index % 2 == 0 else ("after", "before")
+        for name in order:
+            costs[name].append(selection_cost(name))
+    ratios = [after / before for after, before in zip(costs["after"], costs["before"])]
+    quartiles = statistics.quantiles(ratios, n=4)
+    print("one test.run of one case of %d, beyond the bare session, %d interleaved rounds:"
+          % (args.size, args.rounds))
+    print("before %.2f ms, after %.2f ms (medians; after's quartiles %.2f-%.2f ms); median paired "
+          "ratio %.3f (quartiles %.3f-%.3f)"
+          % (statistics.median(costs["before"]), statistics.median(costs["after"]),
+             statistics.quantiles(costs["after"], n=4)[0], statistics.quantiles(costs["after"], n=4)[2],
+             statistics.median(ratios), quartiles[0], quartiles[2]))
+    sys.exit(0)
 
 times = {sink: {"before": [], "after": []} for sink in sinks}
 for name in builds:  # warm-up, not counted
