@@ -76,9 +76,11 @@ bool TestSuite::Accept(TestVisitor& inVisitor) {
                 continue;
             }
 #if defined(__GNUC__)
-            // Any other child's visit reads it: ask for those ahead early, so that it waits less.
-            if (index + kPrefetchDistance < count && index + kPrefetchDistance < tests.size()) {
-                __builtin_prefetch(ChildOf(tests[index + kPrefetchDistance]));
+            // Any other child's visit reads it: ask for such a child ahead early, so that it
+            // waits less (a plain case ahead is left alone: its visit may never read it).
+            if (index + kPrefetchDistance < count && index + kPrefetchDistance < tests.size() &&
+                !IsPlainCaseEntry(tests[index + kPrefetchDistance])) {
+                __builtin_prefetch(tests[index + kPrefetchDistance]);
             }
 #endif
             if (!entry->Accept(inVisitor)) {
