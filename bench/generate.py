@@ -84,24 +84,30 @@ def quorun_source(suites):
     return "\n".join(lines)
 
 
-def gtest_source(suites):
-    lines = ["#include <gtest/gtest.h>", ""]
+def macro_per_test_source(suites, header, opener, check):
+    # Every test opened by opener, given (suite, test) names, around its one check line.
+    lines = ["#include <%s>" % header, ""]
     for suite, tests in suites:
         for test in tests:
-            lines.append("TEST(%s, %s) {" % (suite_name(suite), test_name(test)))
-            lines.append("    EXPECT_TRUE(1 + 1 == 2);")
+            lines.append(opener(suite_name(suite), test_name(test)))
+            lines.append("    %s" % check)
             lines.append("}")
         lines.append("")
     return "\n".join(lines)
 
 
-def doctest_source(suites):
+def gtest_source(suites):
+    return macro_per_test_source(suites, "gtest/gtest.h", lambda s, t: "TEST(%s, %s) {" % (s, t),
+                                 "EXPECT_TRUE(1 + 1 == 2);")
+
+
+def doctest_source(suites, check="CHECK(1 + 1 == 2);"):
     lines = ["#include <doctest/doctest.h>", ""]
     for suite, tests in suites:
         lines.append('TEST_SUITE("%s") {' % suite_name(suite))
         for test in tests:
             lines.append('TEST_CASE("%s") {' % test_name(test))
-            lines.append("    CHECK(1 + 1 == 2);")
+            lines.append("    %s" % check)
             lines.append("}")
         lines.append("}")
         lines.append("")
@@ -109,40 +115,20 @@ def doctest_source(suites):
 
 
 def catch2_source(suites):
-    lines = ["#include <catch2/catch.hpp>", ""]
-    for suite, tests in suites:
-        for test in tests:
-            lines.append('TEST_CASE("%s.%s", "[%s]") {'
-                         % (suite_name(suite), test_name(test), suite_name(suite)))
-            lines.append("    CHECK(1 + 1 == 2);")
-            lines.append("}")
-        lines.append("")
-    return "\n".join(lines)
+    return macro_per_test_source(suites, "catch2/catch.hpp",
+                                 lambda s, t: 'TEST_CASE("%s.%s", "[%s]") {' % (s, t, s),
+                                 "CHECK(1 + 1 == 2);")
 
 
 def quorun_declared_source(suites):
     # Declared tests, each with one comparison of two ints: the header a module source includes.
-    lines = ["#include <quorunittesting/Testing.h>", ""]
-    for suite, tests in suites:
-        for test in tests:
-            lines.append("QUORUN_TEST(%s, %s) {" % (suite_name(suite), test_name(test)))
-            lines.append("    QUORUN_CHECK_EQ(1 + 1, 2);")
-            lines.append("}")
-        lines.append("")
-    return "\n".join(lines)
+    return macro_per_test_source(suites, "quorunittesting/Testing.h",
+                                 lambda s, t: "QUORUN_TEST(%s, %s) {" % (s, t),
+                                 "QUORUN_CHECK_EQ(1 + 1, 2);")
 
 
 def doctest_eq_source(suites):
-    lines = ["#include <doctest/doctest.h>", ""]
-    for suite, tests in suites:
-        lines.append('TEST_SUITE("%s") {' % suite_name(suite))
-        for test in tests:
-            lines.append('TEST_CASE("%s") {' % test_name(test))
-            lines.append("    CHECK_EQ(1 + 1, 2);")
-            lines.append("}")
-        lines.append("}")
-        lines.append("")
-    return "\n".join(lines)
+    return doctest_source(suites, "CHECK_EQ(1 + 1, 2);")
 
 
 def string_floor_source(_suites):

@@ -65,6 +65,17 @@ def wall_per_test(medians, outdir):
     save(figure, os.path.join(outdir, "wall-per-test.svg"))
 
 
+def finish_log_log(figure, axis, xlabel, ylabel, path):
+    """Log scales on both axes, the labels, a grid and the legend; then the figure is saved."""
+    axis.set_xscale("log")
+    axis.set_yscale("log")
+    axis.set_xlabel(xlabel)
+    axis.set_ylabel(ylabel)
+    axis.grid(True, which="both", alpha=0.3)
+    axis.legend(fontsize=8)
+    save(figure, path)
+
+
 def peak_memory(medians, outdir):
     figure, axis = plt.subplots(figsize=(7, 4.5))
     for name in names_of(medians, "run"):
@@ -78,13 +89,8 @@ def peak_memory(medians, outdir):
         if sizes:
             axis.plot(sizes, peaks, marker=style, linestyle="--",
                       label="%s, table-driven module" % LABELS[name])
-    axis.set_xscale("log")
-    axis.set_yscale("log")
-    axis.set_xlabel("tests (N)")
-    axis.set_ylabel("peak resident memory of a run (MiB)")
-    axis.grid(True, which="both", alpha=0.3)
-    axis.legend(fontsize=8)
-    save(figure, os.path.join(outdir, "peak-memory.svg"))
+    finish_log_log(figure, axis, "tests (N)", "peak resident memory of a run (MiB)",
+                   os.path.join(outdir, "peak-memory.svg"))
 
 
 def selection_cost(data, outdir):
@@ -97,13 +103,9 @@ def selection_cost(data, outdir):
             continue
         per = [max((c - b) / data["selections"], 1e-7) * 1e3 for c, b in zip(chosen, bare)]
         axis.plot(sizes, per, marker="o", label=LABELS[name])
-    axis.set_xscale("log")
-    axis.set_yscale("log")
-    axis.set_xlabel("tests in the tree")
-    axis.set_ylabel("one test.run of one case, beyond the bare session (ms)")
-    axis.grid(True, which="both", alpha=0.3)
-    axis.legend(fontsize=8)
-    save(figure, os.path.join(outdir, "selection-cost.svg"))
+    finish_log_log(figure, axis, "tests in the tree",
+                   "one test.run of one case, beyond the bare session (ms)",
+                   os.path.join(outdir, "selection-cost.svg"))
 
 
 def main():

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -40,6 +41,11 @@ const std::string kMathIntegersRun = JoinLines({
     "    2 test(s) were run.",
     "    0 test(s) failed.",
 });
+
+// The last inCount bytes of inText, or all of it when it is shorter: what a trace ends with.
+std::string EndOf(const std::string& inText, std::size_t inCount) {
+    return inText.size() <= inCount ? inText : inText.substr(inText.size() - inCount);
+}
 
 // Standard output is a small pipe set not to block, read by a relay that starts late and then
 // copies to the test: a writer that does not wait for the pipe loses most of the text.
@@ -189,8 +195,7 @@ TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
     const std::string out = MaskTimes(result.out);
     const std::string tail = JoinLines(
         {"Running: Exit.A1", "Test: root.Exit.A1", "Elapsed Time: <time>", "", "Running: Exit.A2"});
-    ASSERT_GE(out.size(), tail.size());
-    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(EndOf(out, tail.size()), tail);
 }
 
 TEST(AbortedRun, AnExitIsReportedAfterTheModuleWasReloaded) {
@@ -238,8 +243,7 @@ TEST(AbortedRun, AnExitFromAModuleOutsideATestBodyIsReportedWithStatus4) {
         EXPECT_EQ(result.ExitCode(), 4) << result.out;
         EXPECT_EQ(result.err, entry.err);
         const std::string outEnd = entry.outEnd;
-        ASSERT_GE(result.out.size(), outEnd.size());
-        EXPECT_EQ(result.out.substr(result.out.size() - outEnd.size()), outEnd);
+        EXPECT_EQ(EndOf(result.out, outEnd.size()), outEnd);
     }
 }
 
@@ -269,8 +273,7 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
         EXPECT_EQ(result.err, "quorun: " + std::string(entry.name) + " while root." + suite +
                                   ".Crash was running\r\n");
         const std::string announcement = JoinLines({"Running: " + suite + ".Crash"});
-        ASSERT_GE(result.out.size(), announcement.size());
-        EXPECT_EQ(result.out.substr(result.out.size() - announcement.size()), announcement);
+        EXPECT_EQ(EndOf(result.out, announcement.size()), announcement);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "TestDoubles.h"
 #include "Utf16.h"
 
 #include <quorunittesting/Module.h>
@@ -36,6 +37,7 @@ using quorunittesting::TestDriver;
 using quorunittesting::host::ModuleError;
 using quorunittesting::host::ModuleInfo;
 using quorunittesting::host::ModuleSet;
+using testsupport::ListingOfInstalledTests;
 using testsupport::Narrow;
 using testsupport::U;
 using vaziduze::oUTF16StringStream;
@@ -76,14 +78,6 @@ void Place(const std::string& inBuilt, const fs::path& inTarget) {
     const fs::path written = inTarget.string() + ".new";
     fs::copy_file(inBuilt, written, fs::copy_options::overwrite_existing);
     fs::rename(written, inTarget);
-}
-
-std::string Listing() {
-    oUTF16StringStream out;
-    TestDriver* driver = TestDriver::Instance();
-    driver->Context().SetTraceOut(out);
-    driver->List(UTF16String());
-    return Narrow(out.str());
 }
 
 // Runs every test; returns how many ran and how many failed.
@@ -177,7 +171,7 @@ TEST_P(LiveRebuild, ReloadRunsTheRebuiltFileUnloadRemovesItsTestsAndLoadBringsTh
     Place(rebuild.first, live);
     modules.Load(live);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), kVersion1Listing);
+    EXPECT_EQ(ListingOfInstalledTests(), kVersion1Listing);
     EXPECT_EQ(RunAll(), std::make_pair(std::int64_t{1}, std::int64_t{0}));
 
     // Rebuilt while it is loaded.
@@ -185,7 +179,7 @@ TEST_P(LiveRebuild, ReloadRunsTheRebuiltFileUnloadRemovesItsTestsAndLoadBringsTh
     bool unmapped = false;
     WithLibraryStopped([&] { unmapped = modules.Reload(live); });
     EXPECT_EQ(unmapped, !rebuild.staysMapped);
-    EXPECT_EQ(Listing(), kVersion2Listing);
+    EXPECT_EQ(ListingOfInstalledTests(), kVersion2Listing);
     EXPECT_EQ(RunAll(), std::make_pair(std::int64_t{1}, std::int64_t{1}));
     ASSERT_EQ(modules.Modules().size(), 1u);
     EXPECT_EQ(modules.Modules()[0].file, live);
@@ -193,11 +187,11 @@ TEST_P(LiveRebuild, ReloadRunsTheRebuiltFileUnloadRemovesItsTestsAndLoadBringsTh
     EXPECT_EQ(modules.Modules()[0].privateCopy, rebuild.staysMapped || kAlwaysPrivateCopy);
 
     WithLibraryStopped([&] { modules.Unload(live); });
-    EXPECT_EQ(Listing(), kNoTests);
+    EXPECT_EQ(ListingOfInstalledTests(), kNoTests);
     EXPECT_TRUE(modules.Modules().empty());
 
     WithLibraryStopped([&] { modules.Load(live); });
-    EXPECT_EQ(Listing(), kVersion2Listing);
+    EXPECT_EQ(ListingOfInstalledTests(), kVersion2Listing);
     EXPECT_EQ(RunAll(), std::make_pair(std::int64_t{1}, std::int64_t{1}));
 }
 
@@ -228,7 +222,7 @@ TEST_F(LiveModule, AThousandCyclesLeaveNothingBehind) {
     const long long afterLast = ResidentBytes();
     RecordProperty("ResidentBytesAfterCycle10", std::to_string(afterTenth));
     RecordProperty("ResidentBytesAfterCycle1000", std::to_string(afterLast));
-    EXPECT_EQ(Listing(), kNoTests);
+    EXPECT_EQ(ListingOfInstalledTests(), kNoTests);
     if (kResidentMemoryIsMeaningful && afterTenth > 0) {
         EXPECT_LE(afterLast, afterTenth + afterTenth / 10)
             << "resident bytes after the 10th cycle: " << afterTenth;
@@ -302,7 +296,7 @@ TEST_F(LiveModule, AFileNameWithoutAFolderIsTheFileInTheCurrentFolder) {
     ModuleSet modules;
     modules.Load(name);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), kVersion1Listing);
+    EXPECT_EQ(ListingOfInstalledTests(), kVersion1Listing);
     // The same module by another spelling of its path.
     EXPECT_TRUE(modules.Contains("./" + name));
     quorunittesting::Terminate();
@@ -326,7 +320,7 @@ TEST_F(LiveModule, AHostThatUnloadsInstalledTestsGetsAnErrorNotACrash) {
     }
     // Terminating and installing again gives a sound, empty tree.
     WithLibraryStopped([] {});
-    EXPECT_EQ(Listing(), kNoTests);
+    EXPECT_EQ(ListingOfInstalledTests(), kNoTests);
 }
 
 } // namespace

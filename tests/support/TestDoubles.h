@@ -3,11 +3,15 @@
 // Test doubles and scoped hooks shared by the tests. Every hook is set for the lifetime of one
 // object and the previous hook is restored when it goes, also when a test fails or throws.
 
+#include "Utf16.h"
+
 #include "quorunittesting/Module.h"
 #include "quorunittesting/Test.h"
+#include "quorunittesting/TestDriver.h"
 #include "quorunittesting/TestRegistry.h"
 
 #include <vaziduze/Debug.h>
+#include <vaziduze/Streams.h>
 
 #include <cstddef>
 #include <stdexcept>
@@ -79,5 +83,20 @@ public:
     // Installs the registered tests under the root, as a host does after loading its modules.
     void InstallRegisteredTests() { quorunittesting::TestRegistry::InstallRegisteredTests(); }
 };
+
+// What a listing of every installed test shows, narrowed to UTF-8. The context's trace stream is
+// set back to what it was, also when the listing throws.
+inline std::string ListingOfInstalledTests() {
+    quorunittesting::TestContext& context = quorunittesting::TestDriver::Instance()->Context();
+    struct RestoredTraceOut {
+        quorunittesting::TestContext& context;
+        vaziduze::UTF16OutputStream& previous;
+        ~RestoredTraceOut() { context.SetTraceOut(previous); }
+    } restored{context, context.TraceOut()};
+    vaziduze::oUTF16StringStream out;
+    context.SetTraceOut(out);
+    quorunittesting::TestDriver::Instance()->List(vaziduze::UTF16String());
+    return Narrow(out.str());
+}
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include "IsolatedRegistryTest.h"
+#include "TestDoubles.h"
 #include "Utf16.h"
 
 #include "quorunittesting/Module.h"
@@ -19,6 +20,7 @@ using quorunittesting::TestCaseBase;
 using quorunittesting::TestContext;
 using quorunittesting::TestDriver;
 using quorunittesting::TestRegistry::RegistrationScope;
+using testsupport::ListingOfInstalledTests;
 using testsupport::Narrow;
 using testsupport::U;
 using vaziduze::oUTF16StringStream;
@@ -78,15 +80,6 @@ Names Narrowed(const std::vector<UTF16String>& inNames) {
     return names;
 }
 
-// The paths that a listing of everything shows, one per line.
-std::string Listing() {
-    oUTF16StringStream out;
-    TestDriver* driver = TestDriver::Instance();
-    driver->Context().SetTraceOut(out);
-    driver->List(UTF16String());
-    return Narrow(out.str());
-}
-
 bool CommandRuns(const char* inName) {
     oUTF16StringStream reply;
     return CommandRegistry::Execute(U(inName), reply);
@@ -125,8 +118,8 @@ TEST_F(RegistrationScopeTest, DroppingForgetsTheScopesTestsAndCommandsOnly) {
     EXPECT_EQ(Narrowed(TestRegistry::RegisteredTests(module)), (Names{kFirst, kSecond}));
 
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), "Installed tests:\r\n----------------\r\n"
-                         "ScopeFirst\r\nScopeSecond\r\nScopeThird\r\n\r\n");
+    EXPECT_EQ(ListingOfInstalledTests(), "Installed tests:\r\n----------------\r\n"
+                                         "ScopeFirst\r\nScopeSecond\r\nScopeThird\r\n\r\n");
     TestDriver::Terminate();
     EXPECT_EQ(caseDestructions, 3);
 
@@ -134,7 +127,8 @@ TEST_F(RegistrationScopeTest, DroppingForgetsTheScopesTestsAndCommandsOnly) {
     EXPECT_EQ(commandDestructions, 1);
     EXPECT_FALSE(CommandRuns("scope.command"));
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), "Installed tests:\r\n----------------\r\nScopeThird\r\n\r\n");
+    EXPECT_EQ(ListingOfInstalledTests(),
+              "Installed tests:\r\n----------------\r\nScopeThird\r\n\r\n");
 }
 
 TEST_F(RegistrationScopeTest, SameNameInAnotherScopeIsNeitherRemovedNorRevived) {
@@ -149,12 +143,13 @@ TEST_F(RegistrationScopeTest, SameNameInAnotherScopeIsNeitherRemovedNorRevived) 
 
     TestRegistry::DropRegistrationScope(second);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), "Installed tests:\r\n----------------\r\nScopeFirst\r\n\r\n");
+    EXPECT_EQ(ListingOfInstalledTests(),
+              "Installed tests:\r\n----------------\r\nScopeFirst\r\n\r\n");
     TestDriver::Terminate();
 
     TestRegistry::DropRegistrationScope(first);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), "Installed tests:\r\n----------------\r\n\r\n");
+    EXPECT_EQ(ListingOfInstalledTests(), "Installed tests:\r\n----------------\r\n\r\n");
 }
 
 TEST_F(RegistrationScopeTest, CommandRegisteredAgainUnderTheNameSurvivesTheDrop) {
@@ -234,7 +229,8 @@ TEST_F(RegistrationScopeTest, InstalledTestsOfADroppedScopeAreDetachedUndeleted)
     TestDriver::Terminate();
     EXPECT_EQ(caseDestructions, 1);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(Listing(), "Installed tests:\r\n----------------\r\nScopeSecond\r\n\r\n");
+    EXPECT_EQ(ListingOfInstalledTests(),
+              "Installed tests:\r\n----------------\r\nScopeSecond\r\n\r\n");
 }
 
 TEST_F(RegistrationScopeTest, DropFromATestBodyIsRefused) {

@@ -1,13 +1,10 @@
 #include "FileDescriptorStream.h"
 
+#include "SingleThreaded.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <new>
-
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define VAZIDUZE_KNOWS_SINGLE_THREADED 1
-#endif
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -38,15 +35,8 @@ long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
 #endif
 }
 
-// True while the process has no second thread: no other thread can then be inside the stream,
-// and the lock is left out of the hot path. Where the C library does not tell, always false.
-bool SingleThreaded() noexcept {
-#if defined(VAZIDUZE_KNOWS_SINGLE_THREADED)
-    return __libc_single_threaded != 0;
-#else
-    return false;
-#endif
-}
+// With no second thread, no other thread can be inside the stream: the lock is left out.
+using detail::SingleThreaded;
 
 // Holds inLock while the process has a second thread; costs a load and a branch while it has
 // none.

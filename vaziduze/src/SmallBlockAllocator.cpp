@@ -1,5 +1,7 @@
 #include "vaziduze/SmallBlockAllocator.h"
 
+#include "SingleThreaded.h"
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -7,12 +9,6 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#endif
-#if defined(__has_include)
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define VAZIDUZE_KNOWS_SINGLE_THREADED 1
-#endif
 #endif
 
 // A build may choose (VAZIDUZE_POOL_BLOCKS=0); sanitizer builds go to the global heap, so that
@@ -37,18 +33,10 @@ namespace {
 
 std::atomic<std::uint64_t> allocationCount{0};
 
-// True while the process has no second thread, as the C library tracks it: no other thread can
-// then touch the pool or the counter, so the lock and the atomic read-modify-write of the
-// counter are left out: each such instruction also waits for every pending store, and at the
-// end of a run the blocks are released cold, one after another. Where the C library does not
-// tell, the answer is always false.
-bool SingleThreaded() noexcept {
-#if defined(VAZIDUZE_KNOWS_SINGLE_THREADED)
-    return __libc_single_threaded != 0;
-#else
-    return false;
-#endif
-}
+// While the process has a single thread, no other thread can touch the pool or the counter: the
+// lock and the atomic read-modify-write of the counter are left out (at the end of a run the
+// blocks are released cold, one after another, and each such instruction would wait for them).
+using detail::SingleThreaded;
 
 void CountAllocation() noexcept {
     if (SingleThreaded()) {
