@@ -309,9 +309,9 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     const LibrarySession library;
     const ModuleCommands moduleCommands(modules, err);
     const ActivityScope sessionEnding("the session was ending");
-    // Before any module's code runs: an exit from a static initialiser or a factory is
-    // reported as well as one from a test body.
-    RunMonitor::WatchExitsFromStartUp();
+    // Before any module's code runs: an exit or a fatal signal in a static initialiser or a
+    // factory is reported as well as one in a test body.
+    RunMonitor::WatchStartUp();
     ActivityScope::Set("the modules were loading");
     if (!LoadModules(inCommandLine.ModuleFiles(), modules)) {
         return ExitStatus::kHostError;

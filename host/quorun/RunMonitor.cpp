@@ -338,6 +338,14 @@ void UseAlternateSignalStack() {
     sigaltstack(&alternate, nullptr);
 }
 
+void HandleFatalSignals() {
+    UseAlternateSignalStack();
+    for (const FatalSignal& fatal : kFatalSignals) {
+        Handle(fatal.number, &OnFatalSignal,
+               static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
+    }
+}
+
 void ArmTimer(unsigned inSeconds) {
     itimerval timer{};
     timer.it_value.tv_sec = static_cast<time_t>(inSeconds);
@@ -415,11 +423,8 @@ RunMonitor::~RunMonitor() = default;
 void RunMonitor::Install() {
     std::atexit(&OnExit);
 #if !defined(_WIN32)
-    UseAlternateSignalStack();
-    for (const FatalSignal& fatal : kFatalSignals) {
-        Handle(fatal.number, &OnFatalSignal,
-               static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
-    }
+    // Again: a module's initialiser may have replaced one.
+    HandleFatalSignals();
     OpenPromptWakePipe();
     Handle(SIGINT, &OnInterrupt, 0);
     if (state.timeoutSeconds != 0) {
@@ -432,10 +437,13 @@ void RunMonitor::Install() {
 #endif
 }
 
-void RunMonitor::WatchExitsFromStartUp() {
+void RunMonitor::WatchStartUp() {
     // Install registers the handler again, so that it runs first: the handler returns at once
     // when there is nothing to report, so running twice is harmless.
     std::atexit(&OnExit);
+#if !defined(_WIN32)
+    HandleFatalSignals();
+#endif
 }
 
 void RunMonitor::SetActivity(const char* inActivity) noexcept {

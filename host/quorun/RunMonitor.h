@@ -26,9 +26,10 @@ public:
     // destructors of the modules loaded so far.
     void Install();
 
-    // Installs the exit handler alone, for the modules' start-up (their static initialisers and
-    // factories), before Install.
-    static void WatchExitsFromStartUp();
+    // Installs the exit handler and the fatal-signal handlers for the modules' start-up (their
+    // static initialisers and factories), before Install: an exit or a crash there finishes
+    // the report and is named with what the host was doing.
+    static void WatchStartUp();
 
     // The report told of every test case and finished when the process ends under a test
     // (null: none). Not owned; clear it before the report goes.
