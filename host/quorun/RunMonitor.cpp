@@ -1,5 +1,7 @@
 #include "RunMonitor.h"
 
+#include "TimeoutWatchdog.h"
+
 #include <quorunittesting/TestDriver.h>
 
 #include <vaziduze/Streams.h>
@@ -23,7 +25,6 @@
 #include <thread>
 #else
 #include <fcntl.h>
-#include <sys/time.h>
 #include <unistd.h>
 #endif
 
@@ -266,13 +267,15 @@ void OnFatalSignal(int inSignal) {
     std::raise(inSignal);
 }
 
-void OnTimeout(int) {
-    if (state.testRunning == 0) {
-        return;
-    }
+// Called by the watchdog's thread when the running test exceeded the timeout.
+void EndOnTimeout() noexcept {
     ReportTimeout();
     ::_exit(124);
 }
+
+// Started by Install when there is a timeout; never destroyed, since its thread runs until the
+// process ends.
+TimeoutWatchdog* watchdog = nullptr;
 
 void OpenPromptWakePipe() {
     int ends[2] = {-1, -1};
@@ -344,12 +347,6 @@ void HandleFatalSignals() {
         Handle(fatal.number, &OnFatalSignal,
                static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
     }
-}
-
-void ArmTimer(unsigned inSeconds) {
-    itimerval timer{};
-    timer.it_value.tv_sec = static_cast<time_t>(inSeconds);
-    setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 #else
@@ -427,8 +424,9 @@ void RunMonitor::Install() {
     HandleFatalSignals();
     OpenPromptWakePipe();
     Handle(SIGINT, &OnInterrupt, 0);
-    if (state.timeoutSeconds != 0) {
-        Handle(SIGALRM, &OnTimeout, SA_RESTART);
+    if (state.timeoutSeconds != 0 && watchdog == nullptr) {
+        watchdog = new TimeoutWatchdog(state.timeoutSeconds, &EndOnTimeout);
+        watchdog->Start();
     }
 #else
     if (state.timeoutSeconds != 0) {
@@ -469,8 +467,8 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
     Fence();
 #if !defined(_WIN32)
     state.testRunning = 1;
-    if (state.timeoutSeconds != 0) {
-        ArmTimer(state.timeoutSeconds);
+    if (watchdog != nullptr) {
+        watchdog->CaseStarted();
     }
 #else
     testStart.store(NowMilliseconds());
@@ -480,8 +478,9 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
 
 void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
 #if !defined(_WIN32)
-    if (state.timeoutSeconds != 0) {
-        ArmTimer(0);
+    // Does not return when the watchdog took the test: the process is ending.
+    if (watchdog != nullptr) {
+        watchdog->CaseEnded();
     }
 #endif
     state.testRunning = 0;

@@ -320,12 +320,18 @@ TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
         const char* name;
         std::vector<std::string> arguments;
         const char* environment;
+        std::string suite = "Hang";
     } cases[] = {
         {"option", {"--timeout", "1", "--module", kMisbehavingModule, "test.run Hang"}, nullptr},
         {"option with an equals sign",
          {"--timeout=1", "--module", kMisbehavingModule, "test.run Hang"},
          nullptr},
         {"environment", {"--module", kMisbehavingModule, "test.run Hang"}, "1"},
+        // The limit does not depend on signals the body can block.
+        {"every signal blocked",
+         {"--timeout", "1", "--module", kMisbehavingModule, "test.run Masked"},
+         nullptr,
+         "Masked"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -338,11 +344,13 @@ TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
                                          })
                                          .Run();
         EXPECT_EQ(result.ExitCode(), 124);
-        EXPECT_EQ(result.err, "quorun: root.Hang.Forever exceeded 1 s\r\n");
+        EXPECT_EQ(result.err, "quorun: root." + entry.suite + ".Forever exceeded 1 s\r\n");
+        const std::string heading = "Running tests (" + entry.suite + "):";
         EXPECT_EQ(MaskTimes(result.out),
-                  JoinLines({"Running tests (Hang):", "---------------------",
-                             "Running: Hang.Before", "Test: root.Hang.Before",
-                             "Elapsed Time: <time>", "", "Running: Hang.Forever"}));
+                  JoinLines({heading, std::string(heading.size(), '-'),
+                             "Running: " + entry.suite + ".Before",
+                             "Test: root." + entry.suite + ".Before", "Elapsed Time: <time>", "",
+                             "Running: " + entry.suite + ".Forever"}));
     }
 }
 
