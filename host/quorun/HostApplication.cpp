@@ -1,6 +1,7 @@
 #include "HostApplication.h"
 
 #include "CaseSelection.h"
+#include "CasesFile.h"
 #include "ConsoleSession.h"
 #include "EnvironmentError.h"
 #include "ExceptionText.h"
@@ -194,6 +195,10 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     inMonitor.SetActivity("quorun was reading console lines");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
+    CasesFile casesFile(inSettings.CasesFile());
+    if (!inSettings.CasesFile().empty()) {
+        session.SetCasesFile(&casesFile);
+    }
     if (inSettings.ConsoleLines().empty()) {
         ReadLines(session, inMonitor, inSettings.ProgramName().c_str());
     } else {

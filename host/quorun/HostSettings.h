@@ -29,6 +29,8 @@ public:
     const std::vector<std::string>& ConsoleLines() const noexcept {
         return arguments.ConsoleLines();
     }
+    // The file "test.cases" writes its case paths to (--cases-file); empty: standard output.
+    const std::string& CasesFile() const noexcept { return arguments.CasesFile(); }
     // The JUnit report's file; empty for no report.
     const std::string& ReportFile() const noexcept { return reportFile; }
     // How long one test case may run; 0 for no limit.
