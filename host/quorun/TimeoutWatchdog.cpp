@@ -1,7 +1,6 @@
 #include "TimeoutWatchdog.h"
 
 #include <chrono>
-#include <thread>
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -45,14 +44,27 @@ struct EverySignalBlocked {
 TimeoutWatchdog::TimeoutWatchdog(unsigned inSeconds, void (*inOnTimeout)() noexcept)
     : seconds(inSeconds), onTimeout(inOnTimeout) {}
 
+TimeoutWatchdog::~TimeoutWatchdog() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
 void TimeoutWatchdog::Start() {
-    const EverySignalBlocked blocked;
-    std::thread([this] { Watch(); }).detach();
+    if (!thread.joinable()) {
+        const EverySignalBlocked blocked;
+        thread = std::thread([this] { Watch(); });
+    }
 }
 
 void TimeoutWatchdog::CaseStarted() noexcept {
     std::uint64_t current = sequence.load(std::memory_order_relaxed);
-    // A case that never ended is replaced; the watchdog may take it meanwhile.
+    // A case that never ended is replaced by the new one.
     while (current != kTimedOut &&
            !sequence.compare_exchange_weak(current, current + ((current & 1) != 0 ? 2 : 1),
                                            std::memory_order_release, std::memory_order_relaxed)) {
@@ -78,18 +90,23 @@ void TimeoutWatchdog::Watch() noexcept {
     std::uint64_t watched = 0;
     auto since = std::chrono::steady_clock::now();
     for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (wake.wait_for(lock, kPollingInterval, [this] { return stopping; })) {
+                return;
+            }
+        }
         std::uint64_t current = sequence.load(std::memory_order_acquire);
         const auto now = std::chrono::steady_clock::now();
         if ((current & 1) == 0 || current != watched) {
             // No case runs, or another one than last time: it started at most one interval
-            // ago, so it is given the whole limit from now.
+            // ago, so its time is counted from now, never from before its start.
             watched = current;
             since = now;
         } else if (now - since >= limit && sequence.compare_exchange_strong(
                                                current, kTimedOut, std::memory_order_acquire)) {
             onTimeout();
         }
-        std::this_thread::sleep_for(kPollingInterval);
     }
 }
 
