@@ -35,7 +35,7 @@ set(QUORUN_LIBRARY_SOURCES
   commands/List.cpp
   commands/Run.cpp
   core/EndLine.cpp
-  core/SelectionChanges.cpp
+  SelectionChanges.cpp
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
@@ -43,6 +43,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  CaseSelector.cpp
   SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SuiteSelection.h"
+#include "CaseSelector.h"
 #include "TestQualifier.h"
 
 #include "quorunittesting/TestContext.h"
@@ -22,13 +22,11 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 private:
-    // Lists inTestCase when inSelected or its path is selected.
-    void ListReachableCase(const TestCaseBase& inTestCase, bool inSelected);
+    // Lists inTestCase when it is selected.
+    void ListReachableCase(const TestCaseBase& inTestCase);
 
     TestContext& context;
-    SuiteSelection selection;
-    TestFilter* filter; // not owned; may be null
-    UTF16String qualifiedPath;
+    CaseSelector selector;
 };
 
 } // namespace quorunittesting
