@@ -25,10 +25,10 @@ public:
         return inChild;
     }
 
-    explicit SuiteEntry(Test* inEntry) noexcept : entry(inEntry) {}
+    explicit SuiteEntry(const Test* inEntry) noexcept : bits(Bits(inEntry)) {}
 
-    Test* Child() const noexcept { return reinterpret_cast<Test*>(Bits(entry) & ~kPlainCaseBit); }
-    bool IsPlainCase() const noexcept { return (Bits(entry) & kPlainCaseBit) != 0; }
+    Test* Child() const noexcept { return reinterpret_cast<Test*>(bits & ~kPlainCaseBit); }
+    bool IsPlainCase() const noexcept { return (bits & kPlainCaseBit) != 0; }
     // The case of a plain entry; no load from the case itself.
     TestCaseBase& PlainCase() const noexcept { return *static_cast<TestCaseBase*>(Child()); }
 
@@ -43,7 +43,7 @@ private:
         return reinterpret_cast<std::uintptr_t>(inEntry);
     }
 
-    Test* entry;
+    std::uintptr_t bits; // the entry
 };
 
 } // namespace quorunittesting
