@@ -29,6 +29,8 @@ set(QUORUN_LIBRARY_SOURCES
   DeclaredTestCase.cpp
   ElapsedLineMemo.cpp
   ExceptionText.cpp
+  LogPositionIndex.cpp
+  PackedLogText.cpp
   TestDeclaration.cpp
   commands/CommandTexts.cpp
   commands/DriverCommand.cpp
