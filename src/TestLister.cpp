@@ -8,8 +8,6 @@ namespace quorunittesting {
 TestLister::TestLister(TestContext& inContext, TestFilter* inFilter)
     : context(inContext), selector(*this, inContext, inFilter) {}
 
-TestLister::~TestLister() = default;
-
 bool TestLister::EnterSuite(TestSuite& inTestSuite) {
     selector.EnterSuite(inTestSuite);
     return true;
