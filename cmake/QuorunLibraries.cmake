@@ -17,6 +17,7 @@ set(QUORUN_CORE_SOURCES
   Conversions.cpp
   Debug.cpp
   Error.cpp
+  ExceptionDescription.cpp
   FileDescriptorStream.cpp
   oUTF16StringStream.cpp
   SmallBlockAllocator.cpp
