@@ -3,6 +3,7 @@
 namespace quorun {
 
 void CaseSelection::BeginPass() noexcept {
+    offered = 0;
     selected = 0;
     current = 0;
     passEnded = false;
@@ -36,6 +37,7 @@ bool CaseSelection::Accepts(const vaziduze::UTF16String& inQualifiedPath) {
     if (exact && inQualifiedPath != exactPath) {
         return false;
     }
+    ++offered;
     if (pattern != nullptr && !pattern->AcceptsQualified(inQualifiedPath)) {
         return false;
     }

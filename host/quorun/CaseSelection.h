@@ -38,6 +38,8 @@ public:
 
     // The cases of the current or last pass selected before sharding.
     std::uint64_t SelectedCount() const noexcept { return selected; }
+    // Of those, with the ones the pattern left out.
+    std::uint64_t OfferedCount() const noexcept { return offered; }
     // The position of the case taken last.
     std::uint64_t CurrentPosition() const noexcept { return current; }
 
@@ -48,6 +50,7 @@ private:
     const CasePattern* pattern = nullptr; // not owned
     bool exact = false;
     vaziduze::UTF16String exactPath;
+    std::uint64_t offered = 0;
     std::uint64_t selected = 0;
     std::uint64_t current = 0;
     std::uint64_t from = 0;

@@ -23,8 +23,10 @@ UTF16String Number(std::uint64_t inNumber) {
 // The driver's filter and the context's observer for as long as a run lasts.
 class ChosenScope {
 public:
-    ChosenScope(quorunittesting::TestFilter& inFilter, quorunittesting::RunObserver& inObserver)
-        : driver(*quorunittesting::TestDriver::Instance()),
+    // The trace stream is inTrace again afterwards, whichever stream the passes set.
+    ChosenScope(quorunittesting::TestFilter& inFilter, quorunittesting::RunObserver& inObserver,
+                vaziduze::UTF16OutputStream& inTrace)
+        : driver(*quorunittesting::TestDriver::Instance()), trace(inTrace),
           previousFilter(driver.Filter()), previousObserver(driver.Context().Observer()) {
         driver.SetFilter(&inFilter);
         driver.Context().SetRunObserver(&inObserver);
@@ -32,12 +34,14 @@ public:
     ~ChosenScope() {
         driver.Context().SetRunObserver(previousObserver);
         driver.SetFilter(previousFilter);
+        driver.Context().SetTraceOut(trace);
     }
     ChosenScope(const ChosenScope&) = delete;
     ChosenScope& operator=(const ChosenScope&) = delete;
 
 private:
     quorunittesting::TestDriver& driver;
+    vaziduze::UTF16OutputStream& trace;
     quorunittesting::TestFilter* previousFilter;
     quorunittesting::RunObserver* previousObserver;
 };
@@ -69,15 +73,23 @@ UTF16String ChosenRun::Counts::SummaryText() const {
     return text.str();
 }
 
-ChosenRun::ChosenRun(const RunChoices& inChoices, CaseSelection& inSelection,
-                     TryObserver& inNext, vaziduze::UTF16OutputStream& inTrace,
-                     vaziduze::UTF16OutputStream& inErrors)
-    : choices(inChoices), selection(inSelection), next(inNext), trace(inTrace),
-      errors(inErrors) {}
+ChosenRun::ChosenRun(const RunChoices& inChoices, CaseSelection& inSelection, TryObserver& inNext,
+                     vaziduze::UTF16OutputStream& inTrace, vaziduze::UTF16OutputStream& inErrors)
+    : choices(inChoices), selection(inSelection), next(inNext), trace(inTrace), errors(inErrors) {}
 
 ChosenRunOutcome ChosenRun::Run(const Pass& inPass) {
-    const ChosenScope scope(*this, *this);
     ChosenRunOutcome outcome;
+    if (!choices.ChangesRuns()) {
+        inPass(trace);
+        const quorunittesting::RunOutcome plain =
+            quorunittesting::TestDriver::Instance()->LastRunOutcome();
+        outcome.completed = plain.completed;
+        outcome.runCount = plain.runCount;
+        outcome.failedCount = plain.failedCount;
+        outcome.selectedCount = selection.SelectedCount();
+        return outcome;
+    }
+    const ChosenScope scope(*this, *this, trace);
     if (choices.retries == 0) {
         inPass(trace);
         outcome.selectedCount = selection.SelectedCount();
@@ -174,10 +186,10 @@ void ChosenRun::TestCaseEnded(const TestCaseResult& inResult) {
     const bool again =
         inResult.kind == TestOutcomeKind::Failure && currentTry < tries && !context.ShouldStop();
     if (again) {
-        const UTF16String note = UTF16String(inResult.qualifiedPath.data(),
-                                             inResult.qualifiedPath.size()) +
-                                 u" try " + Number(currentTry) + u" of " + Number(tries) + u": " +
-                                 UTF16String(inResult.text.data(), inResult.text.size());
+        const UTF16String note =
+            UTF16String(inResult.qualifiedPath.data(), inResult.qualifiedPath.size()) + u" try " +
+            Number(currentTry) + u" of " + Number(tries) + u": " +
+            UTF16String(inResult.text.data(), inResult.text.size());
         next.TestCaseRetried(inResult, std::u16string_view(note.data(), note.size()));
     } else {
         next.TestCaseEnded(inResult);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaseSelection.h"
+#include "RunChoices.h"
 #include "TryObserver.h"
 
 #include <quorunittesting/RunObserver.h>
@@ -16,14 +17,6 @@
 namespace quorun {
 
 class TraceGate;
-
-// What the session's options choose for each of its runs.
-struct RunChoices {
-    // Stop a run after its N-th failed case (0: never).
-    unsigned maxFailures = 0;
-    // Run a case that fails up to N more times, until a try passes (0: never).
-    unsigned retries = 0;
-};
 
 // The counts of one run as its summary shows them.
 struct ChosenRunOutcome {
@@ -60,11 +53,6 @@ public:
 
     // Runs the run; an exception from a pass leaves it, with the trace written so far.
     ChosenRunOutcome Run(const Pass& inPass);
-
-    // Whether the choices change anything about a run.
-    static bool ChangesRuns(const RunChoices& inChoices) noexcept {
-        return inChoices.maxFailures != 0 || inChoices.retries != 0;
-    }
 
 private:
     // The cases of one pass, or of the whole run, as a summary counts them.

@@ -257,6 +257,9 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
         return ExitStatus::kHostError;
     }
     CaseSelection selection(shards);
+    if (inCommandLine.HasFilter()) {
+        selection.SetPattern(&inCommandLine.Filter());
+    }
     RunMonitor monitor(TimeoutSeconds(inCommandLine));
     std::unique_ptr<quorunittesting::host::JUnitReport> report;
     if (!OpenReport(inCommandLine, report)) {
@@ -329,6 +332,7 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     if (!inCommandLine.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);
     }
+    session.SetChoices(inCommandLine.Choices());
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {

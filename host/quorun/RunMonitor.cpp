@@ -471,6 +471,16 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
 }
 
 void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
+    EndCase(inResult, nullptr);
+}
+
+void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
+                                 std::u16string_view inNote) {
+    EndCase(inResult, &inNote);
+}
+
+void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
+                         const std::u16string_view* inRetryNote) {
 #if !defined(_WIN32)
     if (state.timeoutSeconds != 0) {
         ArmTimer(0);
@@ -478,7 +488,11 @@ void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) 
 #endif
     state.testRunning = 0;
     if (quorunittesting::host::JUnitReport* open = report.load()) {
-        open->TestCaseEnded(inResult);
+        if (inRetryNote != nullptr) {
+            open->TestCaseRetried(*inRetryNote);
+        } else {
+            open->TestCaseEnded(inResult);
+        }
     }
     // What the body wrote comes before its log.
     FlushStandardStreams();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <quorunittesting/RunObserver.h>
+#include "TryObserver.h"
+
 #include <quorunittesting/host/JUnitReport.h>
 
 namespace quorun {
@@ -14,7 +15,7 @@ namespace quorun {
 // finishes the report from those paths before the process ends.
 //
 // One per process: the handlers it installs are process-wide.
-class RunMonitor : public quorunittesting::RunObserver {
+class RunMonitor : public TryObserver {
 public:
     // inTimeoutSeconds: how long one test case may run; 0 for no limit.
     explicit RunMonitor(unsigned inTimeoutSeconds);
@@ -36,6 +37,8 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
+    void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
+                         std::u16string_view inNote) override;
 
     // What the host is doing while code of a module may run outside a listing or run ("the
     // modules were loading", a static text); an exit then is reported with it and ends the
@@ -60,6 +63,11 @@ public:
 
     // True, once, when an interrupt stopped (or came during) the last command.
     bool TakeInterrupt() noexcept;
+
+private:
+    // A case's try ended; inRetryNote, when not null, tells the report that the case runs again.
+    void EndCase(const quorunittesting::TestCaseResult& inResult,
+                 const std::u16string_view* inRetryNote);
 };
 
 // Marks a console command as in progress while it lives.

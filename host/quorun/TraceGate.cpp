@@ -8,9 +8,8 @@ void TraceGate::Pass() {
 }
 
 bool TraceGate::ReleaseWithout(const vaziduze::UTF16String& inEnd) {
-    const bool endsWith =
-        held.size() >= inEnd.size() &&
-        held.compare(held.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+    const bool endsWith = held.size() >= inEnd.size() &&
+                          held.compare(held.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
     ReleaseHeld(endsWith ? held.size() - inEnd.size() : held.size());
     held.clear();
     mode = Mode::Drop;
