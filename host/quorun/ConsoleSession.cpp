@@ -8,6 +8,7 @@
 #include "PatternFilter.h"
 #include "RunMonitor.h"
 #include "RunScope.h"
+#include "StandardStreams.h"
 
 #include <quorunittesting/TestDriver.h>
 
@@ -54,6 +55,30 @@ std::vector<CommandInfo> AllCommands() {
               });
     return commands;
 }
+
+// A listing that collects the selected cases instead of showing them, for as long as it lives
+// (also when the listing throws): the current driver's filter is the collector and its trace
+// goes to inListing; then the driver is left without a filter, tracing to inReply. None of the
+// three is owned; all must outlive the scope.
+class CollectingScope {
+public:
+    CollectingScope(CaseCollector& inCollector, vaziduze::UTF16OutputStream& inListing,
+                    vaziduze::UTF16OutputStream& inReply)
+        : driver(quorunittesting::TestDriver::Instance()), reply(inReply) {
+        driver->Context().SetTraceOut(inListing);
+        driver->SetFilter(&inCollector);
+    }
+    ~CollectingScope() {
+        driver->SetFilter(nullptr);
+        driver->Context().SetTraceOut(reply);
+    }
+    CollectingScope(const CollectingScope&) = delete;
+    CollectingScope& operator=(const CollectingScope&) = delete;
+
+private:
+    quorunittesting::TestDriver* driver;
+    vaziduze::UTF16OutputStream& reply;
+};
 
 // The session's patterns as the driver's filter of a listing, for as long as it lives.
 class ListingFilterScope {
@@ -132,6 +157,23 @@ UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
     return inName.substr(0, kLongestShownName) + u"...";
 }
 
+template <typename Action>
+bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
+    FlushStandardStreams();
+    bool completed = false;
+    try {
+        inAction();
+        completed = true;
+    } catch (...) {
+        ReportError(u"error in command '" + ShownName(inName) + u"': " +
+                    FromUTF8(CurrentExceptionText()));
+    }
+    FlushStandardStreams();
+    reply.flush();
+    RecordInterrupt();
+    return completed;
+}
+
 void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
     bool known = false;
     if (inName == kRunName) {
@@ -148,29 +190,19 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
         }
         return;
     }
-    // What was written with the C library's or C++'s own streams so far comes first.
-    FlushStandardStreams();
-    try {
-        known = ExecuteObserved(inLine, inName);
-    } catch (...) {
-        ReportError(u"error in command '" + ShownName(inName) + u"': " +
-                    FromUTF8(CurrentExceptionText()));
-        RecordInterrupt();
+    if (!Guarded(inName, [&] { known = ExecuteObserved(inLine, inName); })) {
         return;
     }
-    FlushStandardStreams();
-    RecordInterrupt();
     if (!known) {
         ReportError(u"unknown command '" + ShownName(inName) +
                     u"' (type 'help' for the list of commands)");
         return;
     }
-    reply.flush();
 }
 
 bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
     if (inName == kListName) {
-        const TraversalScope traversal(monitor);
+        const MonitoredCommand command(monitor);
         if (selection.Pattern() == nullptr) {
             return vaziduze::console::CommandRegistry::Execute(inLine, reply);
         }
@@ -209,7 +241,7 @@ void ConsoleSession::RunRepeatedly(const UTF16String& inName, const UTF16String&
     for (unsigned run = 0; run < runs; ++run) {
         ChosenRunOutcome outcome;
         const bool completed = Guarded(inName, [&] {
-            const TraversalScope traversal(monitor);
+            const MonitoredCommand command(monitor);
             inBegin();
             const RunScope scope(selection, report);
             ChosenRun chosen(choices, selection, monitor, reply, errors);
@@ -223,23 +255,6 @@ void ConsoleSession::RunRepeatedly(const UTF16String& inName, const UTF16String&
             return;
         }
     }
-}
-
-template <typename Action>
-bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
-    FlushStandardStreams();
-    bool completed = false;
-    try {
-        inAction();
-        completed = true;
-    } catch (...) {
-        ReportError(u"error in command '" + ShownName(inName) + u"': " +
-                    FromUTF8(CurrentExceptionText()));
-    }
-    FlushStandardStreams();
-    reply.flush();
-    RecordInterrupt();
-    return completed;
 }
 
 void ConsoleSession::RunCase(const UTF16String& inArguments) {
@@ -261,20 +276,12 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
 void ConsoleSession::ListCases(const UTF16String& inArguments) {
     CaseCollector collector(selection.Pattern());
     Guarded(kCasesName, [&] {
-        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
         vaziduze::oUTF16StringStream listing;
-        driver->Context().SetTraceOut(listing);
-        try {
-            const TraversalScope traversal(monitor);
-            driver->SetFilter(&collector);
-            driver->List(inArguments);
-        } catch (...) {
-            driver->SetFilter(nullptr);
-            driver->Context().SetTraceOut(reply);
-            throw;
+        {
+            const CollectingScope collecting(collector, listing, reply);
+            const MonitoredCommand command(monitor);
+            quorunittesting::TestDriver::Instance()->List(inArguments);
         }
-        driver->SetFilter(nullptr);
-        driver->Context().SetTraceOut(reply);
         std::vector<UTF16String> lines;
         lines.reserve(collector.Paths().size());
         for (const UTF16String& path : collector.Paths()) {
