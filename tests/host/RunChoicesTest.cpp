@@ -207,6 +207,22 @@ TEST(RunChoices, RetryTriesAFailedCaseAgain) {
     EXPECT_EQ(flaky.ExitCode(), 1);
 }
 
+// A shard tries again only its own cases, each by its position in the whole selection.
+TEST(RunChoices, RetryKeepsToTheShard) {
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", kFlakyModule, "--retry", "2", "test.run"}))
+            .Environment("TEST_TOTAL_SHARDS", "2")
+            .Environment("TEST_SHARD_INDEX", "1")
+            .Run();
+    EXPECT_EQ(
+        RanPaths(result.out),
+        (std::vector<std::string>{"Flaky.SecondPasses", "Flaky.SecondPasses", "Flaky.ThirdPasses",
+                                  "Flaky.ThirdPasses", "Flaky.ThirdPasses"}));
+    EXPECT_NE(result.out.find("    2 test(s) were run.\r\n    0 test(s) failed.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(result.ExitCode(), 0);
+}
+
 // What stops the run is not tried again; without --retry nothing is.
 TEST(RunChoices, RetryLeavesWhatStopsTheRun) {
     const ProcessResult result =
