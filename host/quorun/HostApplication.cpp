@@ -194,6 +194,8 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     inMonitor.Install();
     inMonitor.SetActivity("quorun was reading console lines");
+    // From now on a module whose initialiser throws is refused and the session goes on.
+    modules.SetInitialiserTrial(true);
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     CasesFile casesFile(inSettings.CasesFile());
