@@ -133,6 +133,7 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
         ShardSettings::TouchStatusFile(inSettings.ShardStatusFile());
     }
     CaseSelection selection(inSettings.Shards());
+    selection.SetPattern(inSettings.Filter());
     RunMonitor monitor(inSettings.TimeoutSeconds());
     std::unique_ptr<quorunittesting::host::JUnitReport> report;
     if (!OpenReport(inSettings, report)) {
@@ -201,6 +202,7 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);
     }
+    session.SetChoices(inSettings.Choices());
     if (inSettings.ConsoleLines().empty()) {
         ReadLines(session, inMonitor, inSettings.ProgramName().c_str());
     } else {
