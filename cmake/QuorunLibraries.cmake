@@ -25,10 +25,12 @@ list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES
   CheckOutcome.cpp
+  ContextScope.cpp
   DeclarationTable.cpp
   DeclaredTestCase.cpp
   ElapsedLineMemo.cpp
   ExceptionText.cpp
+  FailureText.cpp
   TestDeclaration.cpp
   commands/CommandTexts.cpp
   commands/DriverCommand.cpp
@@ -43,6 +45,8 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  RunningTest.cpp
+  SkipTest.cpp
   SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp
