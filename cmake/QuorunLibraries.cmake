@@ -17,6 +17,7 @@ set(QUORUN_CORE_SOURCES
   Conversions.cpp
   Debug.cpp
   Error.cpp
+  ExceptionDescription.cpp
   FileDescriptorStream.cpp
   oUTF16StringStream.cpp
   SmallBlockAllocator.cpp
@@ -31,13 +32,15 @@ set(QUORUN_LIBRARY_SOURCES
   ElapsedLineMemo.cpp
   ExceptionText.cpp
   FailureText.cpp
+  LogPositionIndex.cpp
+  PackedLogText.cpp
   TestDeclaration.cpp
   commands/CommandTexts.cpp
   commands/DriverCommand.cpp
   commands/List.cpp
   commands/Run.cpp
   core/EndLine.cpp
-  core/SelectionChanges.cpp
+  SelectionChanges.cpp
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
@@ -47,6 +50,7 @@ set(QUORUN_LIBRARY_SOURCES
   RunObserver.cpp
   RunningTest.cpp
   SkipTest.cpp
+  CaseSelector.cpp
   SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp
