@@ -1,0 +1,17 @@
+#pragma once
+
+#include <quorunittesting/RunObserver.h>
+
+namespace quorunittesting {
+namespace host {
+
+// The names the machine-readable reports give the outcome kinds: "passed", "failure",
+// "error", "unknown-exception", "skipped". The host's own kinds ("signal", "exit", "timeout",
+// "exception") come from the handler that ended the process, as text.
+class OutcomeText {
+public:
+    static const char* Name(TestOutcomeKind inKind) noexcept;
+};
+
+} // namespace host
+} // namespace quorunittesting
