@@ -96,15 +96,12 @@ void JsonLinesReport::EndRun(long long inTests, long long inFailed, bool inCompl
     state->file.Append(line);
 }
 
-void JsonLinesReport::CaseListed(std::u16string_view inQualifiedPath, std::string_view inModule) {
+void JsonLinesReport::CaseListed(std::u16string_view inQualifiedPath,
+                                 std::u16string_view inModule) {
     std::string line = "{\"event\":\"case-listed\"";
     state->AppendPaths(line, inQualifiedPath);
     line += ",\"module\":\"";
-    std::u16string module;
-    for (const char byte : inModule) {
-        module.push_back(static_cast<unsigned char>(byte)); // file names are shown as bytes
-    }
-    JsonText::Append(line, module);
+    JsonText::Append(line, inModule);
     line += "\"}\n";
     state->file.Append(line);
 }

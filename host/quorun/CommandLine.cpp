@@ -42,6 +42,37 @@ std::string ModuleFile(const char* inArgument) {
     return inArgument;
 }
 
+// The value of an option that takes one, given as "--name VALUE" or "--name=VALUE": sets
+// outValue and returns the index of the option's last argument; -1 when the argument at
+// inIndex is not the option inName. An empty value is a usage error.
+int TakeValue(const char* inName, const char* inWhat, int inIndex, int inArgumentCount,
+              const char* const* inArguments, std::string& outValue, bool& ioGiven) {
+    const char* option = inArguments[inIndex];
+    const std::size_t length = std::strlen(inName);
+    const bool separate = std::strcmp(option, inName) == 0;
+    if (!separate && !(std::strncmp(option, inName, length) == 0 && option[length] == '=')) {
+        return -1;
+    }
+    const char* value = separate ? (inIndex + 1 < inArgumentCount ? inArguments[inIndex + 1] : "")
+                                 : option + length + 1;
+    if (*value == '\0') {
+        throw UsageError(std::string(inName) + " needs " + inWhat);
+    }
+    RefuseRepeat(ioGiven, inName);
+    ioGiven = true;
+    outValue = value;
+    return separate ? inIndex + 1 : inIndex;
+}
+
+// A count of --durations: a whole number, 0 or more.
+int ParseCount(const std::string& inText, const char* inOption) {
+    if (inText.size() > 9 || inText.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(std::string(inOption) + " needs a whole number N (0 or more), not '" +
+                         inText + "'");
+    }
+    return std::stoi(inText);
+}
+
 } // namespace
 
 unsigned CommandLine::ParseTimeout(const std::string& inText, const char* inSource) {
@@ -132,13 +163,46 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         casesFile = file;
         return separate ? inIndex + 1 : inIndex;
     }
+    const int last = TakeOutputOption(inIndex, inArgumentCount, inArguments);
+    if (last >= 0) {
+        return last;
+    }
     throw UsageError(std::string("unknown option '") + option + "'");
+}
+
+int CommandLine::TakeOutputOption(int inIndex, int inArgumentCount,
+                                  const char* const* inArguments) {
+    bool given = !jsonFile.empty();
+    int last =
+        TakeValue("--json", "a FILE", inIndex, inArgumentCount, inArguments, jsonFile, given);
+    if (last >= 0) {
+        return last;
+    }
+    given = !tapFile.empty();
+    last = TakeValue("--tap", "a FILE", inIndex, inArgumentCount, inArguments, tapFile, given);
+    if (last >= 0) {
+        return last;
+    }
+    given = durations >= 0;
+    std::string count;
+    last =
+        TakeValue("--durations", "a number N", inIndex, inArgumentCount, inArguments, count, given);
+    if (last >= 0) {
+        durations = ParseCount(count, "--durations");
+        return last;
+    }
+    if (std::strcmp(inArguments[inIndex], "--annotate") == 0) {
+        RefuseRepeat(annotate, "--annotate");
+        annotate = true;
+        return inIndex;
+    }
+    return -1;
 }
 
 const char* CommandLine::UsageText() noexcept {
     return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [--cases-file "
            "FILE]\n"
-           "              [LINE]...\n"
+           "              [--json FILE] [--tap FILE] [--durations N] [--annotate] [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -153,6 +217,13 @@ const char* CommandLine::UsageText() noexcept {
            "    --cases-file FILE  test.cases writes its case paths to FILE instead of standard\n"
            "                       output (the first one of the session replaces its content);\n"
            "                       at most once\n"
+           "    --json FILE        write the session's events to FILE as JSON Lines; at most once\n"
+           "    --tap FILE         write every test case run to FILE as TAP version 13; at most\n"
+           "                       once\n"
+           "    --durations N      after each run, list its N slowest test cases on standard\n"
+           "                       error\n"
+           "    --annotate         for each failed test case, write FILE:LINE: error: PATH: TEXT\n"
+           "                       on standard error\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

@@ -7,6 +7,7 @@
 #include "LineOutput.h"
 #include "RunMonitor.h"
 #include "RunScope.h"
+#include "SessionReports.h"
 #include "StandardStreams.h"
 
 #include <quorunittesting/TestDriver.h>
@@ -84,7 +85,7 @@ private:
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
                                vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
                                RunMonitor& inMonitor, CaseSelection& inSelection,
-                               quorunittesting::host::JUnitReport* inReport)
+                               SessionReports* inReport)
     : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
       selection(inSelection), report(inReport) {}
 
@@ -175,7 +176,7 @@ bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16Strin
     if (inName == kRunName) {
         const MonitoredCommand command(monitor);
         selection.BeginRun();
-        const RunScope scope(selection, report);
+        const RunScope scope(selection, report, ArgumentText(inLine));
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
     if (inName == kListName) {
@@ -207,7 +208,7 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
         driver->Context().SetTraceOut(reply);
         const MonitoredCommand command(monitor);
         selection.BeginExactRun(path);
-        const RunScope scope(selection, report);
+        const RunScope scope(selection, report, inArguments);
         driver->Run(path);
     });
     if (completed) {
@@ -228,6 +229,9 @@ void ConsoleSession::ListCases(const UTF16String& inArguments) {
         lines.reserve(collector.Paths().size());
         for (const UTF16String& path : collector.Paths()) {
             lines.push_back(CasePath::Escape(path.substr(kRootPrefix.size())));
+            if (report != nullptr) {
+                report->CaseListed(std::u16string_view(path.data(), path.size()));
+            }
         }
         if (casesFile != nullptr) {
             casesFile->Write(lines);

@@ -3,8 +3,6 @@
 #include "CaseSelection.h"
 #include "ExitStatus.h"
 
-#include <quorunittesting/host/JUnitReport.h>
-
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
 
@@ -14,6 +12,7 @@ namespace quorun {
 
 class CasesFile;
 class RunMonitor;
+class SessionReports;
 
 // Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
 // every command registered with the console. Whatever a line holds, the session reports it and
@@ -29,7 +28,7 @@ public:
     // where every run begins and ends.
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
                    ExitStatus& inStatus, RunMonitor& inMonitor, CaseSelection& inSelection,
-                   quorunittesting::host::JUnitReport* inReport = nullptr);
+                   SessionReports* inReport = nullptr);
 
     // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
     // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
@@ -72,7 +71,7 @@ private:
     ExitStatus& status;
     RunMonitor& monitor;
     CaseSelection& selection;
-    quorunittesting::host::JUnitReport* report;
+    SessionReports* report;
     CasesFile* casesFile = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "ModuleLoading.h"
 #include "ProcessSetup.h"
 #include "RunMonitor.h"
+#include "SessionReports.h"
 #include "StandardStreams.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
@@ -42,6 +43,27 @@ public:
 private:
     RunMonitor& monitor;
     const char* after;
+};
+
+// Lends the session's modules to its reports while it lives (the modules go first).
+class ModulesOfReports {
+public:
+    ModulesOfReports(SessionReports* inReports, const quorunittesting::host::ModuleSet& inModules)
+        : reports(inReports) {
+        if (reports != nullptr) {
+            reports->SetModules(&inModules);
+        }
+    }
+    ~ModulesOfReports() {
+        if (reports != nullptr) {
+            reports->SetModules(nullptr);
+        }
+    }
+    ModulesOfReports(const ModulesOfReports&) = delete;
+    ModulesOfReports& operator=(const ModulesOfReports&) = delete;
+
+private:
+    SessionReports* reports;
 };
 
 // Executes one console line, telling the run monitor so while it runs.
@@ -134,20 +156,20 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     }
     CaseSelection selection(inSettings.Shards());
     RunMonitor monitor(inSettings.TimeoutSeconds());
-    std::unique_ptr<quorunittesting::host::JUnitReport> report;
-    if (!OpenReport(inSettings, report)) {
+    std::unique_ptr<SessionReports> reports;
+    if (!OpenReports(inSettings, reports)) {
         return ExitStatus::kHostError;
     }
-    // The monitor tells the report of every test case and finishes it from its signal, exit
-    // and timeout paths.
-    monitor.SetReport(report.get());
-    const int code = RunConsole(inSettings, selection, monitor, report.get());
+    // The monitor tells the reports of every test case and finishes them from its signal,
+    // exit and timeout paths.
+    monitor.SetReport(reports.get());
+    const int code = RunConsole(inSettings, selection, monitor, reports.get());
     monitor.SetReport(nullptr);
-    if (report) {
-        report->Finish();
-        if (report->FirstError() != 0) {
-            ReportFatal("cannot write the report '" + report->Path() +
-                        "': " + std::strerror(report->FirstError()));
+    if (reports) {
+        reports->Finish(code);
+        const std::string error = reports->FirstError();
+        if (!error.empty()) {
+            ReportFatal(error);
             status.Record(ExitStatus::kHostError);
             return status.Code();
         }
@@ -155,13 +177,13 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     return code;
 }
 
-bool HostApplication::OpenReport(const HostSettings& inSettings,
-                                 std::unique_ptr<quorunittesting::host::JUnitReport>& outReport) {
-    if (inSettings.ReportFile().empty()) {
-        return true;
-    }
+bool HostApplication::OpenReports(const HostSettings& inSettings,
+                                  std::unique_ptr<SessionReports>& outReports) {
     try {
-        outReport = std::make_unique<quorunittesting::host::JUnitReport>(inSettings.ReportFile());
+        outReports = std::make_unique<SessionReports>(inSettings, err);
+        if (outReports->Empty()) {
+            outReports.reset();
+        }
         return true;
     } catch (const std::exception& inError) {
         ReportFatal(inError.what());
@@ -170,8 +192,7 @@ bool HostApplication::OpenReport(const HostSettings& inSettings,
 }
 
 int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                                RunMonitor& inMonitor,
-                                quorunittesting::host::JUnitReport* inReport) {
+                                RunMonitor& inMonitor, SessionReports* inReports) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded. Until they are, the code of the
     // modules (test destructors, static destructors) may still end the process.
@@ -193,8 +214,9 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     inMonitor.Install();
     inMonitor.SetActivity("quorun was reading console lines");
+    const ModulesOfReports modulesOfReports(inReports, modules);
 
-    ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
+    ConsoleSession session(out, err, status, inMonitor, inSelection, inReports);
     CasesFile casesFile(inSettings.CasesFile());
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);

@@ -33,6 +33,13 @@ public:
     const std::string& CasesFile() const noexcept { return arguments.CasesFile(); }
     // The JUnit report's file; empty for no report.
     const std::string& ReportFile() const noexcept { return reportFile; }
+    // The JSON Lines event stream's file and the TAP report's; empty for none.
+    const std::string& JsonFile() const noexcept { return arguments.JsonFile(); }
+    const std::string& TapFile() const noexcept { return arguments.TapFile(); }
+    // How many of each run's slowest cases to list; -1 for no list.
+    int Durations() const noexcept { return arguments.Durations(); }
+    // Whether each failed case gets a compiler-style line on standard error.
+    bool Annotate() const noexcept { return arguments.Annotate(); }
     // How long one test case may run; 0 for no limit.
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
     const ShardSettings& Shards() const noexcept { return shards; }

@@ -38,7 +38,8 @@ public:
 
     void BeginRun(std::u16string_view inPath);
     void EndRun(long long inTests, long long inFailed, bool inCompleted);
-    void CaseListed(std::u16string_view inQualifiedPath, std::string_view inModule);
+    // A case of a listing, with the file of the module that registered it (empty: none).
+    void CaseListed(std::u16string_view inQualifiedPath, std::u16string_view inModule);
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;
