@@ -201,9 +201,9 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     const LibrarySession library;
     const ModuleCommands moduleCommands(modules, err);
     const ActivityScope sessionEnding(inMonitor, "the session was ending");
-    // Before any module's code runs: an exit from a static initialiser or a factory is
-    // reported as well as one from a test body.
-    inMonitor.WatchExits();
+    // Before any module's code runs: an exit or a fatal signal in a static initialiser or a
+    // factory is reported as well as one in a test body.
+    inMonitor.WatchStartUp();
     inMonitor.SetActivity("the modules were loading");
     if (!LoadModules(inSettings.ModuleFiles(), modules, err)) {
         return ExitStatus::kHostError;

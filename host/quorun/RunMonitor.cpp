@@ -58,10 +58,11 @@ RunMonitor::~RunMonitor() {
     MonitorState::SetCurrent(nullptr);
 }
 
-void RunMonitor::WatchExits() {
+void RunMonitor::WatchStartUp() {
     // Install registers the handler again, so that it runs first: the handler returns at once
     // when there is nothing to report, so running twice is harmless.
     std::atexit(&OnExit);
+    handlers.InstallFatalSignals();
 }
 
 void RunMonitor::Install() {

@@ -27,9 +27,10 @@ public:
     RunMonitor(const RunMonitor&) = delete;
     RunMonitor& operator=(const RunMonitor&) = delete;
 
-    // Installs the exit handler alone, for the modules' start-up (their static initialisers and
-    // factories), before Install.
-    void WatchExits();
+    // Installs the exit handler and the fatal-signal handlers for the modules' start-up (their
+    // static initialisers and factories), before Install: an exit or a crash there finishes
+    // the report and is named with what the host was doing.
+    void WatchStartUp();
     // Installs the signal and exit handlers. The exit handler then runs before the exit-time
     // destructors of the modules loaded so far.
     void Install();

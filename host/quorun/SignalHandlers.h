@@ -21,6 +21,8 @@ public:
     SignalHandlers& operator=(const SignalHandlers&) = delete;
 
     void Install();
+    // Installs the fatal-signal handlers alone (Install does too), for the modules' start-up.
+    void InstallFatalSignals();
 
     // Marks the test case whose path the state holds as running and starts its timeout, or
     // marks it as ended and stops the timeout.

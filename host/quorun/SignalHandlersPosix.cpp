@@ -1,15 +1,15 @@
 // The run monitor's handlers on POSIX systems: fatal signals handled on an alternate stack, the
-// interrupt, an interval timer for the timeout, and a pipe that wakes a prompt.
+// interrupt, a watchdog thread for the timeout, and a pipe that wakes a prompt.
 
 #include "SignalHandlers.h"
 
 #include "SignalSafeLine.h"
+#include "TimeoutWatchdog.h"
 
 #include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace quorun {
@@ -69,12 +69,11 @@ void OnFatalSignal(int inSignal) {
     RaiseByDefault(inSignal);
 }
 
-void OnTimeout(int) {
-    MonitorState* state = MonitorState::Current();
-    if (state == nullptr || state->testRunning == 0) {
-        return;
+// Called by the watchdog's thread when the running test exceeded the timeout.
+void EndOnTimeout() noexcept {
+    if (MonitorState* state = MonitorState::Current()) {
+        state->ReportTimeout();
     }
-    state->ReportTimeout();
     ::_exit(124);
 }
 
@@ -125,12 +124,6 @@ void UseAlternateSignalStack() {
     sigaltstack(&alternate, nullptr);
 }
 
-void ArmTimer(unsigned inSeconds) noexcept {
-    itimerval timer{};
-    timer.it_value.tv_sec = static_cast<time_t>(inSeconds);
-    setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
 void Close(int& ioDescriptor) noexcept {
     if (ioDescriptor >= 0) {
         ::close(ioDescriptor);
@@ -140,46 +133,53 @@ void Close(int& ioDescriptor) noexcept {
 
 } // namespace
 
-struct SignalHandlers::Platform {};
+struct SignalHandlers::Platform {
+    std::unique_ptr<TimeoutWatchdog> watchdog; // when there is a timeout
+};
 
 SignalHandlers::SignalHandlers(MonitorState& inState)
     : state(inState), platform(std::make_unique<Platform>()) {}
 
 SignalHandlers::~SignalHandlers() {
-    if (state.timeoutSeconds != 0) {
-        ArmTimer(0);
-    }
+    platform->watchdog.reset();
     Close(state.promptWakeWrite);
     Close(state.promptWakeRead);
 }
 
-void SignalHandlers::Install() {
+void SignalHandlers::InstallFatalSignals() {
     UseAlternateSignalStack();
     for (const FatalSignal& fatal : kFatalSignals) {
         Handle(fatal.number, &OnFatalSignal,
                static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
     }
+}
+
+void SignalHandlers::Install() {
+    // Again: a module's initialiser may have replaced one.
+    InstallFatalSignals();
     int ends[2] = {-1, -1};
     if (state.promptWakeRead < 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         state.promptWakeRead = ends[0];
         state.promptWakeWrite = ends[1];
     }
     Handle(SIGINT, &OnInterrupt, 0);
-    if (state.timeoutSeconds != 0) {
-        Handle(SIGALRM, &OnTimeout, SA_RESTART);
+    if (state.timeoutSeconds != 0 && !platform->watchdog) {
+        platform->watchdog = std::make_unique<TimeoutWatchdog>(state.timeoutSeconds, &EndOnTimeout);
+        platform->watchdog->Start();
     }
 }
 
 void SignalHandlers::TestStarted() noexcept {
     state.testRunning = 1;
-    if (state.timeoutSeconds != 0) {
-        ArmTimer(state.timeoutSeconds);
+    if (platform->watchdog) {
+        platform->watchdog->CaseStarted();
     }
 }
 
 void SignalHandlers::TestEnded() noexcept {
-    if (state.timeoutSeconds != 0) {
-        ArmTimer(0);
+    // Does not return when the watchdog took the test: the process is ending.
+    if (platform->watchdog) {
+        platform->watchdog->CaseEnded();
     }
     state.testRunning = 0;
 }

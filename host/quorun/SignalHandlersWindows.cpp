@@ -62,6 +62,8 @@ void SignalHandlers::Install() {
     });
 }
 
+void SignalHandlers::InstallFatalSignals() {}
+
 void SignalHandlers::TestStarted() noexcept {
     // The start first: the watchdog reads it once it sees the test running.
     platform->testStart.store(NowMilliseconds());
