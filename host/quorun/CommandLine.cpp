@@ -200,9 +200,7 @@ int CommandLine::TakeOutputOption(int inIndex, int inArgumentCount,
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [--cases-file "
-           "FILE]\n"
-           "              [--json FILE] [--tap FILE] [--durations N] [--annotate] [LINE]...\n"
+    return "Usage: quorun [OPTION]... [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
