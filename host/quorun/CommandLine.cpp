@@ -191,9 +191,22 @@ int CommandLine::TakeOutputOption(int inIndex, int inArgumentCount,
         durations = ParseCount(count, "--durations");
         return last;
     }
+    last = TakeValue("--color", "a MODE (auto, always or never)", inIndex, inArgumentCount,
+                     inArguments, colourMode, colourGiven);
+    if (last >= 0) {
+        if (colourMode != "auto" && colourMode != "always" && colourMode != "never") {
+            throw UsageError("--color needs auto, always or never, not '" + colourMode + "'");
+        }
+        return last;
+    }
     if (std::strcmp(inArguments[inIndex], "--annotate") == 0) {
         RefuseRepeat(annotate, "--annotate");
         annotate = true;
+        return inIndex;
+    }
+    if (std::strcmp(inArguments[inIndex], "--brief") == 0) {
+        RefuseRepeat(brief, "--brief");
+        brief = true;
         return inIndex;
     }
     return -1;
@@ -222,6 +235,9 @@ const char* CommandLine::UsageText() noexcept {
            "                       error\n"
            "    --annotate         for each failed test case, write FILE:LINE: error: PATH: TEXT\n"
            "                       on standard error\n"
+           "    --brief            leave the test cases that passed out of standard output\n"
+           "    --color MODE       auto (the default: when standard output is a terminal and\n"
+           "                       NO_COLOR is not set), always or never: failures in red\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

@@ -31,6 +31,10 @@ public:
     int Durations() const noexcept { return durations; }
     // Whether --annotate writes a compiler-style line for each failed case.
     bool Annotate() const noexcept { return annotate; }
+    // Whether --brief leaves passed cases out of standard output.
+    bool Brief() const noexcept { return brief; }
+    // The mode of --color: "auto" (the default), "always" or "never".
+    const std::string& ColourMode() const noexcept { return colourMode; }
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
@@ -57,6 +61,9 @@ private:
     std::string tapFile;
     int durations = -1;
     bool annotate = false;
+    bool brief = false;
+    std::string colourMode = "auto";
+    bool colourGiven = false;
 };
 
 } // namespace quorun

@@ -62,8 +62,8 @@ std::vector<CommandInfo> AllCommands() {
 // three is owned; all must outlive the scope.
 class CollectingScope {
 public:
-    CollectingScope(CaseCollector& inCollector, vaziduze::UTF16OutputStream& inListing,
-                    vaziduze::UTF16OutputStream& inReply)
+    CollectingScope(quorunittesting::TestFilter& inCollector,
+                    vaziduze::UTF16OutputStream& inListing, vaziduze::UTF16OutputStream& inReply)
         : driver(quorunittesting::TestDriver::Instance()), reply(inReply) {
         driver->Context().SetTraceOut(inListing);
         driver->SetFilter(&inCollector);
@@ -79,6 +79,36 @@ private:
     quorunittesting::TestDriver* driver;
     vaziduze::UTF16OutputStream& reply;
 };
+
+// A filter that lets nothing through and counts the cases another filter would let through:
+// set on a listing, it tells how many cases a run of the same path would run.
+class CaseCounter : public quorunittesting::TestFilter {
+public:
+    explicit CaseCounter(quorunittesting::TestFilter& inFilter) : filter(inFilter) {}
+
+    bool Accepts(const UTF16String& inQualifiedPath) override {
+        if (filter.Accepts(inQualifiedPath)) {
+            ++count;
+        }
+        return false;
+    }
+
+    std::uint64_t Count() const noexcept { return count; }
+
+private:
+    quorunittesting::TestFilter& filter;
+    std::uint64_t count = 0;
+};
+
+// How many cases a run of inPath will run through inFilter, from a listing that shows nothing.
+std::uint64_t CountCases(quorunittesting::TestFilter& inFilter, const UTF16String& inPath,
+                         vaziduze::UTF16OutputStream& inReply) {
+    CaseCounter counter(inFilter);
+    vaziduze::oUTF16StringStream listing;
+    const CollectingScope counting(counter, listing, inReply);
+    quorunittesting::TestDriver::Instance()->List(inPath);
+    return counter.Count();
+}
 
 } // namespace
 
@@ -176,6 +206,10 @@ bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16Strin
     if (inName == kRunName) {
         const MonitoredCommand command(monitor);
         selection.BeginRun();
+        if (report != nullptr && report->WantsRunTotal()) {
+            report->SetRunTotal(CountCases(selection, ArgumentText(inLine), reply));
+            selection.BeginRun(); // the count went through the selection
+        }
         const RunScope scope(selection, report, ArgumentText(inLine));
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
@@ -208,6 +242,10 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
         driver->Context().SetTraceOut(reply);
         const MonitoredCommand command(monitor);
         selection.BeginExactRun(path);
+        if (report != nullptr && report->WantsRunTotal()) {
+            report->SetRunTotal(CountCases(selection, path, reply));
+            selection.BeginExactRun(path); // the count went through the selection
+        }
         const RunScope scope(selection, report, inArguments);
         driver->Run(path);
     });

@@ -10,6 +10,7 @@
 #include "LineOutput.h"
 #include "ModuleCommands.h"
 #include "ModuleLoading.h"
+#include "PresentedTrace.h"
 #include "ProcessSetup.h"
 #include "RunMonitor.h"
 #include "SessionReports.h"
@@ -156,14 +157,20 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     }
     CaseSelection selection(inSettings.Shards());
     RunMonitor monitor(inSettings.TimeoutSeconds());
+    std::unique_ptr<PresentedTrace> presented;
+    if (inSettings.Brief() || inSettings.Colour(StandardOutputShowsColour())) {
+        presented = std::make_unique<PresentedTrace>(
+            out, inSettings.Brief(), inSettings.Colour(StandardOutputShowsColour()));
+    }
     std::unique_ptr<SessionReports> reports;
-    if (!OpenReports(inSettings, reports)) {
+    if (!OpenReports(inSettings, presented.get(), reports)) {
         return ExitStatus::kHostError;
     }
     // The monitor tells the reports of every test case and finishes them from its signal,
     // exit and timeout paths.
     monitor.SetReport(reports.get());
-    const int code = RunConsole(inSettings, selection, monitor, reports.get());
+    const int code =
+        RunConsole(inSettings, selection, monitor, reports.get(), presented ? *presented : out);
     monitor.SetReport(nullptr);
     if (reports) {
         reports->Finish(code);
@@ -177,10 +184,11 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     return code;
 }
 
-bool HostApplication::OpenReports(const HostSettings& inSettings,
+bool HostApplication::OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
                                   std::unique_ptr<SessionReports>& outReports) {
     try {
         outReports = std::make_unique<SessionReports>(inSettings, err);
+        outReports->SetPresentation(inPresentation);
         if (outReports->Empty()) {
             outReports.reset();
         }
@@ -192,7 +200,8 @@ bool HostApplication::OpenReports(const HostSettings& inSettings,
 }
 
 int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                                RunMonitor& inMonitor, SessionReports* inReports) {
+                                RunMonitor& inMonitor, SessionReports* inReports,
+                                vaziduze::UTF16OutputStream& inReply) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded. Until they are, the code of the
     // modules (test destructors, static destructors) may still end the process.
@@ -216,7 +225,7 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     inMonitor.SetActivity("quorun was reading console lines");
     const ModulesOfReports modulesOfReports(inReports, modules);
 
-    ConsoleSession session(out, err, status, inMonitor, inSelection, inReports);
+    ConsoleSession session(inReply, err, status, inMonitor, inSelection, inReports);
     CasesFile casesFile(inSettings.CasesFile());
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);

@@ -14,6 +14,7 @@ class CaseSelection;
 class ConsoleSession;
 class HostSettings;
 class RunMonitor;
+class PresentedTrace;
 class SessionReports;
 
 // The console host: initialises the library, loads the test modules, installs their tests,
@@ -32,10 +33,13 @@ private:
     int RunSession(const HostSettings& inSettings);
     // Opens the reports of the settings, if any; false, after one diagnostic line, when one
     // cannot be written.
-    bool OpenReports(const HostSettings& inSettings, std::unique_ptr<SessionReports>& outReports);
+    // inPresentation (not owned; null: none) is the trace as shown to a person.
+    bool OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
+                     std::unique_ptr<SessionReports>& outReports);
     // Loads the modules and executes the console lines; returns the exit status.
     int RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                   RunMonitor& inMonitor, SessionReports* inReports);
+                   RunMonitor& inMonitor, SessionReports* inReports,
+                   vaziduze::UTF16OutputStream& inReply);
     // Flushes standard output; true, after one diagnostic line, when some of it was lost.
     bool ReportLostOutput();
     void ExecuteLines(ConsoleSession& inSession, RunMonitor& inMonitor,

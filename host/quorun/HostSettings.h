@@ -40,6 +40,12 @@ public:
     int Durations() const noexcept { return arguments.Durations(); }
     // Whether each failed case gets a compiler-style line on standard error.
     bool Annotate() const noexcept { return arguments.Annotate(); }
+    // Whether passed cases are left out of standard output.
+    bool Brief() const noexcept { return arguments.Brief(); }
+    // Whether the trace is coloured, for a standard output that is (or is not) a terminal that
+    // shows colours: --color always or never, or by default (auto) when it is one, NO_COLOR is
+    // empty or unset, and TERM is not "dumb".
+    bool Colour(bool inOutputShowsColour) const noexcept;
     // How long one test case may run; 0 for no limit.
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
     const ShardSettings& Shards() const noexcept { return shards; }
@@ -55,6 +61,7 @@ private:
     CommandLine arguments;
     std::string reportFile;
     unsigned timeoutSeconds = 0;
+    bool colourForbidden = false; // NO_COLOR set and not empty, or TERM=dumb
     ShardSettings shards;
     std::string shardStatusFile;
 };

@@ -83,6 +83,16 @@ SessionReports::SessionReports(const HostSettings& inSettings,
     if (inSettings.Annotate()) {
         annotations = std::make_unique<FailureAnnotations>(inErrors);
     }
+    if (ProgressLine::Fits(inSettings.Brief())) {
+        progress = std::make_unique<ProgressLine>();
+    }
+}
+
+void SessionReports::SetPresentation(PresentedTrace* inPresentation) noexcept {
+    presentation = inPresentation;
+    if (presentation != nullptr) {
+        presentation->SetProgress(progress.get());
+    }
 }
 
 void SessionReports::SetModules(const quorunittesting::host::ModuleSet* inModules) noexcept {
@@ -99,6 +109,13 @@ void SessionReports::BeginRun(std::u16string_view inPath) {
     runFailed = 0;
     if (slowest) {
         slowest->BeginRun();
+    }
+    if (presentation != nullptr) {
+        presentation->BeginRun();
+    }
+    if (progress) {
+        progress->BeginRun(runTotal);
+        runTotal = 0;
     }
     if (junit) {
         junit->BeginRun();
@@ -117,6 +134,12 @@ void SessionReports::EndRun(bool inCompleted) noexcept {
     try {
         if (json) {
             json->EndRun(runCases, runFailed, inCompleted);
+        }
+        if (progress) {
+            progress->EndRun();
+        }
+        if (presentation != nullptr) {
+            presentation->EndRun();
         }
         if (slowest) {
             slowest->EndRun();
@@ -144,6 +167,9 @@ void SessionReports::TestCaseStarted(std::u16string_view inQualifiedPath) {
     if (tap) {
         tap->TestCaseStarted(inQualifiedPath);
     }
+    if (presentation != nullptr) {
+        presentation->CaseStarted();
+    }
 }
 
 void SessionReports::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
@@ -164,7 +190,16 @@ void SessionReports::TestCaseEnded(const quorunittesting::TestCaseResult& inResu
         slowest->CaseEnded(inResult);
     }
     if (annotations) {
+        if (progress) {
+            progress->Clear();
+        }
         annotations->CaseEnded(inResult);
+    }
+    if (presentation != nullptr) {
+        presentation->CaseEnded(inResult);
+    }
+    if (progress) {
+        progress->CaseEnded(inResult);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <quorunittesting/host/TapReport.h>
 
 #include "FailureAnnotations.h"
+#include "PresentedTrace.h"
+#include "ProgressLine.h"
 #include "SlowestCases.h"
 
 #include <vaziduze/Streams.h>
@@ -33,7 +35,17 @@ public:
     SessionReports& operator=(const SessionReports&) = delete;
     ~SessionReports() override;
 
-    bool Empty() const noexcept { return !junit && !json && !tap && !slowest && !annotations; }
+    bool Empty() const noexcept {
+        return !junit && !json && !tap && !slowest && !annotations && !progress &&
+               presentation == nullptr;
+    }
+    // Whether the next run should be told how many cases it will run (SetRunTotal), for the
+    // progress line.
+    bool WantsRunTotal() const noexcept { return static_cast<bool>(progress); }
+    void SetRunTotal(std::uint64_t inTotal) noexcept { runTotal = inTotal; }
+    // The trace as shown to a person, told where runs and cases begin and end (not owned;
+    // null: none). It must outlive the reports.
+    void SetPresentation(PresentedTrace* inPresentation) noexcept;
     // The session's modules, whose files the listed cases and the annotations of failures
     // without a place name (not owned; null: none). Clear it before the modules go.
     void SetModules(const quorunittesting::host::ModuleSet* inModules) noexcept;
@@ -64,6 +76,8 @@ public:
 
 private:
     const quorunittesting::host::ModuleSet* modules = nullptr;
+    PresentedTrace* presentation = nullptr;
+    std::uint64_t runTotal = 0;
     long long runCases = 0;  // the cases of the open run that ended
     long long runFailed = 0; // of them, those that failed
     std::unique_ptr<quorunittesting::host::JUnitReport> junit;
@@ -71,6 +85,7 @@ private:
     std::unique_ptr<quorunittesting::host::TapReport> tap;
     std::unique_ptr<SlowestCases> slowest;
     std::unique_ptr<FailureAnnotations> annotations;
+    std::unique_ptr<ProgressLine> progress;
 };
 
 } // namespace quorun

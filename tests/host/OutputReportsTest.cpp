@@ -3,6 +3,7 @@
 // cases and the compiler-style annotations on standard error, and the refusals of bad options.
 #include "ChildProcess.h"
 #include "HostFiles.h"
+#include "TerminalProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-using host_files::kCrashingModule;
 using host_files::kFailingModule;
 using host_files::kMathModule;
 
@@ -114,16 +114,16 @@ TEST(EventStream, DescribesEverySessionEventInOrderAndFitsTheSchema) {
 TEST(EventStream, EndsWithTheCrashedCaseAndTheStatusWhenASignalEndsTheProcess) {
     const std::string events = ScratchPath("crash.json");
     const ProcessResult result =
-        ChildProcess(host_files::Quorun({"--module", kCrashingModule, "--json", events,
-                                         "test.run Crash.NullDereference"}))
+        ChildProcess(host_files::Quorun({"--module", host_files::kEndingModule, "--json", events,
+                                         "test.run End.Signal"}))
             .Run();
     ASSERT_TRUE(result.Signaled()) << result.err;
     EXPECT_EQ(SchemaFaults(events), "");
     const std::vector<std::string> lines = Lines(WithoutTimes(ReadFile(events)));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3],
-              R"({"event":"case-ended","run":0,"casePath":"Crash.NullDereference.Crashes",)"
-              R"("qualifiedPath":"root.Crash.NullDereference.Crashes","outcome":"signal",)"
+              R"({"event":"case-ended","run":0,"casePath":"End.Signal.Raises",)"
+              R"("qualifiedPath":"root.End.Signal.Raises","outcome":"signal",)"
               R"j("microseconds":0,"text":"SIGSEGV (segmentation fault)"})j");
     EXPECT_EQ(lines[lines.size() - 2], R"({"event":"run-ended","run":0,"completed":false})");
     EXPECT_EQ(lines.back(), R"({"event":"session-ended","status":139})");
@@ -171,17 +171,20 @@ TEST(TapReport, IsReadByProveWithEveryCaseAndThePlan) {
 
 TEST(TapReport, EndsWithTheCrashedCaseAndThePlanWhenASignalEndsTheProcess) {
     const std::string tap = ScratchPath("crash.tap");
-    ChildProcess(host_files::Quorun(
-                     {"--module", kCrashingModule, "--tap", tap, "test.run Crash.NullDereference"}))
+    ChildProcess(
+        host_files::Quorun({"--module", kMathModule, "--module", host_files::kEndingModule, "--tap",
+                            tap, "test.run Math.Integers", "test.run End.Signal"}))
         .Run();
     EXPECT_EQ(ReadFile(tap), "TAP version 13\n"
-                             "ok 1 - Crash.NullDereference.BeforeCrash\n"
-                             "not ok 2 - Crash.NullDereference.Crashes\n"
+                             "ok 1 - Math.Integers.Gcd\n"
+                             "ok 2 - Math.Integers.Power\n"
+                             "ok 3 - End.Signal.Before\n"
+                             "not ok 4 - End.Signal.Raises\n"
                              "  ---\n"
                              "  outcome: signal\n"
                              "  message: \"SIGSEGV (segmentation fault)\"\n"
                              "  ...\n"
-                             "1..2\n");
+                             "1..4\n");
     const std::string verdict = Prove(tap);
     EXPECT_EQ(verdict.find("Parse errors"), std::string::npos) << verdict;
 }
@@ -295,5 +298,40 @@ INSTANTIATE_TEST_SUITE_P(BadOptions, OutputOptionRefusal, testing::ValuesIn(kRef
                          [](const testing::TestParamInfo<RefusalCase>& inCase) {
                              return std::string(inCase.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// The progress line on a terminal: drawn in place once the run has lasted a second, with the
+// cases done of the run's total and the failures so far, and cleared before the summary and at
+// the end, so that nothing of it is left among the lines quorun writes.
+TEST(ProgressLine, IsDrawnInPlaceOnATerminalAndClearedBeforeTheSummary) {
+    TerminalProcess terminal(host_files::Quorun(
+        {"--module", host_files::kSlowModule, "--brief", "test.run Slow", "exit"}));
+    const ProcessResult result = terminal.Wait();
+    EXPECT_EQ(result.ExitCode(), 1);
+    const std::string& transcript = terminal.Transcript();
+    const std::regex drawn("\r\x1b\\[K\\[(\\d+)/20\\] 1 failed, \\d+\\.\\d s");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(transcript, line, drawn)) << transcript;
+    EXPECT_GE(std::stoi(line[1]), 3);
+    // Cleared before the summary, which follows on a line of its own.
+    const std::size_t summary = transcript.find("Total Test Time");
+    ASSERT_NE(summary, std::string::npos);
+    EXPECT_EQ(transcript.rfind("\r\x1b[K", summary), transcript.rfind("\x1b[K", summary) - 1);
+    EXPECT_LT(transcript.rfind("] 1 failed", summary), transcript.rfind("\r\x1b[K", summary));
+    EXPECT_EQ(transcript.find("\x1b[K", summary), std::string::npos);
+}
+
+// Never in a file or a pipe.
+TEST(ProgressLine, IsNotWrittenWhenStandardErrorIsNoTerminal) {
+    const ProcessResult result =
+        ChildProcess(
+            host_files::Quorun({"--module", host_files::kSlowModule, "--brief", "test.run Slow"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 1);
+    EXPECT_EQ(result.err, "");
+}
 
 } // namespace
