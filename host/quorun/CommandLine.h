@@ -1,12 +1,16 @@
 #pragma once
 
+#include "CasePattern.h"
+#include "RunChoices.h"
+
 #include <string>
 #include <vector>
 
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [--cases-file FILE] [LINE]...`. Options may stand anywhere
+// [--cases-file FILE] [--filter PATTERNS] [--repeat N] [--until-fail] [--max-failures N]
+// [--retry N] [LINE]...`. Options may stand anywhere
 // before a "--"; every argument after "--" is a console line, even one that starts with "-".
 // A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
@@ -38,6 +42,11 @@ public:
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
+    // The patterns of --filter, which accept every case without one.
+    const CasePattern& Filter() const noexcept { return filter; }
+    bool HasFilter() const noexcept { return hasFilter; }
+    // --repeat, --until-fail, --max-failures and --retry.
+    const RunChoices& Choices() const noexcept { return choices; }
 
     // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
     // whole number.
@@ -49,6 +58,9 @@ private:
     // Takes one of the options of the output (reports, durations, annotations); returns the
     // index of its last argument, or -1 when inArguments[inIndex] is none of them.
     int TakeOutputOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    // Takes one of the options that choose test cases and runs; returns the index of its last
+    // argument, or -1 when inArguments[inIndex] is none of them.
+    int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
 
     bool wantsHelp = false;
     bool hasTimeout = false;
@@ -64,6 +76,10 @@ private:
     bool brief = false;
     std::string colourMode = "auto";
     bool colourGiven = false;
+    CasePattern filter;
+    bool hasFilter = false;
+    RunChoices choices;
+    bool hasRetry = false;
 };
 
 } // namespace quorun

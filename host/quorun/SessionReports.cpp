@@ -203,6 +203,14 @@ void SessionReports::TestCaseEnded(const quorunittesting::TestCaseResult& inResu
     }
 }
 
+void SessionReports::TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
+                                     std::u16string_view inNote) {
+    static_cast<void>(inResult);
+    if (junit) {
+        junit->TestCaseRetried(inNote);
+    }
+}
+
 void SessionReports::Finish(int inStatus) noexcept {
     if (junit) {
         junit->Finish();
