@@ -101,11 +101,13 @@ struct Totals {
     std::size_t tests = 0;
     std::size_t failures = 0;
     std::size_t errors = 0;
+    std::size_t skipped = 0;
 };
 
 // Checks that each testsuite's counts are those of its elements; returns the sums.
 Totals CheckedTotals(const std::string& inReport) {
-    static const std::regex counts(R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)")re");
+    static const std::regex counts(
+        R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)" skipped="(\d+)")re");
     Totals totals;
     for (std::size_t start = inReport.find("<testsuite "); start != std::string::npos;
          start = inReport.find("<testsuite ", start + 1)) {
@@ -116,12 +118,15 @@ Totals CheckedTotals(const std::string& inReport) {
         const std::size_t tests = Occurrences(suite, "<testcase ");
         const std::size_t failures = Occurrences(suite, "<failure ");
         const std::size_t errors = Occurrences(suite, "<error ");
+        const std::size_t skipped = Occurrences(suite, "<skipped ");
         EXPECT_EQ(match[1].str(), std::to_string(tests)) << suite;
         EXPECT_EQ(match[2].str(), std::to_string(failures)) << suite;
         EXPECT_EQ(match[3].str(), std::to_string(errors)) << suite;
+        EXPECT_EQ(match[4].str(), std::to_string(skipped)) << suite;
         totals.tests += tests;
         totals.failures += failures;
         totals.errors += errors;
+        totals.skipped += skipped;
     }
     return totals;
 }
@@ -196,6 +201,7 @@ TEST_P(JUnitReports, AreValidAndAddUp) {
     EXPECT_EQ(totals.tests, test.totals.tests);
     EXPECT_EQ(totals.failures, test.totals.failures);
     EXPECT_EQ(totals.errors, test.totals.errors);
+    EXPECT_EQ(totals.skipped, test.totals.skipped);
     for (const std::string& part : test.parts) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
@@ -209,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {26, 10, 0},
+     {31, 14, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
@@ -384,6 +390,15 @@ const ReportCase kReportCases[] = {
      {4, 0, 0},
      {"<testcase name=\"Gcd\"", "<testcase name=\"truncated\"", "<testcase name=\"bothNegative\"",
       "<testcase name=\"Mean\""}},
+    // The message keeps the text's first 1000 characters, the element the whole text.
+    {"LongFailureText",
+     {"--module", host_files::kLongFailureModule, "test.run"},
+     {},
+     1,
+     0,
+     {1, 1, 0},
+     {"<failure type=\"TestFailure\" message=\"a long text: " + std::string(987, 'x') +
+      "...\">a long text: " + std::string(5000, 'x') + "; file: "}},
     {"FileFromTheEnvironment",
      {"--module", kMathModule, "test.run Primes"},
      {{"XML_OUTPUT_FILE", ""}},
@@ -464,6 +479,36 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
             EXPECT_NE(result.out.find(test.output), std::string::npos) << result.out;
         }
     }
+}
+
+// A file system that fills up under the report: the file ends where the bytes that reached it
+// end, without a hole of zeros up to where the report would have ended. Needs a mount namespace
+// for a small file system of its own (unshare -rm).
+TEST(JUnitReport, OnAFullFileSystemEndsWhereWritingStopped) {
+    const std::string folder = host_files::kScratchFolder + "/full-file-system";
+    mkdir(folder.c_str(), 0700);
+    const std::string report = folder + "/report.xml";
+    // 16 pages, 15 of them filled: the report's first 64 KiB write stops after one page.
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs '" + folder +
+        "' || exit 77; head -c 61440 /dev/zero > '" + folder + "/filler'; '" + host_files::kQuorun +
+        "' --module '" + host_files::kManyCasesModule + "' --junit '" + report +
+        "' test.run > /dev/null; status=$?; cat '" + report + "'; exit $status";
+    const std::string unshare = "/usr/bin/unshare";
+    if (!Exists(unshare)) {
+        GTEST_SKIP() << unshare << " is missing (Debian package util-linux)";
+    }
+    const ProcessResult result = ChildProcess({unshare, "-rm", "sh", "-c", script}).Run();
+    if (result.ExitCode() == 77 || result.err.rfind("unshare: ", 0) == 0) {
+        GTEST_SKIP() << "no mount namespace for a small file system: " << result.err;
+    }
+    EXPECT_EQ(result.ExitCode(), 2);
+    EXPECT_EQ(result.err,
+              "quorun: cannot write the report '" + report + "': No space left on device\r\n");
+    EXPECT_EQ(result.out.size(), 4096u);
+    EXPECT_EQ(result.out.find('\0'), std::string::npos);
+    EXPECT_EQ(result.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n", 0),
+              0u);
 }
 
 // The null device takes a report as any file would (it has no size to cut).

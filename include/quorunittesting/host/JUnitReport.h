@@ -26,8 +26,9 @@ class ReportFile;
 // as classname the path below the root up to that "." ("root" directly under the root), the
 // time in seconds with microsecond digits, and for a TestFailure a "failure", for a TestError
 // or any other exception an "error", with a type ("TestFailure", "TestError",
-// "UnknownException") and the outcome text as message and as element text. Names and texts
-// follow the rules of XML 1.0 (characters it cannot hold become U+FFFD).
+// "UnknownException") and the outcome text as element text and its first line, up to 1000
+// UTF-16 units (then "..."), as message. Names and texts follow the rules of XML 1.0
+// (characters it cannot hold become U+FFFD).
 //
 // The file is written as the run goes: each testcase when it ends, into a buffer of fixed size
 // that goes to the file when it is full and at the end of every run; each testsuite's counts
@@ -86,7 +87,7 @@ private:
     std::size_t BufferedSize() const noexcept;
     void Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept;
     void PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
-                   std::uint64_t inMicroseconds) noexcept;
+                   std::uint64_t inSkipped, std::uint64_t inMicroseconds) noexcept;
     static std::int64_t NowMicroseconds() noexcept;
 
     std::string path;
@@ -107,6 +108,7 @@ private:
     std::uint64_t suiteTests = 0;
     std::uint64_t suiteFailures = 0;
     std::uint64_t suiteErrors = 0;
+    std::uint64_t suiteSkipped = 0;
     std::uint64_t suiteMicroseconds = 0;
 
     // The running case: the beginning of its testcase element and when it started.
@@ -128,12 +130,13 @@ private:
         std::atomic<std::uint64_t> tests{0};
         std::atomic<std::uint64_t> failures{0};
         std::atomic<std::uint64_t> errors{0};
+        std::atomic<std::uint64_t> skipped{0};
         std::atomic<std::uint64_t> microseconds{0};
         std::atomic<bool> suiteOpen{false};
         std::atomic<bool> running{false};
     };
     struct SnapshotValues {
-        std::uint64_t state, slotOffset, tests, failures, errors, microseconds;
+        std::uint64_t state, slotOffset, tests, failures, errors, skipped, microseconds;
         bool suiteOpen, running;
     };
     void PublishSnapshot() noexcept;
