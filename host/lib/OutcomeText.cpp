@@ -13,6 +13,8 @@ const char* OutcomeText::Name(TestOutcomeKind inKind) noexcept {
         return "error";
     case TestOutcomeKind::UnknownException:
         return "unknown-exception";
+    case TestOutcomeKind::Skipped:
+        return "skipped";
     }
     return "unknown-exception";
 }

@@ -11,6 +11,10 @@ namespace host {
 class OutcomeText {
 public:
     static const char* Name(TestOutcomeKind inKind) noexcept;
+    // Whether a case of the kind failed: neither passed nor skipped.
+    static bool Failed(TestOutcomeKind inKind) noexcept {
+        return inKind != TestOutcomeKind::Passed && inKind != TestOutcomeKind::Skipped;
+    }
 };
 
 } // namespace host

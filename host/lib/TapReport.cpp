@@ -84,7 +84,7 @@ void TapReport::TestCaseEnded(const TestCaseResult& inResult) {
     std::string lines;
     if (inResult.kind == TestOutcomeKind::Passed) {
         lines = "ok " + state->runningHead + "\n";
-    } else if (std::string(OutcomeText::Name(inResult.kind)) == "skipped") {
+    } else if (inResult.kind == TestOutcomeKind::Skipped) {
         lines = "ok " + state->runningHead + " # SKIP";
         const std::u16string reason = SkipReason(inResult.text);
         if (!reason.empty()) {

@@ -1,5 +1,7 @@
 #include "FailureAnnotations.h"
 
+#include "OutcomeText.h"
+
 #include "LineOutput.h"
 
 #include <quorunittesting/host/ModuleSet.h>
@@ -64,7 +66,7 @@ FailureAnnotations::ModuleFile(const quorunittesting::host::ModuleSet* inModules
 }
 
 void FailureAnnotations::CaseEnded(const quorunittesting::TestCaseResult& inResult) {
-    if (inResult.kind == quorunittesting::TestOutcomeKind::Passed) {
+    if (!quorunittesting::host::OutcomeText::Failed(inResult.kind)) {
         return;
     }
     const std::u16string_view text = FirstLine(inResult.text);

@@ -1,5 +1,7 @@
 #include "PresentedTrace.h"
 
+#include "OutcomeText.h"
+
 #include "ProgressLine.h"
 
 #include <cstdint>
@@ -69,7 +71,8 @@ void PresentedTrace::CaseStarted() {
 
 void PresentedTrace::CaseEnded(const quorunittesting::TestCaseResult& inResult) {
     casePassed = Passed(inResult.kind);
-    if (inResult.kind != quorunittesting::TestOutcomeKind::Passed) {
+    caseFailed = quorunittesting::host::OutcomeText::Failed(inResult.kind);
+    if (quorunittesting::host::OutcomeText::Failed(inResult.kind)) {
         ++failedCount;
     }
     phase = Phase::AfterCase;
@@ -133,7 +136,7 @@ void PresentedTrace::EmitLog(const vaziduze::UTF16String& inLog) {
     }
     EmitAnnouncement();
     // The log: "Test: ", the elapsed time, the outcome lines, an empty line.
-    Emit(colour && !casePassed ? Coloured(inLog, 2, SIZE_MAX, kRed) : inLog);
+    Emit(colour && caseFailed ? Coloured(inLog, 2, SIZE_MAX, kRed) : inLog);
 }
 
 void PresentedTrace::EmitSummary() {

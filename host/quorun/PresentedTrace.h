@@ -18,7 +18,7 @@ namespace quorun {
 // - Brief: a run shows its heading, the "Running: " line and log of every case that did not
 //   pass, and its summary. A passed case is left out, unless its body wrote to the trace: its
 //   "Running: " line then comes first, so that the text stands under its case.
-// - Colour: ANSI red on the outcome lines of a case that did not pass (its log's lines after the
+// - Colour: ANSI red on the outcome lines of a case that failed (its log's lines after the
 //   elapsed time), and on the summary's failed count when it is not 0, "    Failed tests:" and
 //   the failed paths; green on a failed count of 0. The colour ends before each CR LF.
 // Outside a run everything passes on unchanged.
@@ -69,7 +69,8 @@ private:
     std::vector<vaziduze::UTF16String> held; // pieces since the last case's log
     vaziduze::UTF16String announcement;      // the running case's "Running: " line
     bool caseShown = false;                  // the running case's announcement is out
-    bool casePassed = true;
+    bool casePassed = true;  // brief mode shows every case that did not pass, skipped ones too
+    bool caseFailed = false; // and colours the outcome of those that failed
     std::int64_t failedCount = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "ProgressLine.h"
 
+#include "OutcomeText.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -66,7 +68,7 @@ void ProgressLine::CaseEnded(const quorunittesting::TestCaseResult& inResult) {
         return;
     }
     ++done;
-    if (inResult.kind != quorunittesting::TestOutcomeKind::Passed) {
+    if (quorunittesting::host::OutcomeText::Failed(inResult.kind)) {
         ++failed;
     }
     const auto now = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
 #include "SessionReports.h"
 
+#include "OutcomeText.h"
+
 #include "CasePath.h"
 #include "HostSettings.h"
 
@@ -174,7 +176,7 @@ void SessionReports::TestCaseStarted(std::u16string_view inQualifiedPath) {
 
 void SessionReports::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
     ++runCases;
-    if (inResult.kind != quorunittesting::TestOutcomeKind::Passed) {
+    if (quorunittesting::host::OutcomeText::Failed(inResult.kind)) {
         ++runFailed;
     }
     if (junit) {

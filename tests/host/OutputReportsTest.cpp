@@ -83,32 +83,59 @@ TEST(EventStream, DescribesEverySessionEventInOrderAndFitsTheSchema) {
     const ProcessResult result =
         ChildProcess(
             host_files::Quorun({"--module", kFailingModule, "--module", kMathModule, "--json",
-                                events, "test.run Failing", "test.cases Math.I"}))
+                                events, "test.run Math.Integers", "test.case Failing.WrongSum",
+                                "test.case Failing.Skips", "test.cases Math.I"}))
             .Run();
     ASSERT_EQ(result.ExitCode(), 1) << result.err;
     EXPECT_EQ(SchemaFaults(events), "");
 
     const std::vector<std::string> lines = Lines(WithoutTimes(ReadFile(events)));
-    ASSERT_EQ(lines.size(), 2u + 2 * 12 + 1 + 2 + 1);
-    EXPECT_EQ(lines[0], R"({"event":"session-started"})");
-    EXPECT_EQ(lines[1], R"({"event":"run-started","run":0,"path":"Failing"})");
-    EXPECT_EQ(lines[2], R"({"event":"case-started","run":0,"casePath":"Failing.RightSum",)"
-                        R"("qualifiedPath":"root.Failing.RightSum"})");
-    EXPECT_EQ(lines[3], R"({"event":"case-ended","run":0,"casePath":"Failing.RightSum",)"
-                        R"("qualifiedPath":"root.Failing.RightSum","outcome":"passed",)"
-                        R"("microseconds":0,"text":""})");
+    const std::vector<std::string> expected = {
+        R"({"event":"session-started"})",
+        R"({"event":"run-started","run":0,"path":"Math.Integers"})",
+        R"({"event":"case-started","run":0,"casePath":"Math.Integers.Gcd",)"
+        R"("qualifiedPath":"root.Math.Integers.Gcd"})",
+        R"({"event":"case-ended","run":0,"casePath":"Math.Integers.Gcd",)"
+        R"("qualifiedPath":"root.Math.Integers.Gcd","outcome":"passed","microseconds":0,)"
+        R"("text":""})",
+        R"({"event":"case-started","run":0,"casePath":"Math.Integers.Power",)"
+        R"("qualifiedPath":"root.Math.Integers.Power"})",
+        R"({"event":"case-ended","run":0,"casePath":"Math.Integers.Power",)"
+        R"("qualifiedPath":"root.Math.Integers.Power","outcome":"passed","microseconds":0,)"
+        R"("text":""})",
+        R"({"event":"run-ended","run":0,"tests":2,"failed":0,"completed":true})",
+        R"({"event":"run-started","run":1,"path":"Failing.WrongSum"})",
+        R"({"event":"case-started","run":1,"casePath":"Failing.WrongSum",)"
+        R"("qualifiedPath":"root.Failing.WrongSum"})",
+        "", // the failure, below
+        R"({"event":"run-ended","run":1,"tests":1,"failed":1,"completed":true})",
+        R"({"event":"run-started","run":2,"path":"Failing.Skips"})",
+        R"({"event":"case-started","run":2,"casePath":"Failing.Skips",)"
+        R"("qualifiedPath":"root.Failing.Skips"})",
+        R"({"event":"case-ended","run":2,"casePath":"Failing.Skips",)"
+        R"("qualifiedPath":"root.Failing.Skips","outcome":"skipped","microseconds":0,)"
+        R"("text":"Skipped: shows what a skipped test looks like"})",
+        R"({"event":"run-ended","run":2,"tests":1,"failed":0,"completed":true})",
+        R"({"event":"case-listed","casePath":"Math.Integers.Gcd",)"
+        R"("qualifiedPath":"root.Math.Integers.Gcd","module":")" +
+            kMathModule + R"("})",
+        R"({"event":"case-listed","casePath":"Math.Integers.Power",)"
+        R"("qualifiedPath":"root.Math.Integers.Power","module":")" +
+            kMathModule + R"("})",
+        R"({"event":"session-ended","status":1})",
+    };
+    ASSERT_EQ(lines.size(), expected.size()) << ReadFile(events);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (index != 9) {
+            EXPECT_EQ(lines[index], expected[index]) << "line " << index;
+        }
+    }
     EXPECT_TRUE(std::regex_match(
-        lines[5], std::regex(R"(\{"event":"case-ended","run":0,"casePath":"Failing.WrongSum",)"
+        lines[9], std::regex(R"(\{"event":"case-ended","run":1,"casePath":"Failing.WrongSum",)"
                              R"("qualifiedPath":"root.Failing.WrongSum","outcome":"failure",)"
                              R"("microseconds":0,"text":"Sum\(2, 2\) == 5; file: [^"]+; line: )"
                              R"(\d+; function: WrongSum"\})")))
-        << lines[5];
-    EXPECT_EQ(lines[26],
-              R"({"event":"run-ended","run":0,"tests":12,"failed":10,"completed":true})");
-    EXPECT_EQ(lines[27], R"({"event":"case-listed","casePath":"Math.Integers.Gcd",)"
-                         R"("qualifiedPath":"root.Math.Integers.Gcd","module":")" +
-                             kMathModule + R"("})");
-    EXPECT_EQ(lines.back(), R"({"event":"session-ended","status":1})");
+        << lines[9];
 }
 
 TEST(EventStream, EndsWithTheCrashedCaseAndTheStatusWhenASignalEndsTheProcess) {
@@ -146,26 +173,28 @@ TEST(EventStream, KeepsLoneSurrogatesAsTheCaseListingEscapesThem) {
 TEST(TapReport, IsReadByProveWithEveryCaseAndThePlan) {
     const std::string tap = ScratchPath("failing.tap");
     const ProcessResult result =
-        ChildProcess(
-            host_files::Quorun({"--module", kFailingModule, "--tap", tap, "test.run Failing"}))
+        ChildProcess(host_files::Quorun({"--module", kFailingModule, "--module", kMathModule,
+                                         "--tap", tap, "test.run Math.Integers",
+                                         "test.case Failing.WrongSum", "test.case Failing.Skips"}))
             .Run();
     ASSERT_EQ(result.ExitCode(), 1) << result.err;
-    const std::string text = ReadFile(tap);
-    const std::vector<std::string> lines = Lines(text);
-    ASSERT_GE(lines.size(), 7u);
+    const std::vector<std::string> lines = Lines(ReadFile(tap));
+    ASSERT_EQ(lines.size(), 10u) << ReadFile(tap);
     EXPECT_EQ(lines[0], "TAP version 13");
-    EXPECT_EQ(lines[1], "ok 1 - Failing.RightSum");
-    EXPECT_EQ(lines[2], "not ok 2 - Failing.WrongSum");
-    EXPECT_EQ(lines[3], "  ---");
-    EXPECT_EQ(lines[4], "  outcome: failure");
+    EXPECT_EQ(lines[1], "ok 1 - Math.Integers.Gcd");
+    EXPECT_EQ(lines[2], "ok 2 - Math.Integers.Power");
+    EXPECT_EQ(lines[3], "not ok 3 - Failing.WrongSum");
+    EXPECT_EQ(lines[4], "  ---");
+    EXPECT_EQ(lines[5], "  outcome: failure");
     EXPECT_TRUE(std::regex_match(
-        lines[5],
+        lines[6],
         std::regex(R"(  message: "Sum\(2, 2\) == 5; file: .+; line: \d+; function: WrongSum")")))
-        << lines[5];
-    EXPECT_EQ(lines[6], "  ...");
-    EXPECT_EQ(lines.back(), "1..12");
+        << lines[6];
+    EXPECT_EQ(lines[7], "  ...");
+    EXPECT_EQ(lines[8], "ok 4 - Failing.Skips # SKIP shows what a skipped test looks like");
+    EXPECT_EQ(lines[9], "1..4");
     const std::string verdict = Prove(tap);
-    EXPECT_NE(verdict.find("Tests: 12 Failed: 10)"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("Tests: 4 Failed: 1)"), std::string::npos) << verdict;
     EXPECT_EQ(verdict.find("Parse errors"), std::string::npos) << verdict;
 }
 

@@ -53,8 +53,8 @@ const OutputCase kOutputCases[] = {
       "test.run Erroring", "test.run Math.Integers", "test.list Math.I"},
      1},
     {"ColourMarksFailuresAndTheCounts",
-     {"--module", host_files::kFailingModule, "--color", "always", "test.run Failing.W",
-      "test.case Failing.RightSum"},
+     {"--module", host_files::kFailingModule, "--color", "always", "test.case Failing.WrongSum",
+      "test.case Failing.Skips", "test.case Failing.RightSum"},
      1},
 };
 
