@@ -215,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {31, 14, 0, 1},
+     {32, 15, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
