@@ -55,12 +55,15 @@ set(QUORUN_LIBRARY_SOURCES
   TestLister.cpp
   TestLog.cpp
   TestLogTable.cpp
+  TestOutcome.cpp
   TestQualifier.cpp
   TestRegistry.cpp
   TestRunner.cpp
   TestStopwatch.cpp
   TestSuite.cpp
   TestVisitor.cpp
+  TraceLines.cpp
+  TraceText.cpp
   ThrowTestFailure.cpp)
 list(TRANSFORM QUORUN_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 

@@ -1,5 +1,6 @@
 #include "quorunittesting/Module.h"
 
+#include "DriverState.h"
 #include "commands/CommandTexts.h"
 #include "commands/List.h"
 #include "commands/Run.h"
@@ -21,7 +22,7 @@ void Initialize() {
 void Terminate() {
     using namespace commands::test;
     // Checked first, so that a refused termination leaves the commands registered too.
-    TestDriver::RefuseTerminationDuringTraversal();
+    driver::RefuseTerminationDuringTraversal();
     vaziduze::console::CommandRegistry::UnregisterCommand(RunCommandName);
     vaziduze::console::CommandRegistry::UnregisterCommand(ListCommandName);
     TestDriver::Terminate();

@@ -1,6 +1,7 @@
 #include "TestRunner.h"
 
 #include "TestStopwatch.h"
+#include "TraceLines.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 #include "core/NoInline.h"
@@ -38,7 +39,7 @@ bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     if (reach != SuiteSelection::Reach::kNone) {
         VisitReachableCase(inTestCase, reach == SuiteSelection::Reach::kAll);
     }
-    return !context.stopRequested;
+    return !context.ShouldStop();
 }
 
 QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bool inSelected) {
@@ -54,14 +55,10 @@ QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bo
 }
 
 void TestRunner::Announce(const TestCaseBase& inTestCase) {
-    const std::u16string_view running(trace::kRunning);
-    const std::u16string_view below = PathBelowRootView();
     const UTF16String& name = inTestCase.NameReference();
-    announcement.reserve(running.size() + below.size() + name.size() + core::LineEnd.size());
-    announcement.assign(running.data(), running.size());
-    announcement.append(below.data(), below.size());
-    announcement.append(name);
-    announcement.append(core::LineEnd);
+    announcement.clear();
+    AppendRunningLine(announcement, PathBelowRootView(),
+                      std::u16string_view(name.data(), name.size()));
     context.TraceOut().write(announcement.data(), announcement.size()).flush();
 }
 

@@ -13,6 +13,9 @@ namespace quorunittesting {
 namespace {
 
 constexpr std::size_t kPrefetchDistance = 32;
+// A suite's entry whose lowest bit is set is a plain case (below), whose visit is known to be
+// VisitTestCase alone: the suite hands it to the visitor without reading the case, so that a
+// visitor that skips it never loads it. The entries are read through the functions below only.
 constexpr std::uintptr_t kPlainCaseBit = 1;
 
 // A plain case is one of this library's own test cases, whose Accept is TestCaseBase's: it does

@@ -1,3 +1,4 @@
+#include "DriverState.h"
 #include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
@@ -78,14 +79,14 @@ TEST_F(CommandsTest, InitializeRegistersBothCommandsWithTheirHelpTextsAndNoDrive
     EXPECT_EQ(registered[0].help, U(kListHelp));
     EXPECT_EQ(registered[1].name, U("test.run"));
     EXPECT_EQ(registered[1].help, U(kRunHelp));
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
 }
 
 TEST_F(CommandsTest, TerminateUnregistersBothAndDestroysDriver) {
     AddTests();
     quorunittesting::Terminate();
     EXPECT_TRUE(CommandRegistry::ListCommands().empty());
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
     oUTF16StringStream reply;
     EXPECT_FALSE(CommandRegistry::Execute(U("test.list"), reply));
     EXPECT_FALSE(CommandRegistry::Execute(U("test.run"), reply));
