@@ -106,6 +106,9 @@ function(quorun_library target kind)
   endif()
   target_compile_options(${target} PRIVATE ${arg_OPTIONS})
   target_compile_features(${target} PUBLIC cxx_std_17)
-  target_link_libraries(${target} PUBLIC ${arg_CORE} Boost::headers
-                        PRIVATE $<BUILD_INTERFACE:quorun_warnings>)
+  # Boost's headers are needed by the library and by hosts (TestContext.h, TraceText.h), not by
+  # module sources: the installed target (quorunittesting::module) does not ask for them, the
+  # installed quorunittesting::quorunittesting adds them (src/CMakeLists.txt).
+  target_link_libraries(${target} PUBLIC ${arg_CORE} $<BUILD_INTERFACE:Boost::headers>
+                        PRIVATE Boost::headers $<BUILD_INTERFACE:quorun_warnings>)
 endfunction()

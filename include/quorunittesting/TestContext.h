@@ -67,7 +67,7 @@ public:
 private:
     std::set<UTF16String> specifiedPaths;
     UTF16OutputStream* traceOut = nullptr; // not owned
-    RunObserver* observer = nullptr; // not owned
+    RunObserver* observer = nullptr;       // not owned
     bool stopRequested = false;
     bool verbose = false;
     std::vector<UTF16String> passedTests;

@@ -100,6 +100,18 @@ endif()
 
 run("building the consumer" ${CMAKE_COMMAND} --build ${consumer_build} ${config_arguments})
 
+# A module with an undefined symbol fails at build time, naming the symbol, unless it asks for
+# ALLOW_UNDEFINED; a sanitizer build links it anyway (its runtime comes with the program).
+if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND NOT CXX_FLAGS MATCHES "-fsanitize=")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${consumer_build} ${config_arguments}
+                          --target consumer_undefined
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(result EQUAL 0 OR NOT output MATCHES "Missing[(]int[)]")
+    message(FATAL_ERROR "the module with an undefined symbol did not fail to link naming it "
+                        "(${result}):\n${output}")
+  endif()
+endif()
+
 set(consumer ${consumer_build}/consumer${CMAKE_EXECUTABLE_SUFFIX})
 if(NOT EXISTS ${consumer} AND CONFIG)
   set(consumer ${consumer_build}/${CONFIG}/consumer${CMAKE_EXECUTABLE_SUFFIX})
@@ -170,7 +182,7 @@ if(NOT failed STREQUAL expected_failed)
   message(FATAL_ERROR "the failed tests are\n${failed}instead of\n${expected_failed}")
 endif()
 if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND
-   NOT ctest_output MATCHES "undefined symbol: quorun_consumer_function_nobody_defines")
+   NOT ctest_output MATCHES "undefined symbol: _Z7Missingi [(]Missing[(]int[)][)]")
   message(FATAL_ERROR "the failing test of the module that does not load does not say why")
 endif()
 # CMake wraps the message at blanks.

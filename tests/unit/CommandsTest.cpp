@@ -9,6 +9,7 @@
 
 #include "quorunittesting/Module.h"
 #include "quorunittesting/TestDriver.h"
+#include "quorunittesting/TestRegistry.h"
 
 #include <vaziduze/Console.h>
 #include <vaziduze/Debug.h>
@@ -99,6 +100,31 @@ TEST_F(CommandsTest, SecondInitializeKeepsOneCommandOfEachName) {
     EXPECT_EQ(CommandRegistry::ListCommands().size(), 2u);
     oUTF16StringStream reply;
     EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
+}
+
+// A module that initializes the library while it loads: the library's commands belong to no
+// scope, so dropping the module's scope leaves them, while a command of the module goes.
+TEST_F(CommandsTest, InitializeInsideARegistrationScopeRegistersOutsideEveryScope) {
+    namespace registry = quorunittesting::TestRegistry;
+    quorunittesting::Terminate();
+    const registry::RegistrationScope outer = registry::OpenRegistrationScope();
+    const registry::RegistrationScope inner = registry::OpenRegistrationScope();
+    quorunittesting::Initialize();
+    CommandRegistry::RegisterCommand(U("module.own"), U("help"), &commands::Run::Create);
+    registry::CloseRegistrationScope(inner);
+    registry::CloseRegistrationScope(outer);
+    registry::DropRegistrationScope(inner);
+    registry::DropRegistrationScope(outer);
+
+    const std::vector<vaziduze::console::CommandInfo> registered = CommandRegistry::ListCommands();
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered[0].name, U("test.list"));
+    EXPECT_EQ(registered[1].name, U("test.run"));
+    oUTF16StringStream reply;
+    EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
+    quorunittesting::Terminate();
+    EXPECT_TRUE(CommandRegistry::ListCommands().empty());
+    quorunittesting::Initialize(); // for the fixture's Terminate
 }
 
 TEST(CommandFactories, CreateCommandsKeepingNameAndHelp) {
