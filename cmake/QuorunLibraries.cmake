@@ -62,9 +62,10 @@ set(QUORUN_LIBRARY_SOURCES
   TestStopwatch.cpp
   TestSuite.cpp
   TestVisitor.cpp
+  ThrowTestFailure.cpp
   TraceLines.cpp
   TraceText.cpp
-  ThrowTestFailure.cpp)
+  ValueText.cpp)
 list(TRANSFORM QUORUN_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
 function(quorun_core_library target kind)

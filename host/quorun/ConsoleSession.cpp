@@ -2,6 +2,7 @@
 
 #include "CaseCollector.h"
 #include "CasePath.h"
+#include "CasesFile.h"
 #include "ExceptionText.h"
 #include "LineOutput.h"
 #include "RunMonitor.h"
@@ -216,8 +217,17 @@ void ConsoleSession::ListCases(const UTF16String& inArguments) {
         }
         driver->SetFilter(nullptr);
         driver->Context().SetTraceOut(reply);
+        std::vector<UTF16String> lines;
+        lines.reserve(collector.Paths().size());
         for (const UTF16String& path : collector.Paths()) {
-            WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));
+            lines.push_back(CasePath::Escape(path.substr(kRootPrefix.size())));
+        }
+        if (casesFile != nullptr) {
+            casesFile->Write(lines);
+            return;
+        }
+        for (const UTF16String& line : lines) {
+            WriteLine(reply, line);
         }
     });
 }

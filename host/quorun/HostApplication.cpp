@@ -1,6 +1,7 @@
 #include "HostApplication.h"
 
 #include "CaseSelection.h"
+#include "CasesFile.h"
 #include "CommandLine.h"
 #include "ConsoleSession.h"
 #include "DroppedRegistrations.h"
@@ -324,6 +325,10 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     ActivityScope::Set("quorun was reading console lines");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
+    CasesFile casesFile(inCommandLine.CasesFile());
+    if (!inCommandLine.CasesFile().empty()) {
+        session.SetCasesFile(&casesFile);
+    }
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {

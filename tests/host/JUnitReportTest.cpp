@@ -126,18 +126,28 @@ Totals CheckedTotals(const std::string& inReport) {
     return totals;
 }
 
-TEST(JUnitReport, OfTheFailingExampleModuleIsExactlyThisText) {
-    QUORUN_REQUIRE_SCHEMAS();
-    const std::string report = ReportPath("failing-example");
+// The report of a run of the failing example module, written afresh under the name inName.
+std::string FailingExampleReport(const std::string& inName) {
+    const std::string report = ReportPath(inName);
     const ProcessResult result = ChildProcess(host_files::Quorun({"--module", kFailingModule,
                                                                   "--junit", report, "test.run"}))
                                      .Run();
     EXPECT_EQ(result.ExitCode(), 1);
     EXPECT_EQ(result.err, "");
+    return report;
+}
+
+// The golden comparison needs no schema: it runs wherever the tests do.
+TEST(JUnitReport, OfTheFailingExampleModuleIsExactlyThisText) {
+    const std::string report = FailingExampleReport("failing-example");
     // The report of every check's failure and of an escaping exception:
     // tests/golden/junit/failing-example.xml.
     EXPECT_TRUE(testsupport::MatchesGolden("junit/failing-example.xml", Masked(ReadFile(report))));
-    EXPECT_EQ(SchemaErrors(report), "");
+}
+
+TEST(JUnitReport, OfTheFailingExampleModuleIsValid) {
+    QUORUN_REQUIRE_SCHEMAS();
+    EXPECT_EQ(SchemaErrors(FailingExampleReport("failing-example-valid")), "");
 }
 
 struct ReportCase {
