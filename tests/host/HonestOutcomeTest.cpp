@@ -260,17 +260,56 @@ TEST(AbortedRun, AFatalSignalOutsideATestBodyIsNamedWithWhatTheHostWasDoing) {
     EXPECT_EQ(result.err, "quorun: SIGABRT (aborted) while a console line was executing\r\n");
 }
 
+// The same signals while the modules load or their tests are installed: what the CTest test of
+// a module that does not load shows is this line.
+TEST(AbortedRun, AFatalSignalAtStartUpIsNamedWithWhatTheHostWasDoing) {
+    const struct {
+        const std::string& module;
+        int signal;
+        const char* err;
+    } cases[] = {
+#if !defined(__SANITIZE_ADDRESS__)
+        // Under the sanitizers a bad memory access ends the process without a signal.
+        {host_files::kInitialiserCrashModule, SIGSEGV,
+         "quorun: SIGSEGV (segmentation fault) while the modules were loading\r\n"},
+        {host_files::kFactoryCrashModule, SIGSEGV,
+         "quorun: SIGSEGV (segmentation fault) while the registered tests were being "
+         "installed\r\n"},
+#endif
+        {host_files::kInitialiserAbortModule, SIGABRT,
+         "quorun: SIGABRT (aborted) while the modules were loading\r\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.module);
+        const ProcessResult result =
+            ChildProcess(Quorun({"--module", kMathModule, "--module", entry.module, "test.cases"}))
+                .Run();
+        EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == entry.signal)
+            << result.waitStatus;
+        EXPECT_EQ(result.err, entry.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         const char* environment;
+        std::string suite = "Hang";
+        std::string golden = "quorun/TimeoutEndsTheRunAtTheHangingTest.txt";
     } cases[] = {
         {"option", {"--timeout", "1", "--module", kMisbehavingModule, "test.run Hang"}, nullptr},
         {"option with an equals sign",
          {"--timeout=1", "--module", kMisbehavingModule, "test.run Hang"},
          nullptr},
         {"environment", {"--module", kMisbehavingModule, "test.run Hang"}, "1"},
+        // The limit does not depend on signals the body can block.
+        {"every signal blocked",
+         {"--timeout", "1", "--module", kMisbehavingModule, "test.run Masked"},
+         nullptr,
+         "Masked",
+         "quorun/TimeoutEndsTheRunWithEverySignalBlocked.txt"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -283,8 +322,8 @@ TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
                                          })
                                          .Run();
         EXPECT_EQ(result.ExitCode(), 124);
-        EXPECT_EQ(result.err, "quorun: root.Hang.Forever exceeded 1 s\r\n");
-        EXPECT_TRUE(MatchesGolden("quorun/TimeoutEndsTheRunAtTheHangingTest.txt", result.out));
+        EXPECT_EQ(result.err, "quorun: root." + entry.suite + ".Forever exceeded 1 s\r\n");
+        EXPECT_TRUE(MatchesGolden(entry.golden, result.out));
     }
 }
 
