@@ -167,7 +167,7 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
         return;
     }
     if (inName == kRunName) {
-        RecordRunOutcome();
+        RecordRunOutcome(inName, ArgumentText(inLine));
     }
 }
 
@@ -185,7 +185,8 @@ bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16Strin
     return vaziduze::console::CommandRegistry::Execute(inLine, reply);
 }
 
-void ConsoleSession::RecordRunOutcome() {
+void ConsoleSession::RecordRunOutcome(const UTF16String& inCommand,
+                                      const UTF16String& inArguments) {
     const quorunittesting::RunOutcome outcome =
         quorunittesting::TestDriver::Instance()->LastRunOutcome();
     if (!outcome.completed) {
@@ -197,6 +198,9 @@ void ConsoleSession::RecordRunOutcome() {
     // Judged on the selection before sharding: an empty shard of a selection is a pass.
     if (selection.SelectedCount() == 0) {
         status.Record(ExitStatus::kNothingSelected);
+        // A note, not an error: the status stays the one of a run that selected nothing.
+        reply.flush();
+        WriteDiagnostic(errors, inCommand + u" '" + inArguments + u"' selected no test");
     }
 }
 
@@ -211,7 +215,7 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
         driver->Run(path);
     });
     if (completed) {
-        RecordRunOutcome();
+        RecordRunOutcome(kCaseName, inArguments);
     }
 }
 

@@ -61,7 +61,10 @@ private:
     void RunCase(const vaziduze::UTF16String& inArguments);
     // "test.cases <test path>": lists the selected cases, one case path a line.
     void ListCases(const vaziduze::UTF16String& inArguments);
-    void RecordRunOutcome();
+    // Records the outcome of the run of inCommand with inArguments; a run that selected nothing
+    // says so on the error stream.
+    void RecordRunOutcome(const vaziduze::UTF16String& inCommand,
+                          const vaziduze::UTF16String& inArguments);
     // Records an interrupted run when an interrupt came during the last command.
     void RecordInterrupt();
     void WriteHelp();
