@@ -12,7 +12,7 @@ enum class TestOutcomeKind {
     Failure,          // the body threw a TestFailure; the run went on
     Error,            // the body threw a TestError; the run stopped
     UnknownException, // the body threw something else; the run stopped
-    Skipped,          // the case was selected but its body did not run
+    Skipped,          // the body ended itself as skipped (QUORUN_SKIP); the run went on
 };
 
 // The name of a kind as reports show it: "Passed", "TestFailure", "TestError",

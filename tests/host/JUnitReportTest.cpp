@@ -101,11 +101,13 @@ struct Totals {
     std::size_t tests = 0;
     std::size_t failures = 0;
     std::size_t errors = 0;
+    std::size_t skipped = 0;
 };
 
 // Checks that each testsuite's counts are those of its elements; returns the sums.
 Totals CheckedTotals(const std::string& inReport) {
-    static const std::regex counts(R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)")re");
+    static const std::regex counts(
+        R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)" skipped="(\d+)")re");
     Totals totals;
     for (std::size_t start = inReport.find("<testsuite "); start != std::string::npos;
          start = inReport.find("<testsuite ", start + 1)) {
@@ -116,12 +118,15 @@ Totals CheckedTotals(const std::string& inReport) {
         const std::size_t tests = Occurrences(suite, "<testcase ");
         const std::size_t failures = Occurrences(suite, "<failure ");
         const std::size_t errors = Occurrences(suite, "<error ");
+        const std::size_t skipped = Occurrences(suite, "<skipped ");
         EXPECT_EQ(match[1].str(), std::to_string(tests)) << suite;
         EXPECT_EQ(match[2].str(), std::to_string(failures)) << suite;
         EXPECT_EQ(match[3].str(), std::to_string(errors)) << suite;
+        EXPECT_EQ(match[4].str(), std::to_string(skipped)) << suite;
         totals.tests += tests;
         totals.failures += failures;
         totals.errors += errors;
+        totals.skipped += skipped;
     }
     return totals;
 }
@@ -196,6 +201,7 @@ TEST_P(JUnitReports, AreValidAndAddUp) {
     EXPECT_EQ(totals.tests, test.totals.tests);
     EXPECT_EQ(totals.failures, test.totals.failures);
     EXPECT_EQ(totals.errors, test.totals.errors);
+    EXPECT_EQ(totals.skipped, test.totals.skipped);
     for (const std::string& part : test.parts) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
@@ -209,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {26, 10, 0},
+     {31, 14, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
@@ -244,6 +250,33 @@ const ReportCase kReportCases[] = {
      0,
      {1, 0, 1},
      {"<error type=\"UnknownException\" message=\"Unknown Error!\">Unknown Error!</error>"}},
+    // A case that passes on a later try is that try's testcase; the failed tries are told in the
+    // testsuite's output, and a case that fails every try is its last one.
+    {"RetriedCases",
+     {"--module", host_files::kFlakyModule, "--retry", "2", "test.run Flaky"},
+     {},
+     1,
+     0,
+     {5, 1, 0},
+     {"    <testcase name=\"SecondPasses\" classname=\"Flaky\" time=\"",
+      "    <testcase name=\"ThirdPasses\" classname=\"Flaky\" time=\"",
+      "    <system-out>root.Flaky.SecondPasses try 1 of 3: secondPassesTries % 2 == 0; file: "
+      "tests/host/modules/FlakyModule.cpp; line: 26; function: SecondPasses\nroot.Flaky."
+      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 30; "
+      "function: AlwaysFails\nroot.Flaky.AlwaysFails try 2 of 3: never passes; file: "
+      "tests/host/modules/FlakyModule.cpp; line: 30; function: AlwaysFails\nroot.Flaky."
+      "ThirdPasses try 1 of 3: thirdPassesTries &gt;= 3; file: tests/host/modules/FlakyModule.cpp; "
+      "line: 36; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
+      "3; file: tests/host/modules/FlakyModule.cpp; line: 36; function: "
+      "ThirdPasses</system-out>\n    <system-err/>\n  </testsuite>\n</testsuites>\n"}},
+    // Each repetition is a run of its own, with testsuites of its own.
+    {"RepeatedRuns",
+     {"--module", host_files::kFlakyModule, "--repeat", "3", "test.case Flaky.Passes"},
+     {},
+     0,
+     0,
+     {3, 0, 0},
+     {"<testsuite name=\"Flaky\" package=\"Flaky\" id=\"2\""}},
     {"NothingSelected",
      {"--module", kMathModule, "test.run Nope"},
      {},

@@ -52,6 +52,11 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;
+    // Instead of TestCaseEnded, for a host that runs a failed case again: the case that started
+    // last failed a try and runs once more. No testcase is written for the try; inNote (one
+    // line, such as "root.X try 1 of 3: TEXT") goes into the system-out of the case's testsuite
+    // when it closes (not when the report is aborted).
+    void TestCaseRetried(std::u16string_view inNote);
 
     // Closes the open testsuite and the document. Later calls and events change nothing.
     void Finish() noexcept;
@@ -81,7 +86,7 @@ private:
     std::size_t BufferedSize() const noexcept;
     void Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept;
     void PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
-                   std::uint64_t inMicroseconds) noexcept;
+                   std::uint64_t inSkipped, std::uint64_t inMicroseconds) noexcept;
     static std::int64_t NowMicroseconds() noexcept;
 
     std::string path;
@@ -95,12 +100,14 @@ private:
     bool suiteOpen = false;
     bool newRun = true;
     std::u16string openSuite; // the top-level suite of the open testsuite
+    std::string suiteNotes;   // the escaped system-out of the open testsuite
     bool openSuiteUnderRoot = false;
     std::uint64_t nextSuiteId = 0;
     std::uint64_t slotOffset = 0;
     std::uint64_t suiteTests = 0;
     std::uint64_t suiteFailures = 0;
     std::uint64_t suiteErrors = 0;
+    std::uint64_t suiteSkipped = 0;
     std::uint64_t suiteMicroseconds = 0;
 
     // The running case: the beginning of its testcase element and when it started.
@@ -122,12 +129,13 @@ private:
         std::atomic<std::uint64_t> tests{0};
         std::atomic<std::uint64_t> failures{0};
         std::atomic<std::uint64_t> errors{0};
+        std::atomic<std::uint64_t> skipped{0};
         std::atomic<std::uint64_t> microseconds{0};
         std::atomic<bool> suiteOpen{false};
         std::atomic<bool> running{false};
     };
     struct SnapshotValues {
-        std::uint64_t state, slotOffset, tests, failures, errors, microseconds;
+        std::uint64_t state, slotOffset, tests, failures, errors, skipped, microseconds;
         bool suiteOpen, running;
     };
     void PublishSnapshot() noexcept;
