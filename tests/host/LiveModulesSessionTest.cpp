@@ -111,7 +111,9 @@ TEST(LiveModulesSession, ABrokenRebuildIsRefusedAndTheSessionGoesOn) {
 
     Place(kVersion2, live);
     reply = type("module.load " + live);
-    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 test(s))."), std::string::npos) << reply;
+    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 registered test, 1 case)."),
+              std::string::npos)
+        << reply;
     reply = type("test.list");
     EXPECT_NE(reply.find("Live.Version2"), std::string::npos) << reply;
     quorun.Send("exit\r");
@@ -178,7 +180,7 @@ const ModuleSession kModuleSessions[] = {
     {"AModuleWhoseInitialiserThrowsIsRefused",
      {"--module", kVersion1, "module.load " + host_files::kThrowingInitialiserModule,
       "module.list"},
-     "Loaded modules:\r\n    " + kVersion1 + " (1 test(s))\r\n        Live\r\n",
+     "Loaded modules:\r\n    " + kVersion1 + " (1 registered test, 1 case)\r\n        Live\r\n",
      "quorun: error in command 'module.load': cannot load module '" +
          host_files::kThrowingInitialiserModule +
          "': its initialisation threw: the initialiser failed on purpose\r\n",
