@@ -49,6 +49,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryTable.cpp
   RunObserver.cpp
   RunningTest.cpp
+  ShapeText.cpp
   SkipTest.cpp
   CaseSelector.cpp
   SuiteSelection.cpp
