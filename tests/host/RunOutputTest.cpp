@@ -102,7 +102,7 @@ TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
         {"by module.reload",
          {"--module", kMathModule, "--module", kSpreadModule, "module.reload",
           "test.list Math.Shadow"},
-         JoinLines({"Reloaded module '" + kMathModule + "' (3 registered tests, 12 cases).",
+         JoinLines({"Reloaded module '" + kMathModule + "' (3 registered tests, 15 cases).",
                     "Reloaded module '" + kSpreadModule + "' (1 registered test, 3 cases)."}) +
              emptyShadow,
          JoinLines({spreadDropped, spreadDropped})},
