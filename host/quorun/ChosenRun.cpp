@@ -36,6 +36,18 @@ UTF16String RunningLine(std::u16string_view inQualifiedPath) {
            u"\r\n";
 }
 
+// Writes inText flushed after each line, as the runner writes its summary: what shows the
+// trace tells the summary's lines apart by those flushes.
+void WriteByLines(vaziduze::UTF16OutputStream& outTrace, const UTF16String& inText) {
+    std::size_t start = 0;
+    while (start < inText.size()) {
+        const std::size_t end = inText.find(u"\r\n", start);
+        const std::size_t next = end == UTF16String::npos ? inText.size() : end + 2;
+        outTrace.write(inText.data() + start, next - start).flush();
+        start = next;
+    }
+}
+
 // The context's observer for as long as a run lasts, and its trace stream inTrace again
 // afterwards, whichever stream the passes set.
 class ObserverScope {
@@ -123,8 +135,7 @@ ChosenRunOutcome ChosenRun::Run(const Pass& inPass) {
                 RunPass(inPass, false);
             }
             if (severalPasses) {
-                trace << run.SummaryText();
-                trace.flush();
+                WriteByLines(trace, run.SummaryText());
             }
         } catch (...) {
             selection.RecordTaken(false);

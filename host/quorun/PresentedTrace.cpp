@@ -78,6 +78,12 @@ void PresentedTrace::CaseEnded(const quorunittesting::TestCaseResult& inResult) 
     phase = Phase::AfterCase;
 }
 
+void PresentedTrace::TryFailed() {
+    casePassed = false;
+    caseFailed = true;
+    phase = Phase::AfterCase;
+}
+
 void PresentedTrace::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
     if (phase == Phase::Idle) {
         out.write(inUnits, inCount);

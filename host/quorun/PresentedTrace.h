@@ -35,6 +35,9 @@ public:
     void EndRun();
     void CaseStarted();
     void CaseEnded(const quorunittesting::TestCaseResult& inResult);
+    // A try of the running case failed and the case runs again: its block is shown as that of
+    // a case that failed, but the run's count of failed cases does not change.
+    void TryFailed();
 
 protected:
     void WriteUnits(const char16_t* inUnits, std::size_t inCount) override;

@@ -211,6 +211,9 @@ void SessionReports::TestCaseRetried(const quorunittesting::TestCaseResult& inRe
     if (junit) {
         junit->TestCaseRetried(inNote);
     }
+    if (presentation != nullptr) {
+        presentation->TryFailed();
+    }
 }
 
 void SessionReports::Finish(int inStatus) noexcept {

@@ -29,10 +29,19 @@ bool TraceGate::EndsWith(const vaziduze::UTF16String& inEnd) const {
 }
 
 void TraceGate::Release(std::size_t inStart, std::size_t inCount) {
-    if (inCount != 0) {
-        target.write(held.data() + inStart, inCount).flush();
+    const std::size_t end = inStart + inCount;
+    std::size_t from = inStart;
+    for (const std::size_t flushed : flushes) {
+        if (flushed > from && flushed < end) {
+            target.write(held.data() + from, flushed - from).flush();
+            from = flushed;
+        }
+    }
+    if (from < end) {
+        target.write(held.data() + from, end - from).flush();
     }
     held.clear();
+    flushes.clear();
 }
 
 void TraceGate::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
@@ -46,6 +55,8 @@ void TraceGate::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
 void TraceGate::FlushUnits() {
     if (passing) {
         target.flush();
+    } else if (!held.empty() && (flushes.empty() || flushes.back() != held.size())) {
+        flushes.push_back(held.size());
     }
 }
 

@@ -3,12 +3,17 @@
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace quorun {
 
 // The trace stream of a run taken in passes: what reaches the real trace is chosen as it is
 // written. It passes text on (a case's "Running: " line and what its body writes), or holds it
 // back until it is known whether it belongs to the run's trace: a case's log does, the heading
-// of a later pass and the end of a pass (its summary) do not.
+// of a later pass and the end of a pass (its summary) do not. Held text goes on flushed where
+// it was flushed when it was written: the streams behind the gate tell a case's log from the
+// next case's "Running: " line and a summary's lines apart by those flushes.
 class TraceGate : public vaziduze::UTF16OutputStream {
 public:
     // inTarget: not owned, must outlive the gate.
@@ -25,6 +30,7 @@ public:
     // the gate holds what comes.
     void Discard() noexcept {
         held.clear();
+        flushes.clear();
         passing = false;
     }
     // Ends a pass: the held text goes on, without inEnd when it ends with it, and the gate
@@ -43,6 +49,7 @@ private:
     vaziduze::UTF16OutputStream& target;
     bool passing = true;
     vaziduze::UTF16String held;
+    std::vector<std::size_t> flushes; // the ends of the held text's flushed pieces, ascending
 };
 
 } // namespace quorun

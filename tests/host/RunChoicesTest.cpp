@@ -230,6 +230,20 @@ TEST(RunChoices, RetryKeepsToTheShard) {
     EXPECT_EQ(result.ExitCode(), 0);
 }
 
+// Brief and coloured output of a run taken in passes: each failed try's block, red, under its
+// own "Running: " line; a passing try and a passing last case left out; the summary's counts
+// coloured, and the summary kept also when the run's last case passed.
+TEST(RunChoices, RetryKeepsTheBriefColouredTrace) {
+    const ProcessResult result =
+        Quorun({"--module", kFlakyModule, "--retry", "1", "--brief", "--color", "always",
+                "test.run Flaky", "test.run Flaky.Passes"});
+    EXPECT_TRUE(
+        testsupport::MatchesGolden("quorun/RetryKeepsTheBriefColouredTrace.txt", result.out));
+    EXPECT_EQ(result.err, testsupport::JoinLines(
+                              {"quorun: root.Flaky.SecondPasses passed on try 2 of 2 (flaky)"}));
+    EXPECT_EQ(result.ExitCode(), 1);
+}
+
 // What stops the run is not tried again; without --retry nothing is.
 TEST(RunChoices, RetryLeavesWhatStopsTheRun) {
     const ProcessResult result =
