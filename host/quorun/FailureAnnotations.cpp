@@ -45,6 +45,25 @@ bool FindPlace(std::u16string_view inLine, std::u16string_view& outFile,
     return true;
 }
 
+// The first failure of an outcome (which may hold several, one a line) and its place: the text
+// up to the end of the first line that names a place, since a failure's own message may hold
+// line breaks; without any place, the first line and no place.
+std::u16string_view FirstFailure(std::u16string_view inText, std::u16string_view& outFile,
+                                 std::u16string_view& outLine) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = inText.find_first_of(u"\r\n", start);
+        const std::size_t lineEnd = end == std::u16string_view::npos ? inText.size() : end;
+        if (FindPlace(inText.substr(start, lineEnd - start), outFile, outLine)) {
+            return inText.substr(0, lineEnd);
+        }
+        if (end == std::u16string_view::npos) {
+            return FirstLine(inText);
+        }
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 vaziduze::UTF16String
@@ -69,11 +88,11 @@ void FailureAnnotations::CaseEnded(const quorunittesting::TestCaseResult& inResu
     if (!quorunittesting::host::OutcomeText::Failed(inResult.kind)) {
         return;
     }
-    const std::u16string_view text = FirstLine(inResult.text);
     std::u16string_view file;
     std::u16string_view line;
+    const std::u16string_view text = FirstFailure(inResult.text, file, line);
     vaziduze::UTF16String place;
-    if (FindPlace(text, file, line)) {
+    if (!file.empty() || !line.empty()) {
         place.append(file.data(), file.size()).append(u":").append(line.data(), line.size());
     } else {
         place = ModuleFile(modules, inResult.qualifiedPath) + u":1";
