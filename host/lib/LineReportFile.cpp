@@ -11,6 +11,14 @@ void LineReportFile::Append(const std::string& inLine) noexcept {
     }
     const std::uint64_t offset = end.load(std::memory_order_relaxed);
     file.WriteAt(offset, inLine.data(), inLine.size());
+    if (file.FirstError() != 0) {
+        // A full disk took part of the line: the file keeps only its complete lines, and
+        // nothing more is written to it (the error is the session's).
+        if (!closed.exchange(true, std::memory_order_acq_rel)) {
+            file.Truncate(offset);
+        }
+        return;
+    }
     end.store(offset + inLine.size(), std::memory_order_release);
 }
 
@@ -20,7 +28,8 @@ bool LineReportFile::AppendFinal(const char* inData, std::size_t inSize) noexcep
     }
     const std::uint64_t offset = end.load(std::memory_order_acquire);
     file.WriteAt(offset, inData, inSize);
-    file.Truncate(offset + inSize);
+    // After a failed write, only the lines that were complete before it stay.
+    file.Truncate(file.FirstError() != 0 ? offset : offset + inSize);
     return true;
 }
 

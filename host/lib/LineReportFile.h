@@ -23,7 +23,8 @@ public:
     LineReportFile(const LineReportFile&) = delete;
     LineReportFile& operator=(const LineReportFile&) = delete;
 
-    // Appends inLine (which ends with its line end). After AppendFinal it does nothing.
+    // Appends inLine (which ends with its line end). After AppendFinal, or after a write that
+    // failed (whose part of a line is cut off again), it does nothing.
     void Append(const std::string& inLine) noexcept;
     // Appends the last lines of the file, once: write calls only, no allocation. Returns false
     // when the last lines were already written.
