@@ -147,7 +147,10 @@ bool HostApplication::ReportLostOutput() {
     if (error == 0) {
         return false;
     }
-    ReportFatal("standard output: " + ErrorText(error));
+    if (!lostOutputReported) {
+        lostOutputReported = true;
+        ReportFatal("standard output: " + ErrorText(error));
+    }
     return true;
 }
 
@@ -170,10 +173,16 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     // The monitor tells the reports of every test case and finishes them from its signal,
     // exit and timeout paths.
     monitor.SetReport(reports.get());
-    const int code =
+    int code =
         RunConsole(inSettings, selection, monitor, reports.get(), presented ? *presented : out);
     monitor.SetReport(nullptr);
     if (reports) {
+        // The status the reports end with is the one quorun exits with, a lost standard
+        // output included.
+        if (ReportLostOutput()) {
+            status.Record(ExitStatus::kHostError);
+            code = status.Code();
+        }
         reports->Finish(code);
         const std::string error = reports->FirstError();
         if (!error.empty()) {

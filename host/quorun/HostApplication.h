@@ -40,7 +40,8 @@ private:
     int RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
                    RunMonitor& inMonitor, SessionReports* inReports,
                    vaziduze::UTF16OutputStream& inReply);
-    // Flushes standard output; true, after one diagnostic line, when some of it was lost.
+    // Flushes standard output; true when some of it was lost, which the first call that finds
+    // it says in one diagnostic line.
     bool ReportLostOutput();
     void ExecuteLines(ConsoleSession& inSession, RunMonitor& inMonitor,
                       const std::vector<std::string>& inLines);
@@ -52,6 +53,7 @@ private:
     vaziduze::UTF16OutputStream& out;
     vaziduze::UTF16OutputStream& err;
     ExitStatus status;
+    bool lostOutputReported = false;
 };
 
 } // namespace quorun

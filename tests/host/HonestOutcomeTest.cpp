@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -125,6 +127,20 @@ TEST(LostOutput, AFailedWriteToStandardOutputIsReportedOnceWithStatus2) {
             EXPECT_EQ(result.err,
                       std::string("quorun: standard output: ") + output.reason + "\r\n");
         }
+        // The event stream ends with the status quorun exits with.
+        const std::string events = host_files::kScratchFolder + "/lost-output-events.jsonl";
+        const ProcessResult reported =
+            ChildProcess(Quorun({"--module", kMathModule, "--json", events, "test.run Math"}))
+                .Setup(output.breakOutput)
+                .Run();
+        EXPECT_EQ(reported.ExitCode(), 2);
+        EXPECT_EQ(reported.err, std::string("quorun: standard output: ") + output.reason + "\r\n");
+        std::ifstream file(events, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        const std::string last = "{\"event\":\"session-ended\",\"status\":2}\n";
+        EXPECT_TRUE(text.size() > last.size() && text.substr(text.size() - last.size()) == last)
+            << output.name << ": " << text;
     }
 }
 

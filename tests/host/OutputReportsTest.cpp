@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,6 +220,30 @@ TEST(TapReport, EndsWithTheCrashedCaseAndThePlanWhenASignalEndsTheProcess) {
     EXPECT_EQ(verdict.find("Parse errors"), std::string::npos) << verdict;
 }
 
+// A report that fills the space it may take (a file size limit stands for a full disk): the
+// session ends with status 2 and names the report, which keeps only whole lines.
+TEST(LineReports, KeepOnlyWholeLinesWhenTheDiskIsFull) {
+    const std::string events = ScratchPath("full.jsonl");
+    const std::string tap = ScratchPath("full.tap");
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", host_files::kManyCasesModule, "--json", events,
+                                         "--tap", tap, "test.run", "test.run"}))
+            .Setup([] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit limit = {4000, 4000};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            })
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 2);
+    EXPECT_EQ(result.err, "quorun: cannot write the report '" + events + "': File too large\r\n");
+    for (const std::string& path : {events, tap}) {
+        const std::string text = ReadFile(path);
+        EXPECT_GT(text.size(), 3000u) << path;
+        EXPECT_EQ(text.back(), '\n') << path << ": " << text.substr(text.size() - 100);
+    }
+    EXPECT_EQ(SchemaFaults(events), "");
+}
+
 // The line of the source file at inNumber (1-based), empty past its end.
 std::string SourceLine(const std::string& inFile, int inNumber) {
     const std::vector<std::string> lines = Lines(ReadFile(inFile));
@@ -254,6 +280,13 @@ TEST(Annotations, NameTheFileAndLineOfEachFailedCaseLikeACompiler) {
     // An outcome that names no place: the module's file, line 1.
     EXPECT_EQ(lines[2],
               host_files::kErroringModule + ":1: error: root.Erroring.Stops: class TestError!\r");
+    // A message over several lines: its place is still the check's, its text one line.
+    const ProcessResult broken =
+        ChildProcess(host_files::Quorun({"--module", host_files::kLineBreakFailureModule,
+                                         "--annotate", "test.run"}))
+            .Run();
+    EXPECT_EQ(broken.err, "tests/host/modules/LineBreakFailureModule.cpp:8: error: "
+                          "root.Break.TwoLines: first line  # second line\r\n");
 }
 
 TEST(Durations, ListTheSlowestCasesOfEachRunAfterItsSummary) {
