@@ -1,7 +1,7 @@
 #include "ElapsedLineMemo.h"
 
 #include "DurationText.h"
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <string_view>

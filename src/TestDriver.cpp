@@ -4,7 +4,7 @@
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "TraceLines.h"
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "DurationText.h"
 #include "ElapsedLineMemo.h"
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 #include "core/EndLine.h"
 
 namespace quorunittesting {

@@ -5,7 +5,7 @@
 #include "SkipRequest.h"
 #include "TestStopwatch.h"
 #include "TraceLines.h"
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <string_view>

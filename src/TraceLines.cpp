@@ -1,7 +1,7 @@
 #include "TraceLines.h"
 
 #include "DurationText.h"
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <vaziduze/Conversions.h>

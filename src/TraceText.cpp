@@ -3,7 +3,7 @@
 #include "DurationText.h"
 #include "TestLog.h"
 #include "TraceLines.h"
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 #include "core/EndLine.h"
 
 namespace quorunittesting {
