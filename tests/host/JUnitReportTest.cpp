@@ -215,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {32, 15, 0, 1},
+     {35, 15, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
@@ -290,7 +290,7 @@ const ReportCase kReportCases[] = {
      {},
      -1,
      SIGSEGV,
-     {9, 0, 1},
+     {12, 0, 1},
      {"<testcase name=\"Raises\" classname=\"End.Signal\" time=\"",
       "<error type=\"signal\" message=\"SIGSEGV (segmentation fault)\">SIGSEGV (segmentation "
       "fault)</error>",
@@ -387,7 +387,7 @@ const ReportCase kReportCases[] = {
      {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
      0,
      0,
-     {4, 0, 0},
+     {5, 0, 0},
      {"<testcase name=\"Gcd\"", "<testcase name=\"truncated\"", "<testcase name=\"bothNegative\"",
       "<testcase name=\"Mean\""}},
     // The message keeps the text's first 1000 characters, the element the whole text.
