@@ -47,6 +47,15 @@ const OutputCase kOutputCases[] = {
      {"--module", host_files::kUnknownExceptionModule, "test.run Unknown"},
      1},
     {"HelpListsEveryCommand", {"--module", host_files::kThrowingCommandModule, "help"}, 0},
+    // Not the library's trace: passed cases left out, failures coloured.
+    {"BriefShowsWhatDidNotPass",
+     {"--module", host_files::kErroringModule, "--module", host_files::kMathModule, "--brief",
+      "test.run Erroring", "test.run Math.Integers", "test.list Math.I"},
+     1},
+    {"ColourMarksFailuresAndTheCounts",
+     {"--module", host_files::kFailingModule, "--color", "always", "test.case Failing.WrongSum",
+      "test.case Failing.Skips", "test.case Failing.RightSum"},
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
