@@ -9,9 +9,10 @@
 namespace quorunittesting {
 namespace host {
 
-// A session's events as JSON Lines: one JSON object a line, each complete when it is written,
-// so that a reader may follow the file while it grows and a process that ends in the middle of
-// a run leaves a file of whole events. The events, each with "event" first:
+// A session's events as JSON Lines: one JSON object a line. The file only ever grows by whole
+// lines, so that a reader may follow it while it grows (lines reach it in batches, at most a
+// tenth of a second apart while cases end, and at the end of each run) and a process that ends
+// in the middle of a run leaves a file of whole events. The events, each with "event" first:
 //   {"event":"session-started"}
 //   {"event":"run-started","run":0,"path":"Math"}
 //   {"event":"case-started","run":0,"casePath":"Math.Gcd","qualifiedPath":"root.Math.Gcd"}
