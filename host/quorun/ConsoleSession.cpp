@@ -257,10 +257,15 @@ bool ConsoleSession::RecordRunOutcome(const ChosenRunOutcome& inOutcome,
         return true;
     }
     status.Record(ExitStatus::kNothingSelected);
+    reply.flush();
     if (selection.OfferedCount() != 0) {
         const std::string offered = std::to_string(selection.OfferedCount());
         WriteDiagnostic(errors, u"--filter excludes every case that '" + inLine + u"' selects (" +
                                     FromUTF8(offered) + u")");
+    } else {
+        // A note, not an error: the status stays the one of a run that selected nothing.
+        WriteDiagnostic(errors,
+                        CommandName(inLine) + u" '" + ArgumentText(inLine) + u"' selected no test");
     }
     return false;
 }

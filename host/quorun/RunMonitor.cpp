@@ -104,6 +104,10 @@ void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult
     EndCase(inResult, &inNote);
 }
 
+bool RunMonitor::StopsAfterThisCase() const noexcept {
+    return state.interrupted != 0;
+}
+
 void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
                          const std::u16string_view* inRetryNote) {
     handlers.TestEnded();
