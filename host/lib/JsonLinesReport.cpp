@@ -49,8 +49,9 @@ struct JsonLinesReport::State {
         outLine += runText;
     }
 
-    void AppendPaths(std::string& outLine, std::u16string_view inQualifiedPath) const {
-        AppendString(outLine, "casePath", casePath(inQualifiedPath));
+    void AppendPaths(std::string& outLine, std::u16string_view inQualifiedPath) {
+        casePath(inQualifiedPath, casePathText);
+        AppendString(outLine, "casePath", casePathText);
         AppendString(outLine, "qualifiedPath", inQualifiedPath);
     }
 
@@ -71,6 +72,7 @@ struct JsonLinesReport::State {
 
     LineReportFile file;
     CasePathFunction casePath;
+    std::u16string casePathText; // reused for each case
     long long run = -1;
     std::string runText;     // the run's number as text
     std::string paths;       // the running case's paths, as the events give them

@@ -18,7 +18,9 @@ namespace host {
 class TapReport : public RunObserver {
 public:
     // The text form of a case's path, from its qualified path.
-    using CasePathFunction = std::u16string (*)(std::u16string_view inQualifiedPath);
+    // Writes it to outCasePath, replacing what was there.
+    using CasePathFunction = void (*)(std::u16string_view inQualifiedPath,
+                                      std::u16string& outCasePath);
 
     // Creates or truncates the file at inPath and writes the version line; throws
     // std::runtime_error naming the file when it cannot.
