@@ -1,35 +1,95 @@
 #include "LineReportFile.h"
 
+#include <cstring>
+
 namespace quorunittesting {
 namespace host {
 
-LineReportFile::LineReportFile(const std::string& inPath) : file(inPath) {}
+namespace {
+
+constexpr std::chrono::milliseconds kLongestWait{100};
+
+} // namespace
+
+LineReportFile::LineReportFile(const std::string& inPath)
+    : file(inPath), buffer(std::make_unique<char[]>(kCapacity)),
+      flushed(std::chrono::steady_clock::now()) {}
+
+LineReportFile::~LineReportFile() {
+    Flush();
+}
+
+void LineReportFile::Publish(std::uint64_t inEnd, std::size_t inBuffered) noexcept {
+    state.store((inEnd << kSizeBits) | inBuffered, std::memory_order_release);
+}
 
 void LineReportFile::Append(const std::string& inLine) noexcept {
     if (closed.load(std::memory_order_acquire)) {
         return;
     }
-    const std::uint64_t offset = end.load(std::memory_order_relaxed);
-    file.WriteAt(offset, inLine.data(), inLine.size());
-    if (file.FirstError() != 0) {
-        // A full disk took part of the line: the file keeps only its complete lines, and
-        // nothing more is written to it (the error is the session's).
-        if (!closed.exchange(true, std::memory_order_acq_rel)) {
-            file.Truncate(offset);
+    std::uint64_t current = state.load(std::memory_order_relaxed);
+    std::size_t buffered = current & ((1u << kSizeBits) - 1);
+    if (buffered + inLine.size() > kCapacity) {
+        Flush();
+        current = state.load(std::memory_order_relaxed);
+        buffered = 0;
+    }
+    const std::uint64_t end = current >> kSizeBits;
+    if (inLine.size() > kCapacity) {
+        file.WriteAt(end, inLine.data(), inLine.size());
+        if (!CutAfterError(end)) {
+            Publish(end + inLine.size(), 0);
         }
         return;
     }
-    end.store(offset + inLine.size(), std::memory_order_release);
+    std::memcpy(buffer.get() + buffered, inLine.data(), inLine.size());
+    Publish(end, buffered + inLine.size());
+    const auto now = std::chrono::steady_clock::now();
+    if (now - flushed >= kLongestWait) {
+        Flush();
+    }
+}
+
+void LineReportFile::Flush() noexcept {
+    if (closed.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::uint64_t current = state.load(std::memory_order_relaxed);
+    const std::size_t buffered = current & ((1u << kSizeBits) - 1);
+    const std::uint64_t end = current >> kSizeBits;
+    flushed = std::chrono::steady_clock::now();
+    if (buffered == 0) {
+        return;
+    }
+    file.WriteAt(end, buffer.get(), buffered);
+    if (!CutAfterError(end)) {
+        Publish(end + buffered, 0);
+    }
+}
+
+bool LineReportFile::CutAfterError(std::uint64_t inEnd) noexcept {
+    if (file.FirstError() == 0) {
+        return false;
+    }
+    // A write that failed part-way (a full disk) left part of a line: the file keeps only what
+    // was complete before it, and nothing more is written to it.
+    if (!closed.exchange(true, std::memory_order_acq_rel)) {
+        file.Truncate(inEnd);
+    }
+    return true;
 }
 
 bool LineReportFile::AppendFinal(const char* inData, std::size_t inSize) noexcept {
     if (closed.exchange(true, std::memory_order_acq_rel)) {
         return false;
     }
-    const std::uint64_t offset = end.load(std::memory_order_acquire);
-    file.WriteAt(offset, inData, inSize);
+    const std::uint64_t current = state.load(std::memory_order_acquire);
+    const std::size_t buffered = current & ((1u << kSizeBits) - 1);
+    const std::uint64_t end = current >> kSizeBits;
+    file.WriteAt(end, buffer.get(), buffered);
+    file.WriteAt(end + buffered, inData, inSize);
     // After a failed write, only the lines that were complete before it stay.
-    file.Truncate(file.FirstError() != 0 ? offset : offset + inSize);
+    file.Truncate(file.FirstError() != 0 ? end : end + buffered + inSize);
     return true;
 }
 
