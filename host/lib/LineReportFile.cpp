@@ -37,7 +37,7 @@ void LineReportFile::Append(const std::string& inLine) noexcept {
     const std::uint64_t end = current >> kSizeBits;
     if (inLine.size() > kCapacity) {
         file.WriteAt(end, inLine.data(), inLine.size());
-        if (!CutAfterError(end)) {
+        if (!CutAfterError(end, inLine.data(), inLine.size())) {
             Publish(end + inLine.size(), 0);
         }
         return;
@@ -62,19 +62,35 @@ void LineReportFile::Flush() noexcept {
         return;
     }
     file.WriteAt(end, buffer.get(), buffered);
-    if (!CutAfterError(end)) {
+    if (!CutAfterError(end, buffer.get(), buffered)) {
         Publish(end + buffered, 0);
     }
 }
 
-bool LineReportFile::CutAfterError(std::uint64_t inEnd) noexcept {
+std::uint64_t LineReportFile::LastLineEnd(std::uint64_t inAt, const char* inData,
+                                          std::size_t inSize) const noexcept {
+    const std::uint64_t written = file.WrittenEnd();
+    std::size_t count = 0;
+    if (written > inAt) {
+        count = written - inAt < inSize ? static_cast<std::size_t>(written - inAt) : inSize;
+    }
+    for (; count > 0; --count) {
+        if (inData[count - 1] == '\n') {
+            return inAt + count;
+        }
+    }
+    return inAt;
+}
+
+bool LineReportFile::CutAfterError(std::uint64_t inAt, const char* inData,
+                                   std::size_t inSize) noexcept {
     if (file.FirstError() == 0) {
         return false;
     }
-    // A write that failed part-way (a full disk) left part of a line: the file keeps only what
-    // was complete before it, and nothing more is written to it.
+    // A write that failed part-way (a full disk) left part of a line: the file keeps the lines
+    // that reached it whole, and nothing more is written to it.
     if (!closed.exchange(true, std::memory_order_acq_rel)) {
-        file.Truncate(inEnd);
+        file.Truncate(LastLineEnd(inAt, inData, inSize));
     }
     return true;
 }
@@ -87,9 +103,14 @@ bool LineReportFile::AppendFinal(const char* inData, std::size_t inSize) noexcep
     const std::size_t buffered = current & ((1u << kSizeBits) - 1);
     const std::uint64_t end = current >> kSizeBits;
     file.WriteAt(end, buffer.get(), buffered);
+    if (file.FirstError() != 0) {
+        // After a failed write, only the lines that reached the file whole stay.
+        file.Truncate(LastLineEnd(end, buffer.get(), buffered));
+        return true;
+    }
     file.WriteAt(end + buffered, inData, inSize);
-    // After a failed write, only the lines that were complete before it stay.
-    file.Truncate(file.FirstError() != 0 ? end : end + buffered + inSize);
+    file.Truncate(file.FirstError() != 0 ? LastLineEnd(end + buffered, inData, inSize)
+                                         : end + buffered + inSize);
     return true;
 }
 

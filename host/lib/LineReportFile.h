@@ -47,9 +47,13 @@ private:
     static constexpr unsigned kSizeBits = 20;
 
     void Publish(std::uint64_t inEnd, std::size_t inBuffered) noexcept;
-    // After a write at inEnd that failed: cuts the file back to inEnd and closes it. False when
-    // no write failed.
-    bool CutAfterError(std::uint64_t inEnd) noexcept;
+    // After a write of inData at inAt that failed: cuts the file behind the last line of it
+    // that reached the file whole and closes it. False when no write failed.
+    bool CutAfterError(std::uint64_t inAt, const char* inData, std::size_t inSize) noexcept;
+    // The end of the last whole line of inData (written at inAt) that reached the file; inAt
+    // when none did.
+    std::uint64_t LastLineEnd(std::uint64_t inAt, const char* inData,
+                              std::size_t inSize) const noexcept;
 
     ReportFile file;
     std::unique_ptr<char[]> buffer;

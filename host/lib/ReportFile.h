@@ -29,6 +29,8 @@ public:
     // The errno of the first write or truncation that failed, 0 when none did.
     int FirstError() const noexcept { return firstError; }
     const std::string& Path() const noexcept { return path; }
+    // Where the bytes written so far end: after a failed write, how far it got.
+    std::uint64_t WrittenEnd() const noexcept { return writtenEnd; }
 
 private:
     void Remember(int inError) noexcept;
