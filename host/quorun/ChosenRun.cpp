@@ -215,6 +215,7 @@ void ChosenRun::RetryCase(const Pass& inPass, std::uint64_t inPosition) {
         }
         if (flakyTry != 0) {
             // After the passing try's log.
+            next.ClearErrorLine();
             WriteDiagnostic(errors, flakyPath + u" passed on try " + Number(flakyTry) + u" of " +
                                         Number(tries) + u" (flaky)");
             flakyTry = 0;

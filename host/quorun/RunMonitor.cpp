@@ -114,6 +114,12 @@ bool RunMonitor::StopsAfterThisCase() const noexcept {
     return state.interrupted != 0;
 }
 
+void RunMonitor::ClearErrorLine() noexcept {
+    if (SessionReports* open = state.report.load()) {
+        open->ClearProgress();
+    }
+}
+
 void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
                          const std::u16string_view* inRetryNote) {
     handlers.TestEnded();

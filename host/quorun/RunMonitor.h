@@ -45,6 +45,7 @@ public:
     void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
                          std::u16string_view inNote) override;
     bool StopsAfterThisCase() const noexcept override;
+    void ClearErrorLine() noexcept override;
 
     // What the host is doing while code of a module may run outside a listing or run ("the
     // modules were loading", a static text); an exit then is reported with it and ends the

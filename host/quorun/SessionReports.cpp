@@ -233,6 +233,12 @@ void SessionReports::TestCaseRetried(const quorunittesting::TestCaseResult& inRe
     }
 }
 
+void SessionReports::ClearProgress() noexcept {
+    if (progress) {
+        progress->Clear();
+    }
+}
+
 void SessionReports::Finish(int inStatus) noexcept {
     if (junit) {
         junit->Finish();

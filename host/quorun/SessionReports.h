@@ -68,6 +68,8 @@ public:
                          std::u16string_view inNote);
 
     // Closes every report; the session ends with inStatus.
+    // Takes the progress line off the terminal, when it is shown.
+    void ClearProgress() noexcept;
     void Finish(int inStatus) noexcept;
     // Finishes every report after the process was ended under the running test: inType is the
     // host's outcome kind ("signal", "exit", "timeout", "exception"), inMessage its text, and

@@ -17,6 +17,9 @@ public:
     // Whether the observer is about to stop the run after the case that is ending (an
     // interrupt came): its try is then the last.
     virtual bool StopsAfterThisCase() const noexcept = 0;
+    // Just before the run writes a line of its own to standard error: what the observer shows
+    // there in place (a progress line) is taken off first.
+    virtual void ClearErrorLine() noexcept {}
 };
 
 } // namespace quorun

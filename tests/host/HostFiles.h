@@ -34,6 +34,7 @@ inline const std::string kInitialiserAbortModule = QUORUN_INITIALISER_ABORT_MODU
 inline const std::string kFactoryCrashModule = QUORUN_FACTORY_CRASH_MODULE;
 inline const std::string kLongFailureModule = QUORUN_LONG_FAILURE_MODULE;
 inline const std::string kLineBreakFailureModule = QUORUN_LINE_BREAK_FAILURE_MODULE;
+inline const std::string kSlowFlakyModule = QUORUN_SLOW_FLAKY_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
 

@@ -227,7 +227,7 @@ TEST(LineReports, KeepOnlyWholeLinesWhenTheDiskIsFull) {
     const std::string tap = ScratchPath("full.tap");
     const ProcessResult result =
         ChildProcess(host_files::Quorun({"--module", host_files::kManyCasesModule, "--json", events,
-                                         "--tap", tap, "test.run", "test.run"}))
+                                         "--tap", tap, "--repeat", "100", "test.run Many.S0.C1"}))
             .Setup([] {
                 std::signal(SIGXFSZ, SIG_IGN);
                 const struct rlimit limit = {4000, 4000};
@@ -238,7 +238,7 @@ TEST(LineReports, KeepOnlyWholeLinesWhenTheDiskIsFull) {
     EXPECT_EQ(result.err, "quorun: cannot write the report '" + events + "': File too large\r\n");
     for (const std::string& path : {events, tap}) {
         const std::string text = ReadFile(path);
-        EXPECT_GT(text.size(), 3000u) << path;
+        ASSERT_GT(text.size(), 3000u) << path;
         EXPECT_EQ(text.back(), '\n') << path << ": " << text.substr(text.size() - 100);
     }
     EXPECT_EQ(SchemaFaults(events), "");
@@ -387,6 +387,21 @@ TEST(ProgressLine, IsDrawnInPlaceOnATerminalAndClearedBeforeTheSummary) {
     EXPECT_EQ(transcript.rfind("\r\x1b[K", summary), transcript.rfind("\x1b[K", summary) - 1);
     EXPECT_LT(transcript.rfind("] 1 failed", summary), transcript.rfind("\r\x1b[K", summary));
     EXPECT_EQ(transcript.find("\x1b[K", summary), std::string::npos);
+}
+
+// A line quorun writes during the run, a flaky case's, comes after the progress line is
+// cleared, never behind it.
+TEST(ProgressLine, IsClearedBeforeAFlakyCaseIsNamed) {
+    TerminalProcess terminal(host_files::Quorun(
+        {"--module", host_files::kSlowFlakyModule, "--brief", "--retry", "1", "test.run", "exit"}));
+    const ProcessResult result = terminal.Wait();
+    EXPECT_EQ(result.ExitCode(), 0);
+    const std::string& transcript = terminal.Transcript();
+    const std::string flaky = "quorun: root.SlowFlaky.SecondPasses passed on try 2 of 2 (flaky)";
+    const std::size_t at = transcript.find(flaky);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    ASSERT_NE(transcript.rfind("] 0 failed", at), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.substr(at - 4, 4), "\r\x1b[K") << transcript;
 }
 
 // Never in a file or a pipe.
