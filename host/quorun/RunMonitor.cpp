@@ -102,6 +102,13 @@ void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult
     EndCase(inResult, &inNote);
 }
 
+void RunMonitor::LateFailure(std::u16string_view inText) {
+    SignalSafeLine line;
+    line.Append("a check failed on a thread while no test was running: ");
+    line.AppendEscaped(inText.data(), inText.size());
+    line.WriteToStandardError();
+}
+
 void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
                          const std::u16string_view* inRetryNote) {
     handlers.TestEnded();
