@@ -250,6 +250,10 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
         {"Ill", SIGILL, "SIGILL (illegal instruction)"},
         {"Abort", SIGABRT, "SIGABRT (aborted)"},
         {"Term", SIGTERM, "SIGTERM (terminated)"},
+        // Every other signal that ends a process by default, while nobody else handles it.
+        {"Hup", SIGHUP, "SIGHUP (hangup)"},
+        {"Alarm", SIGALRM, "SIGALRM (alarm clock)"},
+        {"Xcpu", SIGXCPU, "SIGXCPU (CPU time limit exceeded)"},
         {"Stack", SIGSEGV, "SIGSEGV (segmentation fault)"},
     };
     for (const SignalCase& entry : cases) {
@@ -450,7 +454,7 @@ TEST(ModuleArgument, IsAFilePathNotALibraryName) {
     const ModuleNameCase cases[] = {
         {"a bare name in the current folder", mathFolder, mathName, 0},
         // Both are on the library search path (and loaded) but not in the current folder.
-        {"a library quorun has loaded", mathFolder, "libvaziduze.so.0.2", 2},
+        {"a library quorun has loaded", mathFolder, "libvaziduze.so.0.3", 2},
         {"a system library", mathFolder, "libm.so.6", 2},
     };
     for (const ModuleNameCase& entry : cases) {

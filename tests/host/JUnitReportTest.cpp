@@ -261,13 +261,13 @@ const ReportCase kReportCases[] = {
      {"    <testcase name=\"SecondPasses\" classname=\"Flaky\" time=\"",
       "    <testcase name=\"ThirdPasses\" classname=\"Flaky\" time=\"",
       "    <system-out>root.Flaky.SecondPasses try 1 of 3: secondPassesTries % 2 == 0; file: "
-      "tests/host/modules/FlakyModule.cpp; line: 26; function: SecondPasses\nroot.Flaky."
-      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 30; "
+      "tests/host/modules/FlakyModule.cpp; line: 28; function: SecondPasses\nroot.Flaky."
+      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 32; "
       "function: AlwaysFails\nroot.Flaky.AlwaysFails try 2 of 3: never passes; file: "
-      "tests/host/modules/FlakyModule.cpp; line: 30; function: AlwaysFails\nroot.Flaky."
+      "tests/host/modules/FlakyModule.cpp; line: 32; function: AlwaysFails\nroot.Flaky."
       "ThirdPasses try 1 of 3: thirdPassesTries &gt;= 3; file: tests/host/modules/FlakyModule.cpp; "
-      "line: 36; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
-      "3; file: tests/host/modules/FlakyModule.cpp; line: 36; function: "
+      "line: 38; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
+      "3; file: tests/host/modules/FlakyModule.cpp; line: 38; function: "
       "ThirdPasses</system-out>\n    <system-err/>\n  </testsuite>\n</testsuites>\n"}},
     // Each repetition is a run of its own, with testsuites of its own.
     {"RepeatedRuns",
@@ -509,6 +509,28 @@ TEST(JUnitReport, OnAFullFileSystemEndsWhereWritingStopped) {
     EXPECT_EQ(result.out.find('\0'), std::string::npos);
     EXPECT_EQ(result.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n", 0),
               0u);
+}
+
+// A default SIGPIPE (the reader of standard output left) ends the process with the report
+// finished, as the other signals that end a process do.
+TEST(JUnitReport, IsFinishedWhenTheReaderOfStandardOutputLeaves) {
+    QUORUN_REQUIRE_SCHEMAS();
+    const std::string report = ReportPath("reader-left");
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", kMathModule, "--junit", report, "test.run"}))
+            .Setup([] {
+                int ends[2];
+                if (pipe(ends) == 0) {
+                    close(ends[0]);
+                    dup2(ends[1], 1);
+                    close(ends[1]);
+                }
+                signal(SIGPIPE, SIG_DFL);
+            })
+            .Run();
+    EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == SIGPIPE);
+    EXPECT_EQ(result.err.rfind("quorun: SIGPIPE (broken pipe)", 0), 0u) << result.err;
+    EXPECT_EQ(SchemaErrors(report), "");
 }
 
 // The null device takes a report as any file would (it has no size to cut).
