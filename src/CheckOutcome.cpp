@@ -337,6 +337,16 @@ void CheckOutcome::Unprintable(std::size_t inBytes) {
                              (inBytes == 1 ? " byte>" : " bytes>");
 }
 
+void CheckOutcome::PrintingThrew() {
+    std::string text = "<printing threw ";
+    try {
+        throw;
+    } catch (...) {
+        text += CurrentExceptionText();
+    }
+    PartOf(CurrentPart()) += text + ">";
+}
+
 std::ostream& CheckOutcome::Stream() {
     std::string& part = PartOf(CurrentPart());
     OutcomeText& whole = PendingText();
@@ -401,6 +411,14 @@ void CheckOutcome::Throw(const char* inExpression, const char* inFile, long inLi
     std::string contexts;
     ContextScope::AppendAll(&contexts);
     throw TestFailure(DescribeFailure(message, inFile, inLine, inFunction, contexts));
+}
+
+void CheckOutcome::Conclude(const char* inExpression, const char* inFile, long inLine,
+                            const char* inFunction) const {
+    if (RunningTest::ThrowsHere()) {
+        Throw(inExpression, inFile, inLine, inFunction);
+    }
+    Record(inExpression, inFile, inLine, inFunction);
 }
 
 void CheckOutcome::Record(const char* inExpression, const char* inFile, long inLine,
