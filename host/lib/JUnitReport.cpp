@@ -51,16 +51,23 @@ std::string HostName() {
     return escaped.empty() ? "localhost" : escaped;
 }
 
+// The time in UTC without fraction or zone; the start of the epoch when the clock cannot be
+// read or converted (the schemas need a timestamp of that form).
 std::string Timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
 #if defined(_WIN32)
-    parts = *std::gmtime(&now);
+    const bool converted = now != static_cast<std::time_t>(-1) && gmtime_s(&parts, &now) == 0;
 #else
-    gmtime_r(&now, &parts);
+    const bool converted = now != static_cast<std::time_t>(-1) && gmtime_r(&now, &parts) != nullptr;
 #endif
+    if (!converted) {
+        return "1970-01-01T00:00:00";
+    }
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts) == 0) {
+        return "1970-01-01T00:00:00";
+    }
     return text;
 }
 

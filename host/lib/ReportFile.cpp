@@ -5,13 +5,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#if defined(_WIN32)
-#include <io.h>
-#include <sys/stat.h>
-#else
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace quorunittesting {
 namespace host {
@@ -19,15 +14,10 @@ namespace host {
 namespace {
 
 int OpenForWriting(const char* inPath) {
-#if defined(_WIN32)
-    return _open(inPath, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
     // Not truncated yet: the file is checked first.
     return open(inPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-#endif
 }
 
-#if !defined(_WIN32)
 bool IsSameFile(const struct stat& inFile, int inDescriptor) {
     struct stat other {};
     return fstat(inDescriptor, &other) == 0 && other.st_dev == inFile.st_dev &&
@@ -61,19 +51,11 @@ const char* UnfitReason(int inDescriptor, bool& outRegular) {
     }
     return nullptr;
 }
-#endif
 
 // Writes at inOffset; the count written, or -1 with errno set.
 long long WriteOnce(int inDescriptor, std::uint64_t inOffset, const char* inData,
                     std::size_t inSize) {
-#if defined(_WIN32)
-    if (_lseeki64(inDescriptor, static_cast<long long>(inOffset), SEEK_SET) < 0) {
-        return -1;
-    }
-    return _write(inDescriptor, inData, static_cast<unsigned>(inSize));
-#else
     return pwrite(inDescriptor, inData, inSize, static_cast<off_t>(inOffset));
-#endif
 }
 
 } // namespace
@@ -84,7 +66,6 @@ ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
         throw std::runtime_error("cannot write the report '" + inPath +
                                  "': " + std::strerror(errno));
     }
-#if !defined(_WIN32)
     if (const char* reason = UnfitReason(descriptor, regular)) {
         close(descriptor);
         throw std::runtime_error("cannot write the report '" + inPath + "': " + reason);
@@ -96,15 +77,10 @@ ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
         throw std::runtime_error("cannot write the report '" + inPath +
                                  "': " + std::strerror(error));
     }
-#endif
 }
 
 ReportFile::~ReportFile() {
-#if defined(_WIN32)
-    _close(descriptor);
-#else
     close(descriptor);
-#endif
 }
 
 void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t inSize) noexcept {
@@ -124,12 +100,6 @@ void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t
 }
 
 void ReportFile::Truncate(std::uint64_t inSize) noexcept {
-#if defined(_WIN32)
-    const int result = _chsize_s(descriptor, static_cast<long long>(inSize));
-    if (result != 0) {
-        Remember(result);
-    }
-#else
     if (!regular) {
         return; // a device such as /dev/null has no size to cut
     }
@@ -139,7 +109,6 @@ void ReportFile::Truncate(std::uint64_t inSize) noexcept {
             return;
         }
     }
-#endif
 }
 
 void ReportFile::Remember(int inError) noexcept {

@@ -62,6 +62,18 @@ public:
     bool TakeInterrupt() noexcept;
 };
 
+// Holds the session's report for the run's thread while it lives: a handler on another thread
+// (the timeout's watchdog, the console's control handler) finishes the report only between two
+// such stretches, from what the last one left, and never while the run's thread writes. Keep it
+// short: around the report's own calls.
+class ReportWriteScope {
+public:
+    ReportWriteScope() noexcept;
+    ~ReportWriteScope();
+    ReportWriteScope(const ReportWriteScope&) = delete;
+    ReportWriteScope& operator=(const ReportWriteScope&) = delete;
+};
+
 // Marks a console command as in progress while it lives.
 class TraversalScope {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunMonitor.h"
+
 #include <quorunittesting/TestDriver.h>
 #include <quorunittesting/host/JUnitReport.h>
 
@@ -15,6 +17,7 @@ public:
         : driver(quorunittesting::TestDriver::Instance()), report(inReport) {
         driver->SetFilter(&inFilter);
         if (report != nullptr) {
+            const ReportWriteScope writing;
             report->BeginRun();
         }
     }
@@ -22,6 +25,7 @@ public:
     RunScope& operator=(const RunScope&) = delete;
     ~RunScope() {
         if (report != nullptr) {
+            const ReportWriteScope writing;
             report->EndRun();
         }
         driver->SetFilter(nullptr);
