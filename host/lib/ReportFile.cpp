@@ -14,9 +14,21 @@ namespace host {
 namespace {
 
 int OpenForWriting(const char* inPath) {
-    // Not truncated yet: the file is checked first.
-    return open(inPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // Not truncated yet: the file is checked first. Without blocking, so that a named pipe
+    // with no reader is refused at once instead of waiting for one (ENXIO); the file is made
+    // blocking again for the writes.
+    const int descriptor =
+        open(inPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (descriptor >= 0) {
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (flags != -1) {
+            fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        }
+    }
+    return descriptor;
 }
+
+const char kNotSeekable[] = "it cannot be written at any offset (a pipe or a terminal)";
 
 bool IsSameFile(const struct stat& inFile, int inDescriptor) {
     struct stat other {};
@@ -47,7 +59,7 @@ const char* UnfitReason(int inDescriptor, bool& outRegular) {
         return nullptr;
     }
     if (lseek(inDescriptor, 0, SEEK_CUR) < 0) {
-        return "it cannot be written at any offset (a pipe or a terminal)";
+        return kNotSeekable;
     }
     return nullptr;
 }
@@ -62,6 +74,15 @@ long long WriteOnce(int inDescriptor, std::uint64_t inOffset, const char* inData
 
 ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
     descriptor = OpenForWriting(inPath.c_str());
+    if (descriptor < 0 && errno == ENXIO) {
+        // A named pipe that nobody reads (or a device that is not there): neither can hold a
+        // report.
+        struct stat file {};
+        if (stat(inPath.c_str(), &file) == 0 && S_ISFIFO(file.st_mode)) {
+            throw std::runtime_error("cannot write the report '" + inPath + "': " + kNotSeekable);
+        }
+        errno = ENXIO;
+    }
     if (descriptor < 0) {
         throw std::runtime_error("cannot write the report '" + inPath +
                                  "': " + std::strerror(errno));

@@ -51,8 +51,8 @@ int ErrnoOf(DWORD inError) noexcept {
 bool IsSameFile(const BY_HANDLE_FILE_INFORMATION& inFile, DWORD inStandardHandle) {
     const HANDLE other = GetStdHandle(inStandardHandle);
     BY_HANDLE_FILE_INFORMATION otherFile{};
-    if (other == nullptr || other == INVALID_HANDLE_VALUE ||
-        GetFileType(other) != FILE_TYPE_DISK || !GetFileInformationByHandle(other, &otherFile)) {
+    if (other == nullptr || other == INVALID_HANDLE_VALUE || GetFileType(other) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(other, &otherFile)) {
         return false;
     }
     return otherFile.dwVolumeSerialNumber == inFile.dwVolumeSerialNumber &&
@@ -100,9 +100,9 @@ ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
     const std::filesystem::path file(inPath);
     // Not truncated yet: the file is checked first. Not inherited by the processes a test
     // starts.
-    const HANDLE opened = CreateFileW(
-        file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened = CreateFileW(file.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         Refuse(inPath, std::strerror(ErrnoOf(GetLastError())));
     }

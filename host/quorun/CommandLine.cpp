@@ -14,6 +14,8 @@ const char kJUnitOption[] = "--junit";
 const char kJUnitOptionWithValue[] = "--junit=";
 const char kTimeoutOption[] = "--timeout";
 const char kTimeoutOptionWithValue[] = "--timeout=";
+const char kCasesFileOption[] = "--cases-file";
+const char kCasesFileOptionWithValue[] = "--cases-file=";
 const char kHelpOption[] = "--help";
 const char kEndOfOptions[] = "--";
 
@@ -117,11 +119,26 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         }
         return inIndex;
     }
+    if (std::strcmp(option, kCasesFileOption) == 0 ||
+        StartsWith(option, kCasesFileOptionWithValue)) {
+        const bool separate = std::strcmp(option, kCasesFileOption) == 0;
+        const char* file = separate
+                               ? (inIndex + 1 < inArgumentCount ? inArguments[inIndex + 1] : "")
+                               : option + std::strlen(kCasesFileOptionWithValue);
+        if (*file == '\0') {
+            throw UsageError("--cases-file needs a FILE");
+        }
+        RefuseRepeat(!casesFile.empty(), kCasesFileOption);
+        casesFile = file;
+        return separate ? inIndex + 1 : inIndex;
+    }
     throw UsageError(std::string("unknown option '") + option + "'");
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [LINE]...\n"
+    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [--cases-file "
+           "FILE]\n"
+           "              [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -133,6 +150,9 @@ const char* CommandLine::UsageText() noexcept {
            "                       XML_OUTPUT_FILE); at most once\n"
            "    --timeout SECONDS  end the process when one test case runs longer (status 124;\n"
            "                       also QUORUN_TIMEOUT); no limit by default; at most once\n"
+           "    --cases-file FILE  test.cases writes its case paths to FILE instead of standard\n"
+           "                       output (the first one of the session replaces its content);\n"
+           "                       at most once\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

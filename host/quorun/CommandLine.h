@@ -6,7 +6,7 @@
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [LINE]...`. Options may stand anywhere
+// [--cases-file FILE] [LINE]...`. Options may stand anywhere
 // before a "--"; every argument after "--" is a console line, even one that starts with "-".
 // A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
@@ -22,6 +22,8 @@ public:
     const std::vector<std::string>& ConsoleLines() const noexcept { return consoleLines; }
     // The report file of --junit; empty without one.
     const std::string& JUnitFile() const noexcept { return junitFile; }
+    // The file of --cases-file, which "test.cases" writes to; empty without one.
+    const std::string& CasesFile() const noexcept { return casesFile; }
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
@@ -40,6 +42,7 @@ private:
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
     std::string junitFile;
+    std::string casesFile;
 };
 
 } // namespace quorun

@@ -2,10 +2,12 @@
 
 #include "CaseCollector.h"
 #include "CasePath.h"
+#include "CasesFile.h"
 #include "ExceptionText.h"
 #include "LineOutput.h"
 #include "RunMonitor.h"
 #include "RunScope.h"
+#include "StandardStreams.h"
 
 #include <quorunittesting/TestDriver.h>
 
@@ -52,6 +54,30 @@ std::vector<CommandInfo> AllCommands() {
               });
     return commands;
 }
+
+// A listing that collects the selected cases instead of showing them, for as long as it lives
+// (also when the listing throws): the current driver's filter is the collector and its trace
+// goes to inListing; then the driver is left without a filter, tracing to inReply. None of the
+// three is owned; all must outlive the scope.
+class CollectingScope {
+public:
+    CollectingScope(CaseCollector& inCollector, vaziduze::UTF16OutputStream& inListing,
+                    vaziduze::UTF16OutputStream& inReply)
+        : driver(quorunittesting::TestDriver::Instance()), reply(inReply) {
+        driver->Context().SetTraceOut(inListing);
+        driver->SetFilter(&inCollector);
+    }
+    ~CollectingScope() {
+        driver->SetFilter(nullptr);
+        driver->Context().SetTraceOut(reply);
+    }
+    CollectingScope(const CollectingScope&) = delete;
+    CollectingScope& operator=(const CollectingScope&) = delete;
+
+private:
+    quorunittesting::TestDriver* driver;
+    vaziduze::UTF16OutputStream& reply;
+};
 
 } // namespace
 
@@ -113,26 +139,33 @@ UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
     return inName.substr(0, kLongestShownName) + u"...";
 }
 
-void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
-    bool known = false;
-    // What was written with the C library's or C++'s own streams so far comes first.
+template <typename Action>
+bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
     FlushStandardStreams();
+    bool completed = false;
     try {
-        known = ExecuteObserved(inLine, inName);
+        inAction();
+        completed = true;
     } catch (...) {
         ReportError(u"error in command '" + ShownName(inName) + u"': " +
                     FromUTF8(CurrentExceptionText()));
-        RecordInterrupt();
-        return;
     }
     FlushStandardStreams();
+    reply.flush();
     RecordInterrupt();
+    return completed;
+}
+
+void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
+    bool known = false;
+    if (!Guarded(inName, [&] { known = ExecuteObserved(inLine, inName); })) {
+        return;
+    }
     if (!known) {
         ReportError(u"unknown command '" + ShownName(inName) +
                     u"' (type 'help' for the list of commands)");
         return;
     }
-    reply.flush();
     if (inName == kRunName) {
         RecordRunOutcome();
     }
@@ -140,13 +173,13 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
 
 bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
     if (inName == kRunName) {
-        const TraversalScope traversal(monitor);
+        const MonitoredCommand command(monitor);
         selection.BeginRun();
         const RunScope scope(selection, report);
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
     if (inName == kListName) {
-        const TraversalScope traversal(monitor);
+        const MonitoredCommand command(monitor);
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
     return vaziduze::console::CommandRegistry::Execute(inLine, reply);
@@ -167,29 +200,12 @@ void ConsoleSession::RecordRunOutcome() {
     }
 }
 
-template <typename Action>
-bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
-    FlushStandardStreams();
-    bool completed = false;
-    try {
-        inAction();
-        completed = true;
-    } catch (...) {
-        ReportError(u"error in command '" + ShownName(inName) + u"': " +
-                    FromUTF8(CurrentExceptionText()));
-    }
-    FlushStandardStreams();
-    reply.flush();
-    RecordInterrupt();
-    return completed;
-}
-
 void ConsoleSession::RunCase(const UTF16String& inArguments) {
     const bool completed = Guarded(kCaseName, [&] {
         const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
         quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
         driver->Context().SetTraceOut(reply);
-        const TraversalScope traversal(monitor);
+        const MonitoredCommand command(monitor);
         selection.BeginExactRun(path);
         const RunScope scope(selection, report);
         driver->Run(path);
@@ -202,22 +218,23 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
 void ConsoleSession::ListCases(const UTF16String& inArguments) {
     CaseCollector collector;
     Guarded(kCasesName, [&] {
-        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
         vaziduze::oUTF16StringStream listing;
-        driver->Context().SetTraceOut(listing);
-        try {
-            const TraversalScope traversal(monitor);
-            driver->SetFilter(&collector);
-            driver->List(inArguments);
-        } catch (...) {
-            driver->SetFilter(nullptr);
-            driver->Context().SetTraceOut(reply);
-            throw;
+        {
+            const CollectingScope collecting(collector, listing, reply);
+            const MonitoredCommand command(monitor);
+            quorunittesting::TestDriver::Instance()->List(inArguments);
         }
-        driver->SetFilter(nullptr);
-        driver->Context().SetTraceOut(reply);
+        std::vector<UTF16String> lines;
+        lines.reserve(collector.Paths().size());
         for (const UTF16String& path : collector.Paths()) {
-            WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));
+            lines.push_back(CasePath::Escape(path.substr(kRootPrefix.size())));
+        }
+        if (casesFile != nullptr) {
+            casesFile->Write(lines);
+            return;
+        }
+        for (const UTF16String& line : lines) {
+            WriteLine(reply, line);
         }
     });
 }

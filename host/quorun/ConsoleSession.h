@@ -12,6 +12,7 @@
 
 namespace quorun {
 
+class CasesFile;
 class RunMonitor;
 
 // Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
@@ -34,6 +35,10 @@ public:
     // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
     // line "exit".
     Next Execute(const std::string& inUTF8Line);
+
+    // Where "test.cases" writes its case paths from now on: inFile (not owned; it must outlive
+    // the session), or standard output when null.
+    void SetCasesFile(CasesFile* inFile) noexcept { casesFile = inFile; }
 
     // inUTF8Line without its trailing spaces, tabs and CRs.
     static std::string WithoutTrailingBlanks(const std::string& inUTF8Line);
@@ -68,6 +73,7 @@ private:
     RunMonitor& monitor;
     CaseSelection& selection;
     quorunittesting::host::JUnitReport* report;
+    CasesFile* casesFile = nullptr;
 };
 
 } // namespace quorun

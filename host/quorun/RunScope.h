@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunMonitor.h"
+#include "MonitorState.h"
 
 #include <quorunittesting/TestDriver.h>
 #include <quorunittesting/host/JUnitReport.h>

@@ -22,6 +22,9 @@ namespace {
 const char kPrompt[] = "quorun> ";
 // Ctrl-Z at the start of a line ends the input, as Ctrl-D does on a POSIX terminal.
 const wchar_t kEndOfInput = L'\x1A';
+// How long a read that the console ended without a character waits for the control handler
+// to tell an interrupt from the end of the input.
+constexpr int kInterruptWaitMilliseconds = 250;
 
 std::string ToUTF8(const std::wstring& inText) {
     if (inText.empty()) {
@@ -39,6 +42,21 @@ std::string ToUTF8(const std::wstring& inText) {
 
 TerminalLineReader::TerminalLineReader(const char*) {}
 
+bool TerminalLineReader::InterruptCameAtThePrompt() {
+    if (!takeInterrupt) {
+        return false;
+    }
+    // Ctrl-C ends the console's read at once; the control handler, on a thread of its own,
+    // sets the flag about then, perhaps a little later.
+    for (int waited = 0; waited < kInterruptWaitMilliseconds; ++waited) {
+        if (takeInterrupt()) {
+            return true;
+        }
+        Sleep(1);
+    }
+    return takeInterrupt();
+}
+
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     std::fputs(kPrompt, stdout);
     std::fflush(stdout);
@@ -50,7 +68,15 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
         if (!ReadConsoleW(input, chunk, static_cast<DWORD>(sizeof chunk / sizeof chunk[0]), &count,
                           nullptr) ||
             count == 0) {
-            return false;
+            if (!InterruptCameAtThePrompt()) {
+                return false;
+            }
+            // Ctrl-C cancels the line being typed: a fresh prompt on a line of its own.
+            line.clear();
+            std::fputs("\r\n", stdout);
+            std::fputs(kPrompt, stdout);
+            std::fflush(stdout);
+            continue;
         }
         line.append(chunk, count);
         if (line.front() == kEndOfInput) {

@@ -35,8 +35,8 @@ std::wstring Wide(const std::string& inText) {
     if (inText.empty()) {
         return std::wstring();
     }
-    const int count = MultiByteToWideChar(CP_UTF8, 0, inText.data(),
-                                          static_cast<int>(inText.size()), nullptr, 0);
+    const int count =
+        MultiByteToWideChar(CP_UTF8, 0, inText.data(), static_cast<int>(inText.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(count), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, inText.data(), static_cast<int>(inText.size()), &text[0],
                         count);
@@ -70,8 +70,8 @@ std::string ReadFile(const std::string& inPath) {
 
 HANDLE InheritableFile(const std::string& inPath, DWORD inAccess, DWORD inDisposition) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(Wide(inPath).c_str(), inAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, inDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(Wide(inPath).c_str(), inAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       inDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 struct Session {
@@ -131,8 +131,8 @@ Session RunQuorun(const std::string& inName, const std::vector<std::string>& inA
 
 // The end of a run's trace: the total time and the counts.
 std::string Summary(int inRun, int inFailed) {
-    return JoinLines({"", "Total Test Time: <time>", "", "Test Summary:",
-                      "    " + std::to_string(inRun) + " test(s) were run.",
+    return JoinLines({"", "Total Test Time: <time>", "",
+                      "Test Summary:", "    " + std::to_string(inRun) + " test(s) were run.",
                       "    " + std::to_string(inFailed) + " test(s) failed."});
 }
 
@@ -173,64 +173,101 @@ std::string CrashElement(const char* inCode) {
 
 const OutcomeCase kOutcomes[] = {
     {"Passed", {"test.run Pass"}, 0, PassTrace(), "", "<testcase name=\"Passes\""},
-    {"Failed", {"test.run Fail"}, 1,
+    {"Failed",
+     {"test.run Fail"},
+     1,
      JoinLines({"Running tests (Fail):", "---------------------", "Running: Fail.Fails",
                 "Test: root.Fail.Fails", "Elapsed Time: <time>",
-                "1 + 1 == 3; file: tests/windows/programs/OutcomeModule.cpp; line: 43; function: "
+                "1 + 1 == 3; file: tests/windows/programs/OutcomeModule.cpp; line: 53; function: "
                 "Fails",
                 ""}) +
          Summary(1, 1) + JoinLines({"    Failed tests:", "        root.Fail.Fails"}),
-     "", "<failure type=\"TestFailure\""},
-    {"HostError", {"frobnicate"}, 2, "",
-     "quorun: unknown command 'frobnicate' (type 'help' for the list of commands)\r\n", ""},
-    {"NothingSelected", {"test.run Nothing"}, 3,
-     JoinLines({"Running tests (Nothing):", "------------------------"}) + Summary(0, 0), "",
+     "",
+     "<failure type=\"TestFailure\""},
+    {"HostError",
+     {"frobnicate"},
+     2,
+     "",
+     "quorun: unknown command 'frobnicate' (type 'help' for the list of commands)\r\n",
      ""},
-    {"Exited", {"test.run Pass", "test.run Exit"}, 4, PassTrace() + RunningTrace("Exit", "Exit.Exits"),
+    {"NothingSelected",
+     {"test.run Nothing"},
+     3,
+     JoinLines({"Running tests (Nothing):", "------------------------"}) + Summary(0, 0),
+     "",
+     ""},
+    {"Exited",
+     {"test.run Pass", "test.run Exit"},
+     4,
+     PassTrace() + RunningTrace("Exit", "Exit.Exits"),
      "quorun: the process exited while root.Exit.Exits was running\r\n",
      "<error type=\"exit\" message=\"the process exited while the test was running\">"},
-    {"TimedOut", {"--timeout", "1", "test.run Pass", "test.run Hang"}, 124,
-     PassTrace() + RunningTrace("Hang", "Hang.Sleeps"), "quorun: root.Hang.Sleeps exceeded 1 s\r\n",
+    {"TimedOut",
+     {"--timeout", "1", "test.run Pass", "test.run Hang"},
+     124,
+     PassTrace() + RunningTrace("Hang", "Hang.Sleeps"),
+     "quorun: root.Hang.Sleeps exceeded 1 s\r\n",
      "<error type=\"timeout\" message=\"the test exceeded the timeout of 1 s\">"},
-    {"Interrupted", {"test.run Interrupt"}, 130,
+    {"Interrupted",
+     {"test.run Interrupt"},
+     130,
      JoinLines({"Running tests (Interrupt):", "--------------------------",
                 "Running: Interrupt.SendsCtrlC", "Test: root.Interrupt.SendsCtrlC",
                 "Elapsed Time: <time>", "", "Test sequence terminated!"}) +
          Summary(1, 0),
-     "", "<testcase name=\"SendsCtrlC\""},
-    {"Broken", {"test.run Break"}, 130,
+     "",
+     "<testcase name=\"SendsCtrlC\""},
+    {"Broken",
+     {"test.run Break"},
+     130,
      JoinLines({"Running tests (Break):", "----------------------", "Running: Break.SendsCtrlBreak",
                 "Test: root.Break.SendsCtrlBreak", "Elapsed Time: <time>", "",
                 "Test sequence terminated!"}) +
          Summary(1, 0),
-     "", "<testcase name=\"SendsCtrlBreak\""},
-    {"InterruptedTwice", {"test.run Pass", "test.run InterruptTwice"}, 0xC000013A,
+     "",
+     "<testcase name=\"SendsCtrlBreak\""},
+    {"InterruptedTwice",
+     {"test.run Pass", "test.run InterruptTwice"},
+     0xC000013A,
      PassTrace() + RunningTrace("InterruptTwice", "InterruptTwice.SendsTwo"),
      "quorun: CTRL_C_EVENT (a second interrupt) while root.InterruptTwice.SendsTwo was "
      "running\r\n",
      "<error type=\"interrupt\" message=\"CTRL_C_EVENT (a second interrupt)\">"},
-    {"AccessViolation", {"test.run Pass", "test.run Crash.AccessViolation"}, 0xC0000005,
+    {"AccessViolation",
+     {"test.run Pass", "test.run Crash.AccessViolation"},
+     0xC0000005,
      PassTrace() + RunningTrace("Crash.AccessViolation", "Crash.AccessViolation"),
      CrashLine("EXCEPTION_ACCESS_VIOLATION (access violation)", "AccessViolation"),
      CrashElement("EXCEPTION_ACCESS_VIOLATION (access violation)")},
-    {"DivideByZero", {"test.run Pass", "test.run Crash.DivideByZero"}, 0xC0000094,
+    {"DivideByZero",
+     {"test.run Pass", "test.run Crash.DivideByZero"},
+     0xC0000094,
      PassTrace() + RunningTrace("Crash.DivideByZero", "Crash.DivideByZero"),
      CrashLine("EXCEPTION_INT_DIVIDE_BY_ZERO (integer division by zero)", "DivideByZero"),
      CrashElement("EXCEPTION_INT_DIVIDE_BY_ZERO (integer division by zero)")},
-    {"StackOverflow", {"test.run Pass", "test.run Crash.StackOverflow"}, 0xC00000FD,
+    {"StackOverflow",
+     {"test.run Pass", "test.run Crash.StackOverflow"},
+     0xC00000FD,
      PassTrace() + RunningTrace("Crash.StackOverflow", "Crash.StackOverflow"),
      CrashLine("EXCEPTION_STACK_OVERFLOW (stack overflow)", "StackOverflow"),
      CrashElement("EXCEPTION_STACK_OVERFLOW (stack overflow)")},
-    {"IllegalInstruction", {"test.run Pass", "test.run Crash.IllegalInstruction"}, 0xC000001D,
+    {"IllegalInstruction",
+     {"test.run Pass", "test.run Crash.IllegalInstruction"},
+     0xC000001D,
      PassTrace() + RunningTrace("Crash.IllegalInstruction", "Crash.IllegalInstruction"),
      CrashLine("EXCEPTION_ILLEGAL_INSTRUCTION (illegal instruction)", "IllegalInstruction"),
      CrashElement("EXCEPTION_ILLEGAL_INSTRUCTION (illegal instruction)")},
-    {"Aborted", {"test.run Pass", "test.run Crash.Abort"}, 134,
-     PassTrace() + RunningTrace("Crash.Abort", "Crash.Abort"), CrashLine("SIGABRT (aborted)", "Abort"),
+    {"Aborted",
+     {"test.run Pass", "test.run Crash.Abort"},
+     134,
+     PassTrace() + RunningTrace("Crash.Abort", "Crash.Abort"),
+     CrashLine("SIGABRT (aborted)", "Abort"),
      "<error type=\"signal\" message=\"SIGABRT (aborted)\">SIGABRT (aborted)</error>"},
     // A body that replaced the handlers is told on standard error, and the handlers are
     // installed again before the next case, whose crash is then reported as any other.
-    {"HandlersReplaced", {"test.run Replace"}, 0xC0000005,
+    {"HandlersReplaced",
+     {"test.run Replace"},
+     0xC0000005,
      JoinLines({"Running tests (Replace):", "------------------------", "Running: Replace.Handlers",
                 "Test: root.Replace.Handlers", "Elapsed Time: <time>", "",
                 "Running: Replace.CrashesAfterwards"}),
@@ -246,6 +283,13 @@ class Outcome : public testing::TestWithParam<OutcomeCase> {};
 TEST_P(Outcome, StatusOutputAndReport) {
     const OutcomeCase& outcome = GetParam();
     const Session session = RunQuorun(outcome.name, outcome.arguments);
+    const std::size_t refused = session.out.find(" was not delivered: ");
+    if (refused != std::string::npos) {
+        // Wine 8 delivers CTRL_C_EVENT only: GenerateConsoleCtrlEvent refuses CTRL_BREAK_EVENT.
+        const std::size_t lineStart = session.out.rfind('\n', refused) + 1; // npos + 1 is 0
+        GTEST_SKIP() << "this system cannot send the console event: "
+                     << session.out.substr(lineStart, session.out.find('\n', refused) - lineStart);
+    }
     EXPECT_EQ(session.status, outcome.status) << std::hex << "0x" << session.status;
     EXPECT_EQ(testsupport::MaskTimes(session.out), outcome.out);
     EXPECT_EQ(session.err, outcome.err);

@@ -18,6 +18,16 @@
 
 namespace {
 
+// Sends a console event to every process of this console, or says on standard output that the
+// system refused to (the outcome test then skips the case, naming the reason).
+void SendConsoleEvent(DWORD inEvent, const char* inName) {
+    if (!GenerateConsoleCtrlEvent(inEvent, 0)) {
+        std::printf("%s was not delivered: GenerateConsoleCtrlEvent failed with error %lu\n",
+                    inName, static_cast<unsigned long>(GetLastError()));
+        std::fflush(stdout);
+    }
+}
+
 // Long enough for the console's control handler, which runs on a thread of its own, to have
 // seen the event before the body ends.
 constexpr DWORD kEventDeliveryMilliseconds = 2000;
@@ -51,30 +61,33 @@ QUORUN_TEST(Hang, Sleeps) {
     Sleep(60000);
 }
 
-// Ends about when a one-second timeout expires: either the test passes or it times out, and
-// both the status and the report say which.
+// Ends about when a one-second timeout expires (the watchdog ends a case between the limit and
+// a tenth of a second later; the body takes between 1.0 and 1.4 s): either the test passes or
+// it times out, and both the status and the report say which.
 QUORUN_TEST(Race, EndsAtTheLimit) {
-    Sleep(1000);
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    Sleep(1000 + static_cast<DWORD>(now.QuadPart % 400));
 }
 
 QUORUN_TEST(Interrupt, SendsCtrlC) {
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    SendConsoleEvent(CTRL_C_EVENT, "CTRL_C_EVENT");
     Sleep(kEventDeliveryMilliseconds);
 }
 
 QUORUN_TEST(Interrupt, NotReached) {}
 
 QUORUN_TEST(Break, SendsCtrlBreak) {
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
+    SendConsoleEvent(CTRL_BREAK_EVENT, "CTRL_BREAK_EVENT");
     Sleep(kEventDeliveryMilliseconds);
 }
 
 QUORUN_TEST(Break, NotReached) {}
 
 QUORUN_TEST(InterruptTwice, SendsTwo) {
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    SendConsoleEvent(CTRL_C_EVENT, "CTRL_C_EVENT");
     Sleep(kEventDeliveryMilliseconds);
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    SendConsoleEvent(CTRL_C_EVENT, "CTRL_C_EVENT");
     Sleep(60000);
 }
 

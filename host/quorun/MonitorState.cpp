@@ -1,0 +1,83 @@
+#include "MonitorState.h"
+
+#include "SignalSafeLine.h"
+
+#include "FixedText.h"
+
+namespace quorun {
+
+namespace {
+
+std::atomic<MonitorState*> current{nullptr};
+
+} // namespace
+
+MonitorState* MonitorState::Current() noexcept {
+    return current.load();
+}
+
+void MonitorState::SetCurrent(MonitorState* inState) noexcept {
+    current.store(inState);
+}
+
+void MonitorState::BeginReportWrite() noexcept {
+    int expected = kOpen;
+    while (!reportHold.compare_exchange_weak(expected, kWriting, std::memory_order_acquire,
+                                             std::memory_order_relaxed)) {
+        // A handler holds the report: it gives it back soon, or ends the process.
+        expected = kOpen;
+        std::this_thread::yield();
+    }
+}
+
+void MonitorState::EndReportWrite() noexcept {
+    reportHold.store(kOpen, std::memory_order_release);
+}
+
+void MonitorState::ClaimReport(bool inInterruptedRunThread) noexcept {
+    for (;;) {
+        int held = reportHold.load(std::memory_order_acquire);
+        if (held == kClaimed || (held == kWriting && !inInterruptedRunThread)) {
+            // Another handler ends the process or gives the claim back; or a write ends.
+            std::this_thread::yield();
+            continue;
+        }
+        if (reportHold.compare_exchange_weak(held, kClaimed, std::memory_order_acq_rel,
+                                             std::memory_order_relaxed)) {
+            return;
+        }
+    }
+}
+
+void MonitorState::ReleaseReport() noexcept {
+    reportHold.store(kOpen, std::memory_order_release);
+}
+
+void MonitorState::AbortReport(const char* inType, const char* inMessage) noexcept {
+    if (quorunittesting::host::JUnitReport* open = report.exchange(nullptr)) {
+        open->Abort(inType, inMessage);
+    }
+}
+
+void MonitorState::ReportTimeout() noexcept {
+    char message[64];
+    quorunittesting::host::FixedText text(message, sizeof message - 1);
+    text.Append("the test exceeded the timeout of ").AppendNumber(timeoutSeconds).Append(" s");
+    message[text.Size()] = '\0';
+    AbortReport("timeout", message);
+    SignalSafeLine line;
+    AppendRunningPath(line);
+    line.Append(" exceeded ");
+    line.AppendNumber(timeoutSeconds);
+    line.Append(" s");
+    line.WriteToStandardError();
+}
+
+void MonitorState::AppendRunningPath(SignalSafeLine& outLine) const noexcept {
+    outLine.AppendEscaped(path, pathLength);
+    if (pathCut) {
+        outLine.Append("...");
+    }
+}
+
+} // namespace quorun
