@@ -27,6 +27,7 @@ using testsupport::JoinLines;
 
 const std::string kQuorun = QUORUN_HOST_FILE;
 const std::string kModule = QUORUN_OUTCOME_MODULE;
+const std::string kModuleSource = QUORUN_OUTCOME_MODULE_SOURCE;
 const std::string kScratch = QUORUN_SCRATCH_FOLDER;
 
 constexpr DWORD kSessionLimitMilliseconds = 120000;
@@ -82,21 +83,33 @@ struct Session {
     std::string reportPath;
 };
 
-// Runs quorun.exe with the outcome module, the JUnit report at SCRATCH/NAME.xml and inArguments,
-// in a new console, standard input from NUL, standard output and error to files.
-Session RunQuorun(const std::string& inName, const std::vector<std::string>& inArguments) {
+// Where a session's report and standard streams go; an empty path is SCRATCH/NAME.xml, .out or
+// .err.
+struct Files {
+    std::string report;
+    std::string input = "NUL";
+    std::string output;
+    std::string error;
+};
+
+// Runs quorun.exe with the outcome module, the JUnit report and inArguments, in a new console,
+// standard input from a file (NUL by default), standard output and error to files.
+Session RunQuorun(const std::string& inName, const std::vector<std::string>& inArguments,
+                  const Files& inFiles = Files()) {
     Session session;
-    session.reportPath = kScratch + "/" + inName + ".xml";
-    const std::string outPath = kScratch + "/" + inName + ".out";
-    const std::string errPath = kScratch + "/" + inName + ".err";
+    const std::string base = kScratch + "/" + inName;
+    session.reportPath = inFiles.report.empty() ? base + ".xml" : inFiles.report;
+    const std::string outPath = inFiles.output.empty() ? base + ".out" : inFiles.output;
+    const std::string errPath = inFiles.error.empty() ? base + ".err" : inFiles.error;
     std::wstring command = Quoted(Wide(kQuorun)) + L" --module " + Quoted(Wide(kModule)) +
                            L" --junit " + Quoted(Wide(session.reportPath));
     for (const std::string& argument : inArguments) {
         command += L" " + Quoted(Wide(argument));
     }
-    const HANDLE input = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE input = InheritableFile(inFiles.input, GENERIC_READ, OPEN_EXISTING);
     const HANDLE output = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE error = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE error =
+        errPath == outPath ? output : InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -110,7 +123,9 @@ Session RunQuorun(const std::string& inName, const std::vector<std::string>& inA
     const DWORD startError = GetLastError();
     CloseHandle(input);
     CloseHandle(output);
-    CloseHandle(error);
+    if (error != output) {
+        CloseHandle(error);
+    }
     if (!started) {
         ADD_FAILURE() << "quorun.exe did not start: error " << startError;
         return session;
@@ -127,6 +142,18 @@ Session RunQuorun(const std::string& inName, const std::vector<std::string>& inA
     session.err = ReadFile(errPath);
     session.report = ReadFile(session.reportPath);
     return session;
+}
+
+// The number of the module source's line that holds inText, as a failed check names it.
+std::string LineOf(const std::string& inText) {
+    std::istringstream source(ReadFile(kModuleSource));
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number) {
+        if (line.find(inText) != std::string::npos) {
+            return std::to_string(number);
+        }
+    }
+    return "(not in " + kModuleSource + ")";
 }
 
 // The end of a run's trace: the total time and the counts.
@@ -178,8 +205,8 @@ const OutcomeCase kOutcomes[] = {
      1,
      JoinLines({"Running tests (Fail):", "---------------------", "Running: Fail.Fails",
                 "Test: root.Fail.Fails", "Elapsed Time: <time>",
-                "1 + 1 == 3; file: tests/windows/programs/OutcomeModule.cpp; line: 53; function: "
-                "Fails",
+                "1 + 1 == 3; file: tests/windows/programs/OutcomeModule.cpp; line: " +
+                    LineOf("QUORUN_CHECK(1 + 1 == 3);") + "; function: Fails",
                 ""}) +
          Summary(1, 1) + JoinLines({"    Failed tests:", "        root.Fail.Fails"}),
      "",
@@ -324,6 +351,154 @@ TEST(OutcomeRace, TimeoutAtTheEndOfATest) {
         EXPECT_NE(session.report.find("</testsuites>\n"), std::string::npos) << name;
     }
     std::cout << passed << " rounds passed, " << timedOut << " timed out\n";
+}
+
+// A report file that would overwrite or cut the text of a standard stream, or that cannot be
+// written at any offset, is refused before anything runs (status 2); NUL takes a report like
+// any file.
+TEST(ReportRefusal, SameFileAsAStandardStreamOrAPipe) {
+    const std::string same = kScratch + "/RefusedSameFile.txt";
+    { std::ofstream(same, std::ios::binary) << "test.run Pass\n"; }
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\quorun-report-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1,
+                                         4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    const std::string pipePath(pipeName.begin(), pipeName.end());
+    const std::string refusal = "quorun: cannot write the report '";
+    struct Refusal {
+        const char* name;
+        Files files;
+        std::string reason;
+    };
+    const Refusal refusals[] = {
+        {"SameAsOutput", {same, "NUL", same, ""}, "it is the same file as standard output"},
+        {"SameAsError", {same, "NUL", "", same}, "it is the same file as standard error"},
+        {"SameAsInput", {same, same, "", ""}, "it is the same file as standard input"},
+        {"Pipe",
+         {pipePath, "NUL", "", ""},
+         "it cannot be written at any offset (a pipe or a terminal)"},
+    };
+    for (const Refusal& refused : refusals) {
+        const Session session =
+            RunQuorun(std::string("Refused") + refused.name, {"test.run Pass"}, refused.files);
+        const std::string line = refusal + refused.files.report + "': " + refused.reason + "\r\n";
+        EXPECT_EQ(session.status, 2u) << refused.name;
+        // Standard error may be the refused file itself: its line is then all that file holds.
+        EXPECT_EQ(refused.files.error == same ? ReadFile(same) : session.err, line) << refused.name;
+        if (refused.files.output != same) {
+            EXPECT_EQ(session.out, "") << refused.name;
+        }
+    }
+    CloseHandle(pipe);
+    const Session accepted = RunQuorun("ReportToNul", {"test.run Pass"}, {"NUL", "NUL", "", ""});
+    EXPECT_EQ(accepted.status, 0u);
+    EXPECT_EQ(accepted.err, "");
+}
+
+// What this test program cannot produce under Wine 8 without a display, named where it would be
+// tested: a console that takes typed keys (for Ctrl-C at the prompt) and a console window to
+// close (CTRL_CLOSE_EVENT). Both are left to a Windows machine with a desktop.
+TEST(ConsoleEvents, CtrlCAtThePromptAndAClosedConsole) {
+    FreeConsole();
+    if (!AllocConsole()) {
+        GTEST_SKIP() << "no console could be made for this process: error " << GetLastError();
+    }
+    const HANDLE keys =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    INPUT_RECORD key{};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = TRUE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.uChar.UnicodeChar = L'x';
+    DWORD written = 0;
+    const bool takesKeys = WriteConsoleInputW(keys, &key, 1, &written) != 0;
+    const DWORD keyError = GetLastError();
+    const bool hasWindow = GetConsoleWindow() != nullptr;
+    CloseHandle(keys);
+    FreeConsole();
+    GTEST_SKIP() << "not automated: Ctrl-C at the prompt needs a console that takes typed keys ("
+                 << (takesKeys ? std::string("this one does")
+                               : "WriteConsoleInputW failed with error " + std::to_string(keyError))
+                 << "), CTRL_CLOSE_EVENT a console window to close ("
+                 << (hasWindow ? "this one has one" : "this one has none") << ")";
+}
+
+// The lines of the console's screen buffer up to the cursor, trailing blanks dropped.
+std::vector<std::wstring> ScreenLines(HANDLE inScreen) {
+    std::vector<std::wstring> lines;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(inScreen, &info)) {
+        return lines;
+    }
+    std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(inScreen, &row[0], static_cast<DWORD>(row.size()), COORD{0, y},
+                                    &read);
+        std::wstring line = row.substr(0, read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// On a console, quorun writes UTF-16 (WriteConsoleW): a name beyond ASCII shows as itself, not
+// as the UTF-8 bytes read in the console's code page, and each line end starts one new line.
+TEST(ConsoleOutput, NamesBeyondAsciiShowAsThemselves) {
+    FreeConsole();
+    if (!AllocConsole()) {
+        GTEST_SKIP() << "no console could be made for this process: error " << GetLastError();
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE) << GetLastError();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(screen, &info)) {
+        const DWORD error = GetLastError();
+        CloseHandle(screen);
+        FreeConsole();
+        // Wine without a display makes consoles whose screen buffer cannot be written or read.
+        GTEST_SKIP() << "the console made for this process has no screen buffer "
+                        "(GetConsoleScreenBufferInfo failed with error "
+                     << error << "): what quorun writes to a console cannot be read back";
+    }
+    const HANDLE input = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    std::wstring command = Quoted(Wide(kQuorun)) + L" --module " + Quoted(Wide(kModule)) + L" " +
+                           Quoted(L"test.run Console");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, kSessionLimitMilliseconds), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(input);
+    const std::vector<std::wstring> lines = ScreenLines(screen);
+    CloseHandle(screen);
+    FreeConsole();
+    EXPECT_EQ(status, 0u);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], L"Running tests (Console):");
+    EXPECT_EQ(lines[1], L"------------------------");
+    EXPECT_EQ(lines[2],
+              L"Running: Console.\u00DCn\u00EFc\u00F6d\u00E9 \u03A9\u03BC\u03AD\u03B3\u03B1 "
+              L"\u042E\u043D\u0438\u043A\u043E\u0434");
+    EXPECT_EQ(lines[3],
+              L"Test: root.Console.\u00DCn\u00EFc\u00F6d\u00E9 \u03A9\u03BC\u03AD\u03B3\u03B1 "
+              L"\u042E\u043D\u0438\u043A\u043E\u0434");
+    EXPECT_EQ(lines[4].rfind(L"Elapsed Time: ", 0), 0u) << lines.size();
 }
 
 } // namespace

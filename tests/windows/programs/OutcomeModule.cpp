@@ -3,6 +3,7 @@
 // one suite per session (quorun.exe in a console of its own, so that a console event reaches it
 // alone) and read the session's status with GetExitCodeProcess.
 #include <quorunittesting/Testing.h>
+#include <quorunittesting/quorunittesting.h>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -125,3 +127,19 @@ QUORUN_TEST(Replace, CrashesAfterwards) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
 }
+
+namespace {
+
+void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
+
+// A suite whose case has a name beyond ASCII, as the console shows it.
+quorunittesting::Test* MakeConsoleSuite() {
+    auto suite = std::make_unique<quorunittesting::TestSuite>("Console");
+    suite->AddTest(
+        std::make_unique<quorunittesting::TestFunction>(u"Ünïcödé Ωμέγα Юникод", &Passes));
+    return suite.release();
+}
+
+} // namespace
+
+QUORUN_REGISTER_TEST("Console", &MakeConsoleSuite);
