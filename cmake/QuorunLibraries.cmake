@@ -17,6 +17,7 @@ set(QUORUN_CORE_SOURCES
   Conversions.cpp
   Debug.cpp
   Error.cpp
+  ExceptionDescription.cpp
   FileDescriptorStream.cpp
   oUTF16StringStream.cpp
   SmallBlockAllocator.cpp
@@ -33,13 +34,15 @@ set(QUORUN_LIBRARY_SOURCES
   DeclaredTestCase.cpp
   ElapsedLineMemo.cpp
   ExceptionText.cpp
+  LogPositionIndex.cpp
+  PackedLogText.cpp
   TestDeclaration.cpp
   commands/CommandTexts.cpp
   commands/DriverCommand.cpp
   commands/List.cpp
   commands/Run.cpp
   core/EndLine.cpp
-  core/SelectionChanges.cpp
+  SelectionChanges.cpp
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
@@ -47,6 +50,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  CaseSelector.cpp
   SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp

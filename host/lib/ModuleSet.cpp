@@ -1,6 +1,9 @@
 #include <quorunittesting/host/ModuleSet.h>
 
+#include "InitialiserTrial.h"
 #include "ModuleImage.h"
+
+#include <vaziduze/ExceptionDescription.h>
 
 #include <algorithm>
 #include <exception>
@@ -24,10 +27,13 @@ namespace {
 
 // What an exception says, also when what() misbehaves.
 std::string Describe(const std::exception& inError) {
-    try {
-        const char* text = inError.what();
-        return text != nullptr ? text : "an exception without a message";
-    } catch (...) {
+    const vaziduze::ExceptionDescription description = vaziduze::DescribeException(inError);
+    switch (description.message) {
+    case vaziduze::ExceptionDescription::Message::kText:
+        return description.text;
+    case vaziduze::ExceptionDescription::Message::kNull:
+        return "an exception without a message";
+    default:
         return "an exception whose message cannot be read";
     }
 }
@@ -103,6 +109,9 @@ std::unique_ptr<ModuleSet::Module> ModuleSet::LoadModule(const std::string& inFi
     }
     module->scope = TestRegistry::OpenRegistrationScope();
     try {
+        if (initialiserTrial) {
+            InitialiserTrial::Run(inFile, module->path);
+        }
         module->image = std::make_unique<ModuleImage>(inFile, module->path);
     } catch (...) {
         // What the module registered before it failed goes with it.

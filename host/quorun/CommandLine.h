@@ -1,12 +1,16 @@
 #pragma once
 
+#include "CasePattern.h"
+#include "RunChoices.h"
+
 #include <string>
 #include <vector>
 
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [--cases-file FILE] [LINE]...`. Options may stand anywhere
+// [--cases-file FILE] [--filter PATTERNS] [--repeat N] [--until-fail] [--max-failures N]
+// [--retry N] [LINE]...`. Options may stand anywhere
 // before a "--"; every argument after "--" is a console line, even one that starts with "-".
 // A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
@@ -27,6 +31,11 @@ public:
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
+    // The patterns of --filter, which accept every case without one.
+    const CasePattern& Filter() const noexcept { return filter; }
+    bool HasFilter() const noexcept { return hasFilter; }
+    // --repeat, --until-fail, --max-failures and --retry.
+    const RunChoices& Choices() const noexcept { return choices; }
 
     // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
     // whole number.
@@ -35,6 +44,9 @@ public:
 private:
     // Takes the option at inArguments[inIndex]; returns the index of its last argument.
     int TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    // Takes one of the options that choose test cases and runs; returns the index of its last
+    // argument, or -1 when inArguments[inIndex] is none of them.
+    int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
 
     bool wantsHelp = false;
     bool hasTimeout = false;
@@ -43,6 +55,10 @@ private:
     std::vector<std::string> consoleLines;
     std::string junitFile;
     std::string casesFile;
+    CasePattern filter;
+    bool hasFilter = false;
+    RunChoices choices;
+    bool hasRetry = false;
 };
 
 } // namespace quorun

@@ -133,6 +133,7 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
         ShardSettings::TouchStatusFile(inSettings.ShardStatusFile());
     }
     CaseSelection selection(inSettings.Shards());
+    selection.SetPattern(inSettings.Filter());
     RunMonitor monitor(inSettings.TimeoutSeconds());
     std::unique_ptr<quorunittesting::host::JUnitReport> report;
     if (!OpenReport(inSettings, report)) {
@@ -193,12 +194,15 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     inMonitor.Install();
     inMonitor.SetActivity("quorun was reading console lines");
+    // From now on a module whose initialiser throws is refused and the session goes on.
+    modules.SetInitialiserTrial(true);
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     CasesFile casesFile(inSettings.CasesFile());
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);
     }
+    session.SetChoices(inSettings.Choices());
     if (inSettings.ConsoleLines().empty()) {
         ReadLines(session, inMonitor, inSettings.ProgramName().c_str());
     } else {

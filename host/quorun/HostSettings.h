@@ -36,6 +36,12 @@ public:
     // How long one test case may run; 0 for no limit.
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
     const ShardSettings& Shards() const noexcept { return shards; }
+    // The patterns of --filter every listing and run goes through; null without the option.
+    const CasePattern* Filter() const noexcept {
+        return arguments.HasFilter() ? &arguments.Filter() : nullptr;
+    }
+    // How often each run line runs and what its runs do about failed cases.
+    const RunChoices& Choices() const noexcept { return arguments.Choices(); }
     // The file to touch, telling the test engine that sharding is understood; empty for none.
     const std::string& ShardStatusFile() const noexcept { return shardStatusFile; }
 

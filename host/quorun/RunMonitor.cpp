@@ -105,12 +105,26 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
 }
 
 void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
+    EndCase(inResult, nullptr);
+}
+
+void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
+                                 std::u16string_view inNote) {
+    EndCase(inResult, &inNote);
+}
+
+void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
+                         const std::u16string_view* inRetryNote) {
     // Outside the report's hold: when the watchdog took the case, this waits for the end.
     handlers.TestEnded();
     {
         const ReportWriteScope writing;
         if (quorunittesting::host::JUnitReport* open = state.report.load()) {
-            open->TestCaseEnded(inResult);
+            if (inRetryNote != nullptr) {
+                open->TestCaseRetried(*inRetryNote);
+            } else {
+                open->TestCaseEnded(inResult);
+            }
         }
     }
     // Before the next case: a body may have put handlers of its own in place of quorun's.

@@ -193,7 +193,9 @@ TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
     EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [--junit FILE] [--timeout "
                                "SECONDS] [--cases-file FILE]\r\n"
-                               "              [LINE]...\r\n",
+                               "              [--filter PATTERNS] [--repeat N] [--until-fail] "
+                               "[--max-failures N]\r\n"
+                               "              [--retry N] [LINE]...\r\n",
                                0),
               0u)
         << result.out;
