@@ -55,8 +55,8 @@ long WriteToConsole(int inDescriptor, const char* inBytes, std::size_t inCount) 
         std::size_t written = 0;
         while (written < converted) {
             DWORD taken = 0;
-            if (!WriteConsoleW(handle, units + written, static_cast<DWORD>(converted - written), &taken,
-                               nullptr) ||
+            if (!WriteConsoleW(handle, units + written, static_cast<DWORD>(converted - written),
+                               &taken, nullptr) ||
                 taken == 0) {
                 if (done > 0) {
                     return static_cast<long>(done);
