@@ -30,10 +30,12 @@ list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES
   CheckOutcome.cpp
+  ContextScope.cpp
   DeclarationTable.cpp
   DeclaredTestCase.cpp
   ElapsedLineMemo.cpp
   ExceptionText.cpp
+  FailureText.cpp
   LogPositionIndex.cpp
   PackedLogText.cpp
   TestDeclaration.cpp
@@ -50,6 +52,8 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  RunningTest.cpp
+  SkipTest.cpp
   CaseSelector.cpp
   SuiteSelection.cpp
   Test.cpp

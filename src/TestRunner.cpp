@@ -1,11 +1,14 @@
 #include "TestRunner.h"
 
 #include "NoInline.h"
+#include "RunningTest.h"
+#include "SkipRequest.h"
 #include "TestStopwatch.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <string_view>
+#include <vector>
 
 namespace quorunittesting {
 
@@ -67,34 +70,50 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
             std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()));
     }
     TestOutcomeKind kind = TestOutcomeKind::Passed;
-    std::size_t outcomeStart = 0; // where the outcome line begins in the log's text
+    UTF16String ending; // the outcome line of what ended the body, when it did not return
+    bool endedEarly = true;
+    RunningTest running;
     try {
         TestStopwatch stopwatch(log);
         inTestCase.Execute(context);
         // Stopped before the pass is recorded: should stopping fail, the test is recorded once,
         // as failed, and not as passed and failed.
         stopwatch.Stop();
-        context.AddPassedTest(inQualifiedPath);
+        endedEarly = false;
+    } catch (const SkipRequest& skip) {
+        kind = TestOutcomeKind::Skipped;
+        ending = SkippedLine(skip.Reason());
     } catch (const TestFailure& failure) {
         kind = TestOutcomeKind::Failure;
-        outcomeStart = log.Text().size();
-        log.Write(failure);
-        context.AddFailedTest(inQualifiedPath);
+        ending = failure.Message();
     } catch (const TestError& error) {
         kind = TestOutcomeKind::Error;
-        outcomeStart = log.Text().size();
-        log.Write(error);
-        context.AddFailedTest(inQualifiedPath);
-        context.Stop();
+        ending = error.Message();
     } catch (...) {
         kind = TestOutcomeKind::UnknownException;
-        outcomeStart = log.Text().size();
-        log.Write(kUnknownError);
+        ending = kUnknownError;
+    }
+    const std::vector<UTF16String> recorded = running.Finish();
+    if (!recorded.empty() &&
+        (kind == TestOutcomeKind::Passed || kind == TestOutcomeKind::Skipped)) {
+        // Recorded failures win over a pass or a skip.
+        kind = TestOutcomeKind::Failure;
+        endedEarly = false;
+    }
+    if (kind == TestOutcomeKind::Passed || kind == TestOutcomeKind::Skipped) {
+        context.AddPassedTest(inQualifiedPath);
+    } else {
         context.AddFailedTest(inQualifiedPath);
-        context.Stop();
+    }
+    if (kind != TestOutcomeKind::Passed) {
+        WriteOutcome(log, recorded, endedEarly ? &ending : nullptr);
+        if (kind == TestOutcomeKind::Error || kind == TestOutcomeKind::UnknownException) {
+            context.Stop();
+        }
     }
     if (observer != nullptr) {
-        NotifyEnded(*observer, inQualifiedPath, log, kind, outcomeStart);
+        NotifyEnded(*observer, inQualifiedPath, log, kind, recorded,
+                    endedEarly ? &ending : nullptr);
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
@@ -111,19 +130,46 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     context.AddDuration(log.Elapsed());
 }
 
+UTF16String TestRunner::SkippedLine(const UTF16String& inReason) {
+    UTF16String line(trace::kSkipped);
+    if (!inReason.empty()) {
+        line += u": ";
+        line += inReason;
+    }
+    return line;
+}
+
+void TestRunner::WriteOutcome(TestLog& ioLog, const std::vector<UTF16String>& inRecorded,
+                              const UTF16String* inEnding) {
+    for (const UTF16String& failure : inRecorded) {
+        ioLog.Write(failure);
+    }
+    if (inEnding != nullptr) {
+        ioLog.Write(*inEnding);
+    }
+}
+
 void TestRunner::NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
                              const TestLog& inLog, TestOutcomeKind inKind,
-                             std::size_t inOutcomeStart) {
+                             const std::vector<UTF16String>& inRecorded,
+                             const UTF16String* inEnding) {
     TestCaseResult result;
     // The log keeps its path compactly; the runner's copy is the same path.
     result.qualifiedPath = std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size());
     result.kind = inKind;
     result.elapsedMicroseconds = inLog.Elapsed().total_microseconds();
-    UTF16String text; // the log's text, made here: it must outlive the observer's call
+    UTF16String text; // the outcome lines joined by LF: made here, it must outlive the call
     if (inKind != TestOutcomeKind::Passed) {
-        text = inLog.Text();
-        const std::size_t end = text.size() - core::LineEnd.size();
-        result.text = std::u16string_view(text.data() + inOutcomeStart, end - inOutcomeStart);
+        for (const UTF16String& failure : inRecorded) {
+            text += failure;
+            text += u'\n';
+        }
+        if (inEnding != nullptr) {
+            text += *inEnding;
+        } else if (!text.empty()) {
+            text.pop_back();
+        }
+        result.text = std::u16string_view(text.data(), text.size());
     }
     inObserver.TestCaseEnded(result);
 }
