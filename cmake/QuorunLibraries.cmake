@@ -53,6 +53,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryTable.cpp
   RunObserver.cpp
   RunningTest.cpp
+  ShapeText.cpp
   SkipTest.cpp
   CaseSelector.cpp
   SuiteSelection.cpp

@@ -123,6 +123,9 @@ ReportFile::~ReportFile() {
 }
 
 void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t inSize) noexcept {
+    if (firstError != 0) {
+        return;
+    }
     while (inSize > 0) {
         const DWORD chunk = inSize > 0x40000000 ? 0x40000000 : static_cast<DWORD>(inSize);
         OVERLAPPED at{};
@@ -140,10 +143,14 @@ void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t
         inOffset += written;
         inData += written;
         inSize -= written;
+        writtenEnd = inOffset > writtenEnd ? inOffset : writtenEnd;
     }
 }
 
 void ReportFile::Truncate(std::uint64_t inSize) noexcept {
+    if (firstError != 0 && inSize > writtenEnd) {
+        inSize = writtenEnd; // never grown over the bytes that did not reach the file
+    }
     if (!regular) {
         return; // a device such as NUL has no size to cut
     }

@@ -268,8 +268,18 @@ template <typename T>
 constexpr bool kUnsignedEnum = static_cast<__underlying_type(T)>(0) <
                                static_cast<__underlying_type(T)>(~0);
 
+} // namespace detail
+} // namespace quorunittesting
+
+#include "quorunittesting/detail/ShapePrinters.h"
+
+namespace quorunittesting {
+namespace detail {
+
 // Appends inValue to the outcome's text. Quoted: texts in double quotes and characters in
-// single quotes, with escapes (a value); else as they are (a note).
+// single quotes, with escapes (a value); else as they are (a note). The values of standard
+// types are found by their shape (detail/ShapePrinters.h); a type's own QuorunPrint or
+// operator<< comes first.
 template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool inQuoted) {
     if constexpr (kSame<T, bool>) {
         ioOutcome.Boolean(inValue);
@@ -303,14 +313,20 @@ template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool
         } else {
             ioOutcome.Text(Units(inValue.data()), inValue.size());
         }
+    } else if constexpr (shape::kPath<T> || shape::kSmartPointer<T>) {
+        PrintShaped(ioOutcome, inValue);
     } else if constexpr (kPointer<T>) {
         if constexpr (kObjectPointer<T>) {
             ioOutcome.Pointer(const_cast<const void*>(static_cast<const volatile void*>(inValue)));
         } else {
             ioOutcome.CText(inValue != nullptr ? "<function>" : "nullptr");
         }
+    } else if constexpr (shape::kUserPrinter<T>) {
+        QuorunPrint(ioOutcome.Stream(), inValue);
     } else if constexpr (kStreamable<T> && !kUnscopedEnum<T>) {
         ioOutcome.Stream() << inValue;
+    } else if constexpr (shape::kShaped<T>) {
+        PrintShaped(ioOutcome, inValue);
     } else if constexpr (__is_enum(T)) {
         if constexpr (kUnsignedEnum<T>) {
             ioOutcome.Unsigned(static_cast<unsigned long long>(inValue));
@@ -361,7 +377,6 @@ constexpr bool kTexts = kCText<A>&& kCText<B>&& kSame<TextUnitOf<A>, TextUnitOf<
         }                                                                                          \
         return holds;                                                                              \
     }
-QUORUN_DETAIL_RELATION(Equal, ==)
 QUORUN_DETAIL_RELATION(NotEqual, !=)
 QUORUN_DETAIL_RELATION(Less, <)
 QUORUN_DETAIL_RELATION(LessOrEqual, <=)
@@ -392,6 +407,81 @@ template <typename T> std::size_t TextLength(const T& inText) noexcept {
     } else {
         return inText.size();
     }
+}
+
+// Adds where two sequences or two texts of one character type that are not equal differ: the
+// index of the first elements (units) that differ, the two elements when both have one there,
+// and both sizes.
+template <typename A, typename B> void RecordDifference(const A& inLeft, const B& inRight) {
+    CheckOutcome outcome{CheckOutcome::RecordedTag()};
+    if constexpr ((kCText<A> || kTextClass<A>)&&(kCText<B> || kTextClass<B>)) {
+        const auto* left = TextUnits(inLeft);
+        const auto* right = TextUnits(inRight);
+        if constexpr (kSame<decltype(left), decltype(right)>) {
+            const std::size_t leftSize = TextLength(inLeft);
+            const std::size_t rightSize = TextLength(inRight);
+            std::size_t index = 0;
+            while (index < leftSize && index < rightSize && left[index] == right[index]) {
+                ++index;
+            }
+            if (index < leftSize || index < rightSize) {
+                ShapeText::DifferenceAt(outcome, index);
+                if (index < leftSize && index < rightSize) {
+                    outcome.Text(": ", 2);
+                    Print(outcome, left[index], true);
+                    outcome.Text(" vs ", 4);
+                    Print(outcome, right[index], true);
+                }
+                ShapeText::Sizes(outcome, leftSize, rightSize);
+            }
+        }
+    } else if constexpr (shape::kRange<A> && shape::kRange<B> && !kStreamable<A> &&
+                         !kStreamable<B>) {
+        auto left = shape::First(inLeft);
+        auto right = shape::First(inRight);
+        const auto leftEnd = shape::Last(inLeft);
+        const auto rightEnd = shape::Last(inRight);
+        std::size_t index = 0;
+        while (left != leftEnd && right != rightEnd && *left == *right) {
+            ++left;
+            ++right;
+            ++index;
+        }
+        const bool bothHave = left != leftEnd && right != rightEnd;
+        if (!bothHave && left == leftEnd && right == rightEnd) {
+            return; // equal elements, yet not equal: nothing to point at
+        }
+        ShapeText::DifferenceAt(outcome, index);
+        if (bothHave) {
+            outcome.Text(": ", 2);
+            PrintElement(outcome, *left, shape::kMap<A>);
+            outcome.Text(" vs ", 4);
+            PrintElement(outcome, *right, shape::kMap<B>);
+        }
+        std::size_t leftSize = index;
+        std::size_t rightSize = index;
+        for (; left != leftEnd; ++left) {
+            ++leftSize;
+        }
+        for (; right != rightEnd; ++right) {
+            ++rightSize;
+        }
+        ShapeText::Sizes(outcome, leftSize, rightSize);
+    }
+}
+
+template <typename A, typename B> bool Equal(const A& inLeft, const B& inRight) {
+    bool holds;
+    if constexpr (kTexts<A, B>) {
+        holds = CheckOutcome::CompareTexts(Units(+inLeft), Units(+inRight)) == 0;
+    } else {
+        holds = inLeft == inRight;
+    }
+    if (!holds) {
+        RecordValues(inLeft, inRight);
+        RecordDifference(inLeft, inRight);
+    }
+    return holds;
 }
 
 // Whether inText contains (inMode 0), begins with (1) or ends with (2) inPart; when not,

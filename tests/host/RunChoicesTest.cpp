@@ -220,12 +220,7 @@ TEST(RunChoices, RetryKeepsToTheShard) {
             .Environment("TEST_TOTAL_SHARDS", "2")
             .Environment("TEST_SHARD_INDEX", "1")
             .Run();
-    EXPECT_EQ(
-        RanPaths(result.out),
-        (std::vector<std::string>{"Flaky.SecondPasses", "Flaky.SecondPasses", "Flaky.ThirdPasses",
-                                  "Flaky.ThirdPasses", "Flaky.ThirdPasses"}));
-    EXPECT_NE(result.out.find("    2 test(s) were run.\r\n    0 test(s) failed.\r\n"),
-              std::string::npos);
+    EXPECT_TRUE(testsupport::MatchesGolden("quorun/RetryKeepsToTheShard.txt", result.out));
     EXPECT_EQ(result.ExitCode(), 0);
 }
 
