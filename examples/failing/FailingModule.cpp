@@ -8,8 +8,8 @@
 // note streamed into the check, then where the check is and the test it is in (the file as the
 // compiler saw it; this tree builds its modules with the source root taken off):
 //
-//     Sum(2, 2) == 5; file: examples/failing/FailingModule.cpp; line: 40; function: WrongSum
-//     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 48; function: WrongSumShowsValues
+//     Sum(2, 2) == 5; file: examples/failing/FailingModule.cpp; line: 48; function: WrongSum
+//     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 56; function: WrongSumShowsValues
 //
 // A non-fatal check (QUORUN_EXPECT...) records its failure and the test goes on: every failure
 // is a line of the log, in order, each with the lines its contexts (QUORUN_CONTEXT) add. A

@@ -10,8 +10,10 @@
 #include "LineOutput.h"
 #include "ModuleCommands.h"
 #include "ModuleLoading.h"
+#include "PresentedTrace.h"
 #include "ProcessSetup.h"
 #include "RunMonitor.h"
+#include "SessionReports.h"
 #include "StandardStreams.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
@@ -42,6 +44,27 @@ public:
 private:
     RunMonitor& monitor;
     const char* after;
+};
+
+// Lends the session's modules to its reports while it lives (the modules go first).
+class ModulesOfReports {
+public:
+    ModulesOfReports(SessionReports* inReports, const quorunittesting::host::ModuleSet& inModules)
+        : reports(inReports) {
+        if (reports != nullptr) {
+            reports->SetModules(&inModules);
+        }
+    }
+    ~ModulesOfReports() {
+        if (reports != nullptr) {
+            reports->SetModules(nullptr);
+        }
+    }
+    ModulesOfReports(const ModulesOfReports&) = delete;
+    ModulesOfReports& operator=(const ModulesOfReports&) = delete;
+
+private:
+    SessionReports* reports;
 };
 
 // Executes one console line, telling the run monitor so while it runs.
@@ -135,20 +158,26 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     CaseSelection selection(inSettings.Shards());
     selection.SetPattern(inSettings.Filter());
     RunMonitor monitor(inSettings.TimeoutSeconds());
-    std::unique_ptr<quorunittesting::host::JUnitReport> report;
-    if (!OpenReport(inSettings, report)) {
+    std::unique_ptr<PresentedTrace> presented;
+    if (inSettings.Brief() || inSettings.Colour(StandardOutputShowsColour())) {
+        presented = std::make_unique<PresentedTrace>(
+            out, inSettings.Brief(), inSettings.Colour(StandardOutputShowsColour()));
+    }
+    std::unique_ptr<SessionReports> reports;
+    if (!OpenReports(inSettings, presented.get(), reports)) {
         return ExitStatus::kHostError;
     }
-    // The monitor tells the report of every test case and finishes it from its signal, exit
-    // and timeout paths.
-    monitor.SetReport(report.get());
-    const int code = RunConsole(inSettings, selection, monitor, report.get());
+    // The monitor tells the reports of every test case and finishes them from its signal,
+    // exit and timeout paths.
+    monitor.SetReport(reports.get());
+    const int code =
+        RunConsole(inSettings, selection, monitor, reports.get(), presented ? *presented : out);
     monitor.SetReport(nullptr);
-    if (report) {
-        report->Finish();
-        if (report->FirstError() != 0) {
-            ReportFatal("cannot write the report '" + report->Path() +
-                        "': " + std::strerror(report->FirstError()));
+    if (reports) {
+        reports->Finish(code);
+        const std::string error = reports->FirstError();
+        if (!error.empty()) {
+            ReportFatal(error);
             status.Record(ExitStatus::kHostError);
             return status.Code();
         }
@@ -156,13 +185,14 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     return code;
 }
 
-bool HostApplication::OpenReport(const HostSettings& inSettings,
-                                 std::unique_ptr<quorunittesting::host::JUnitReport>& outReport) {
-    if (inSettings.ReportFile().empty()) {
-        return true;
-    }
+bool HostApplication::OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
+                                  std::unique_ptr<SessionReports>& outReports) {
     try {
-        outReport = std::make_unique<quorunittesting::host::JUnitReport>(inSettings.ReportFile());
+        outReports = std::make_unique<SessionReports>(inSettings, err);
+        outReports->SetPresentation(inPresentation);
+        if (outReports->Empty()) {
+            outReports.reset();
+        }
         return true;
     } catch (const std::exception& inError) {
         ReportFatal(inError.what());
@@ -171,8 +201,8 @@ bool HostApplication::OpenReport(const HostSettings& inSettings,
 }
 
 int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                                RunMonitor& inMonitor,
-                                quorunittesting::host::JUnitReport* inReport) {
+                                RunMonitor& inMonitor, SessionReports* inReports,
+                                vaziduze::UTF16OutputStream& inReply) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded. Until they are, the code of the
     // modules (test destructors, static destructors) may still end the process.
@@ -194,10 +224,11 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     inMonitor.Install();
     inMonitor.SetActivity("quorun was reading console lines");
+    const ModulesOfReports modulesOfReports(inReports, modules);
     // From now on a module whose initialiser throws is refused and the session goes on.
     modules.SetInitialiserTrial(true);
 
-    ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
+    ConsoleSession session(inReply, err, status, inMonitor, inSelection, inReports);
     CasesFile casesFile(inSettings.CasesFile());
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);

@@ -2,8 +2,6 @@
 
 #include "ExitStatus.h"
 
-#include <quorunittesting/host/JUnitReport.h>
-
 #include <vaziduze/Streams.h>
 
 #include <memory>
@@ -16,6 +14,8 @@ class CaseSelection;
 class ConsoleSession;
 class HostSettings;
 class RunMonitor;
+class PresentedTrace;
+class SessionReports;
 
 // The console host: initialises the library, loads the test modules, installs their tests,
 // executes console lines from the arguments or from standard input, and shuts down in the safe
@@ -31,13 +31,15 @@ public:
 private:
     int RunCommandLine(int inArgumentCount, const char* const* inArguments);
     int RunSession(const HostSettings& inSettings);
-    // Opens the report of the settings, if any; false, after one diagnostic line, when it
+    // Opens the reports of the settings, if any; false, after one diagnostic line, when one
     // cannot be written.
-    bool OpenReport(const HostSettings& inSettings,
-                    std::unique_ptr<quorunittesting::host::JUnitReport>& outReport);
+    // inPresentation (not owned; null: none) is the trace as shown to a person.
+    bool OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
+                     std::unique_ptr<SessionReports>& outReports);
     // Loads the modules and executes the console lines; returns the exit status.
     int RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                   RunMonitor& inMonitor, quorunittesting::host::JUnitReport* inReport);
+                   RunMonitor& inMonitor, SessionReports* inReports,
+                   vaziduze::UTF16OutputStream& inReply);
     // Flushes standard output; true, after one diagnostic line, when some of it was lost.
     bool ReportLostOutput();
     void ExecuteLines(ConsoleSession& inSession, RunMonitor& inMonitor,

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <quorunittesting/host/JUnitReport.h>
-
 #include <atomic>
 #include <cstddef>
 #include <thread>
 
 namespace quorun {
 
+class SessionReports;
 class SignalSafeLine;
 
 // What the run monitor's handlers (signals, the exit handler, the timeout, the console's
@@ -45,9 +44,9 @@ struct MonitorState {
     void MarkRunThread() noexcept { runThread.store(std::this_thread::get_id()); }
     bool OnRunThread() const noexcept { return runThread.load() == std::this_thread::get_id(); }
 
-    // Finishes the report, if there is one, with the running test (if any) as an error. The
-    // caller holds the claim (ClaimReport).
-    void AbortReport(const char* inType, const char* inMessage) noexcept;
+    // Finishes the reports, if there are any, with the running test (if any) as an error; the
+    // process then ends with inStatus. The caller holds the claim (ClaimReport).
+    void AbortReport(const char* inType, const char* inMessage, int inStatus) noexcept;
     // Finishes the report and names the test that exceeded the timeout on standard error; the
     // caller holds the claim and then ends the process with status 124.
     void ReportTimeout() noexcept;
@@ -70,8 +69,8 @@ struct MonitorState {
     // before the interrupt handler is installed.
     int promptWakeRead = -1;
     int promptWakeWrite = -1;
-    // The session's report (not owned); exchanged for null by the handler that finishes it.
-    std::atomic<quorunittesting::host::JUnitReport*> report{nullptr};
+    // The session's reports (not owned); exchanged for null by the handler that finishes them.
+    std::atomic<SessionReports*> report{nullptr};
 
 private:
     enum ReportHold : int { kOpen, kWriting, kClaimed };

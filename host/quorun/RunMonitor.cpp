@@ -1,6 +1,7 @@
 #include "RunMonitor.h"
 
 #include "LineOutput.h"
+#include "SessionReports.h"
 #include "SignalSafeLine.h"
 #include "StandardStreams.h"
 
@@ -28,7 +29,7 @@ void OnExit() {
         return;
     }
     state->ClaimReport(state->OnRunThread());
-    state->AbortReport("exit", "the process exited while the test was running");
+    state->AbortReport("exit", "the process exited while the test was running", 4);
     const char* activity = state->activity;
     if (state->commandRunning == 0 && activity == nullptr) {
         // The host's own end: the process goes on to exit, and a later signal finds the
@@ -77,7 +78,7 @@ void RunMonitor::Install() {
     handlers.Install();
 }
 
-void RunMonitor::SetReport(quorunittesting::host::JUnitReport* inReport) noexcept {
+void RunMonitor::SetReport(SessionReports* inReport) noexcept {
     const ReportWriteScope writing;
     state.report.store(inReport);
 }
@@ -90,7 +91,7 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
     {
         const ReportWriteScope writing;
         // The report first: when the body ends the process, its record is ready.
-        if (quorunittesting::host::JUnitReport* open = state.report.load()) {
+        if (SessionReports* open = state.report.load()) {
             open->TestCaseStarted(inQualifiedPath);
         }
         state.testRunning = 0;
@@ -113,15 +114,19 @@ void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult
     EndCase(inResult, &inNote);
 }
 
+bool RunMonitor::StopsAfterThisCase() const noexcept {
+    return state.interrupted != 0;
+}
+
 void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
                          const std::u16string_view* inRetryNote) {
     // Outside the report's hold: when the watchdog took the case, this waits for the end.
     handlers.TestEnded();
     {
         const ReportWriteScope writing;
-        if (quorunittesting::host::JUnitReport* open = state.report.load()) {
+        if (SessionReports* open = state.report.load()) {
             if (inRetryNote != nullptr) {
-                open->TestCaseRetried(*inRetryNote);
+                open->TestCaseRetried(inResult, *inRetryNote);
             } else {
                 open->TestCaseEnded(inResult);
             }

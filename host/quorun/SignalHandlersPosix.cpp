@@ -55,7 +55,7 @@ void OnFatalSignal(int inSignal) {
     line.Append(name);
     if (MonitorState* state = MonitorState::Current()) {
         state->ClaimReport(state->OnRunThread());
-        state->AbortReport("signal", name);
+        state->AbortReport("signal", name, 128 + inSignal);
         const char* activity = state->activity;
         if (state->testRunning != 0) {
             line.Append(" while ");
@@ -106,7 +106,7 @@ void OnInterrupt(int inSignal) {
     }
     if (state != nullptr) {
         state->ClaimReport(state->OnRunThread());
-        state->AbortReport("signal", "SIGINT (interrupt)");
+        state->AbortReport("signal", "SIGINT (interrupt)", 128 + SIGINT);
     }
     RaiseByDefault(inSignal);
 }

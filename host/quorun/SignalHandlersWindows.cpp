@@ -110,7 +110,8 @@ const char* ExceptionNameOf(DWORD inCode, char* inUnnamed) noexcept {
     line.Append(inName);
     if (MonitorState* state = MonitorState::Current()) {
         state->ClaimReport(inInterruptedRunThread);
-        state->AbortReport(inType, inName);
+        // As %ERRORLEVEL% shows it: a code above 0x7FFFFFFF is a negative number.
+        state->AbortReport(inType, inName, static_cast<int>(inCode));
         const char* activity = state->activity;
         if (state->testRunning != 0) {
             line.Append(" while ");

@@ -595,6 +595,73 @@ template <typename S> const char* TextOf(const S& inText) {
     return inText.c_str();
 }
 
+// Typed tests: one case per type of a list, named by the type as the list writes it.
+template <typename... Ts> struct TypeList {};
+template <typename... Ts> constexpr bool kDistinct = true;
+template <typename T, typename... Ts>
+constexpr bool kDistinct<T, Ts...> = (!kSame<T, Ts> && ...) && kDistinct<Ts...>;
+// The position of T in the list Ts (whose types are distinct).
+template <typename T, typename... Ts> constexpr std::size_t kIndexOf = 0;
+template <typename T, typename U, typename... Ts>
+constexpr std::size_t kIndexOf<T, U, Ts...> = kSame<T, U> ? 0 : 1 + kIndexOf<T, Ts...>;
+
+// The names of a type list written as one text ("int, std::pair<int, long>"): split at the
+// commas outside brackets, blanks around each name dropped. Made at compile time.
+template <std::size_t N> struct TypeNames {
+    char text[N] = {};
+    std::size_t starts[N] = {};
+
+    constexpr explicit TypeNames(const char (&inList)[N]) {
+        std::size_t written = 0;
+        std::size_t count = 0;
+        int depth = 0;
+        bool atStart = true;
+        for (std::size_t index = 0; index + 1 < N; ++index) {
+            const char unit = inList[index];
+            if (unit == '<' || unit == '(' || unit == '[' || unit == '{') {
+                ++depth;
+            } else if (unit == '>' || unit == ')' || unit == ']' || unit == '}') {
+                --depth;
+            }
+            if (unit == ',' && depth == 0) {
+                while (written > 0 && text[written - 1] == ' ') {
+                    --written;
+                }
+                text[written++] = '\0';
+                atStart = true;
+                continue;
+            }
+            if (atStart) {
+                if (unit == ' ') {
+                    continue;
+                }
+                starts[count++] = written;
+                atStart = false;
+            }
+            text[written++] = unit;
+        }
+        while (written > 0 && text[written - 1] == ' ') {
+            --written;
+        }
+        text[written] = '\0';
+    }
+    constexpr const char* Name(std::size_t inIndex) const { return text + starts[inIndex]; }
+};
+
+// One case of a typed test: its type's name and the body made for that type.
+struct TypedRow {
+    const char* name;
+    void (*body)();
+};
+
+template <typename Class, typename List> struct TypedRows;
+template <typename Class, typename... Ts> struct TypedRows<Class, TypeList<Ts...>> {
+    static const TypedRow rows[sizeof...(Ts)];
+};
+template <typename Class, typename... Ts>
+const TypedRow TypedRows<Class, TypeList<Ts...>>::rows[sizeof...(Ts)] = {
+    {Class::kTypeNames.Name(kIndexOf<Ts, Ts...>), &Class::template QuorunBody<Ts>}...};
+
 } // namespace detail
 } // namespace quorunittesting
 
@@ -859,3 +926,37 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 //     QUORUN_TEST_CASES(Math, Division, kDivisions, row) { QUORUN_CHECK_EQ(row.a / row.b, row.q); }
 #define QUORUN_TEST_CASES(Suite, Name, rows, row)                                                  \
     QUORUN_DETAIL_TEST_CASES(Suite, Name, rows, row, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
+
+#define QUORUN_DETAIL_TEST_TYPES(Suite, Name, T, Class, ...)                                       \
+    QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
+    namespace {                                                                                    \
+    class Class {                                                                                  \
+    public:                                                                                        \
+        using Rows = ::quorunittesting::detail::TypedRows<                                         \
+            Class, ::quorunittesting::detail::TypeList<__VA_ARGS__>>;                              \
+        static_assert(::quorunittesting::detail::kDistinct<__VA_ARGS__>,                           \
+                      "QUORUN_TEST_TYPES lists a type twice");                                     \
+        static constexpr ::quorunittesting::detail::TypeNames<sizeof(#__VA_ARGS__)> kTypeNames{    \
+            #__VA_ARGS__};                                                                         \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
+        static void QuorunRun(const void* inRow) {                                                 \
+            static_cast<const ::quorunittesting::detail::TypedRow*>(inRow)->body();                \
+        }                                                                                          \
+        static const char* QuorunRowName(const void* inRow) {                                      \
+            return static_cast<const ::quorunittesting::detail::TypedRow*>(inRow)->name;           \
+        }                                                                                          \
+        template <typename T> static void QuorunBody();                                            \
+    };                                                                                             \
+    QUORUN_DETAIL_DECLARE(Suite, Name, Class, , Class::Rows::rows,                                 \
+                          ::quorunittesting::detail::CountOf(Class::Rows::rows),                   \
+                          sizeof(::quorunittesting::detail::TypedRow), &Class::QuorunRowName);     \
+    }                                                                                              \
+    template <typename T> void Class::QuorunBody()
+
+// Typed tests: one body for each type of a list, one case per type in a suite Suite.Name, named
+// by the type as the list writes it, in the order of the list (a type listed twice does not
+// compile). A type may hold commas (std::map<int, long>).
+//     QUORUN_TEST_TYPES(Math, Zero, T, int, long, double) { QUORUN_CHECK_EQ(T() + T(), T()); }
+#define QUORUN_TEST_TYPES(Suite, Name, T, ...)                                                     \
+    QUORUN_DETAIL_TEST_TYPES(Suite, Name, T, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__),        \
+                             __VA_ARGS__)

@@ -215,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {32, 15, 0, 1},
+     {35, 15, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
@@ -261,13 +261,13 @@ const ReportCase kReportCases[] = {
      {"    <testcase name=\"SecondPasses\" classname=\"Flaky\" time=\"",
       "    <testcase name=\"ThirdPasses\" classname=\"Flaky\" time=\"",
       "    <system-out>root.Flaky.SecondPasses try 1 of 3: secondPassesTries % 2 == 0; file: "
-      "tests/host/modules/FlakyModule.cpp; line: 26; function: SecondPasses\nroot.Flaky."
-      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 30; "
+      "tests/host/modules/FlakyModule.cpp; line: 28; function: SecondPasses\nroot.Flaky."
+      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 32; "
       "function: AlwaysFails\nroot.Flaky.AlwaysFails try 2 of 3: never passes; file: "
-      "tests/host/modules/FlakyModule.cpp; line: 30; function: AlwaysFails\nroot.Flaky."
+      "tests/host/modules/FlakyModule.cpp; line: 32; function: AlwaysFails\nroot.Flaky."
       "ThirdPasses try 1 of 3: thirdPassesTries &gt;= 3; file: tests/host/modules/FlakyModule.cpp; "
-      "line: 36; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
-      "3; file: tests/host/modules/FlakyModule.cpp; line: 36; function: "
+      "line: 38; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
+      "3; file: tests/host/modules/FlakyModule.cpp; line: 38; function: "
       "ThirdPasses</system-out>\n    <system-err/>\n  </testsuite>\n</testsuites>\n"}},
     // Each repetition is a run of its own, with testsuites of its own.
     {"RepeatedRuns",
@@ -290,7 +290,7 @@ const ReportCase kReportCases[] = {
      {},
      -1,
      SIGSEGV,
-     {9, 0, 1},
+     {12, 0, 1},
      {"<testcase name=\"Raises\" classname=\"End.Signal\" time=\"",
       "<error type=\"signal\" message=\"SIGSEGV (segmentation fault)\">SIGSEGV (segmentation "
       "fault)</error>",
@@ -387,7 +387,7 @@ const ReportCase kReportCases[] = {
      {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
      0,
      0,
-     {4, 0, 0},
+     {5, 0, 0},
      {"<testcase name=\"Gcd\"", "<testcase name=\"truncated\"", "<testcase name=\"bothNegative\"",
       "<testcase name=\"Mean\""}},
     // The message keeps the text's first 1000 characters, the element the whole text.
