@@ -221,7 +221,7 @@ const OutcomeCase kOutcomes[] = {
      {"test.run Nothing"},
      3,
      JoinLines({"Running tests (Nothing):", "------------------------"}) + Summary(0, 0),
-     "",
+     "quorun: test.run 'Nothing' selected no test\r\n",
      ""},
     {"Exited",
      {"test.run Pass", "test.run Exit"},
