@@ -2,17 +2,11 @@
 
 #include "FixedText.h"
 #include "ReportFile.h"
+#include "ReportSystem.h"
 #include "XmlText.h"
 
 #include <cstring>
 #include <ctime>
-
-#if defined(_WIN32)
-#include <chrono>
-#include <cstdlib>
-#else
-#include <unistd.h>
-#endif
 
 namespace quorunittesting {
 namespace host {
@@ -36,13 +30,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr unsigned kSizeBits = 20;
 
 std::string HostName() {
-#if defined(_WIN32)
-    const char* computer = std::getenv("COMPUTERNAME");
-    const std::string text = computer != nullptr ? computer : "";
-#else
-    char name[256] = {};
-    const std::string text = gethostname(name, sizeof name - 1) == 0 ? name : "";
-#endif
+    const std::string text = report_system::MachineName();
     // Host names are ASCII; any other byte is not taken for a character.
     std::u16string wide;
     for (const char byte : text) {
@@ -54,19 +42,8 @@ std::string HostName() {
     return escaped.empty() ? "localhost" : escaped;
 }
 
-// The time in UTC without fraction or zone; the start of the epoch when the clock cannot be
-// read or converted (the schemas need a timestamp of that form).
 std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#if defined(_WIN32)
-    const bool converted = now != static_cast<std::time_t>(-1) && gmtime_s(&parts, &now) == 0;
-#else
-    const bool converted = now != static_cast<std::time_t>(-1) && gmtime_r(&now, &parts) != nullptr;
-#endif
-    if (!converted) {
-        return "1970-01-01T00:00:00";
-    }
+    const std::tm parts = report_system::UniversalTime(std::time(nullptr));
     char text[32];
     if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts) == 0) {
         return "1970-01-01T00:00:00";
@@ -470,15 +447,7 @@ void JUnitReport::Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) n
 }
 
 std::int64_t JUnitReport::NowMicroseconds() noexcept {
-#if defined(_WIN32)
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-#else
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-#endif
+    return report_system::MonotonicMicroseconds();
 }
 
 } // namespace host

@@ -15,9 +15,8 @@ namespace host {
 class ReportFile {
 public:
     // Creates or truncates inPath; throws std::runtime_error naming the file when it cannot,
-    // when the file cannot be written at any offset (a pipe, a terminal or console), or when it
-    // is the same file as standard output, standard error or standard input (which would be
-    // overwritten or cut). One source per platform: ReportFile.cpp, ReportFileWindows.cpp.
+    // when the file cannot be written at any offset (a pipe), or when it is the same file as
+    // standard output, standard error or standard input (which would be overwritten or cut).
     explicit ReportFile(const std::string& inPath);
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
@@ -27,8 +26,7 @@ public:
     // Cuts the file to inSize bytes.
     void Truncate(std::uint64_t inSize) noexcept;
 
-    // The errno of the first write or truncation that failed, 0 when none did (on Windows the
-    // system's error mapped to the nearest errno value).
+    // The errno of the first write or truncation that failed, 0 when none did.
     int FirstError() const noexcept { return firstError; }
     const std::string& Path() const noexcept { return path; }
 
@@ -36,11 +34,7 @@ private:
     void Remember(int inError) noexcept;
 
     std::string path;
-#if defined(_WIN32)
-    void* handle = nullptr; // the file's HANDLE: written with WriteFile at explicit offsets
-#else
     int descriptor = -1;
-#endif
     int firstError = 0;
     // Where the bytes that reached the file end: a truncation after a failure cuts no further.
     std::uint64_t writtenEnd = 0;

@@ -11,13 +11,7 @@
 #include "SignalSafeLine.h"
 #include "TimeoutWatchdog.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <atomic>
 #include <csignal>

@@ -4,16 +4,14 @@
 
 #include "TerminalLineReader.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
+
+#include <vaziduze/Conversions.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace quorun {
 
@@ -26,36 +24,47 @@ const wchar_t kEndOfInput = L'\x1A';
 // to tell an interrupt from the end of the input.
 constexpr int kInterruptWaitMilliseconds = 250;
 
+// The console's UTF-16 (wchar_t is a UTF-16 unit here) as UTF-8; a lone surrogate becomes
+// U+FFFD.
 std::string ToUTF8(const std::wstring& inText) {
-    if (inText.empty()) {
-        return std::string();
-    }
-    const int size = static_cast<int>(inText.size());
-    const int count =
-        WideCharToMultiByte(CP_UTF8, 0, inText.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, inText.data(), size, &text[0], count, nullptr, nullptr);
-    return text;
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16 units");
+    const vaziduze::UTF8String text = vaziduze::utility::UTF16to8(
+        reinterpret_cast<const char16_t*>(inText.data()), inText.size());
+    return std::string(text.data(), text.size());
 }
 
 } // namespace
 
-TerminalLineReader::TerminalLineReader(const char*) {}
+// The console keeps the line and its history itself.
+struct TerminalLineReader::Editor {};
 
-bool TerminalLineReader::InterruptCameAtThePrompt() {
-    if (!takeInterrupt) {
+TerminalLineReader::TerminalLineReader(const char*) : editor(std::make_unique<Editor>()) {}
+
+TerminalLineReader::~TerminalLineReader() = default;
+
+void TerminalLineReader::CancelLineOnInterrupt(std::function<bool()> inTakeInterrupt, int) {
+    takeInterrupt = std::move(inTakeInterrupt);
+}
+
+namespace {
+
+// True when an interrupt ended the console's read, told by inTakeInterrupt (empty: never).
+bool InterruptCameAtThePrompt(const std::function<bool()>& inTakeInterrupt) {
+    if (!inTakeInterrupt) {
         return false;
     }
     // Ctrl-C ends the console's read at once; the control handler, on a thread of its own,
     // sets the flag about then, perhaps a little later.
     for (int waited = 0; waited < kInterruptWaitMilliseconds; ++waited) {
-        if (takeInterrupt()) {
+        if (inTakeInterrupt()) {
             return true;
         }
         Sleep(1);
     }
-    return takeInterrupt();
+    return inTakeInterrupt();
 }
+
+} // namespace
 
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     std::fputs(kPrompt, stdout);
@@ -68,7 +77,7 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
         if (!ReadConsoleW(input, chunk, static_cast<DWORD>(sizeof chunk / sizeof chunk[0]), &count,
                           nullptr) ||
             count == 0) {
-            if (!InterruptCameAtThePrompt()) {
+            if (!InterruptCameAtThePrompt(takeInterrupt)) {
                 return false;
             }
             // Ctrl-C cancels the line being typed: a fresh prompt on a line of its own.
