@@ -5,6 +5,8 @@
 #include "ReportSystem.h"
 #include "XmlText.h"
 
+#include <vaziduze/Unicode.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -98,7 +100,7 @@ void AppendMessage(std::string& outText, std::u16string_view inText) {
         return;
     }
     std::size_t length = kMessageLength;
-    if (inText[length - 1] >= 0xD800 && inText[length - 1] <= 0xDBFF) {
+    if (vaziduze::unicode::IsHighSurrogate(inText[length - 1])) {
         --length;
     }
     XmlText::Append(outText, inText.substr(0, length));
