@@ -5,6 +5,8 @@
 #include "SignalSafeLine.h"
 #include "StandardStreams.h"
 
+#include <quorunittesting/host/CaseOutcome.h>
+
 #include <quorunittesting/TestDriver.h>
 
 #include <vaziduze/Streams.h>
@@ -13,6 +15,9 @@
 #include <cstring>
 
 namespace quorun {
+
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
 
 namespace {
 
@@ -29,7 +34,8 @@ void OnExit() {
         return;
     }
     state->ClaimReport(state->OnRunThread());
-    state->AbortReport("exit", "the process exited while the test was running", 4);
+    state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Exit),
+                       "the process exited while the test was running", 4);
     const char* activity = state->activity;
     if (state->commandRunning == 0 && activity == nullptr) {
         // The host's own end: the process goes on to exit, and a later signal finds the

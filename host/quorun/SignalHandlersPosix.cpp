@@ -6,6 +6,8 @@
 #include "SignalSafeLine.h"
 #include "TimeoutWatchdog.h"
 
+#include <quorunittesting/host/CaseOutcome.h>
+
 #include <cerrno>
 #include <csignal>
 
@@ -13,6 +15,9 @@
 #include <unistd.h>
 
 namespace quorun {
+
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
 
 namespace {
 
@@ -78,7 +83,7 @@ void OnFatalSignal(int inSignal) {
     line.Append(name);
     if (MonitorState* state = MonitorState::Current()) {
         state->ClaimReport(state->OnRunThread());
-        state->AbortReport("signal", name, 128 + inSignal);
+        state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), name, 128 + inSignal);
         const char* activity = state->activity;
         if (state->testRunning != 0) {
             line.Append(" while ");
@@ -129,7 +134,8 @@ void OnInterrupt(int inSignal) {
     }
     if (state != nullptr) {
         state->ClaimReport(state->OnRunThread());
-        state->AbortReport("signal", "SIGINT (interrupt)", 128 + SIGINT);
+        state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGINT (interrupt)",
+                           128 + SIGINT);
     }
     RaiseByDefault(inSignal);
 }

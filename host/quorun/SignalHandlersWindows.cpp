@@ -13,10 +13,15 @@
 
 #include "WindowsApi.h"
 
+#include <quorunittesting/host/CaseOutcome.h>
+
 #include <atomic>
 #include <csignal>
 
 namespace quorun {
+
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
 
 namespace {
 
@@ -130,7 +135,8 @@ bool OnRunThread() noexcept {
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* inException) {
     const DWORD code = inException->ExceptionRecord->ExceptionCode;
     char unnamed[kUnnamedSize];
-    EndUnder("exception", ExceptionNameOf(code, unnamed), code, OnRunThread());
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Exception), ExceptionNameOf(code, unnamed), code,
+             OnRunThread());
 }
 
 // A stack overflow leaves too little stack for the filter (and for the system's search of the
@@ -156,13 +162,15 @@ LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* inException) {
 
 DWORD WINAPI ReportHandedOverCrash(void*) {
     WaitForSingleObject(handOver.arrived, INFINITE);
-    EndUnder("exception", "EXCEPTION_STACK_OVERFLOW (stack overflow)", EXCEPTION_STACK_OVERFLOW,
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Exception),
+             "EXCEPTION_STACK_OVERFLOW (stack overflow)", EXCEPTION_STACK_OVERFLOW,
              handOver.fromRunThread.load());
 }
 
 // abort(), also from std::terminate: the C runtime raises SIGABRT first, on the aborting thread.
 void OnAbort(int) {
-    EndUnder("signal", "SIGABRT (aborted)", kAbortExitCode, OnRunThread());
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGABRT (aborted)", kAbortExitCode,
+             OnRunThread());
 }
 
 // Runs on a thread of its own, made for the event. The first Ctrl-C or Ctrl-Break of a
