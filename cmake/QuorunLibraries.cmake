@@ -24,6 +24,7 @@ set(QUORUN_CORE_SOURCES
 list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES
+  CaseExecutor.cpp
   CheckOutcome.cpp
   DeclarationTable.cpp
   DeclaredTestCase.cpp

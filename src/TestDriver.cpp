@@ -138,6 +138,14 @@ TestFilter* TestDriver::Filter() const noexcept {
     return filter;
 }
 
+void TestDriver::SetExecutor(CaseExecutor* inExecutor) noexcept {
+    executor = inExecutor;
+}
+
+CaseExecutor* TestDriver::Executor() const noexcept {
+    return executor;
+}
+
 class TestDriver::TraversalScope {
 public:
     explicit TraversalScope(TestDriver& inDriver) : driver(inDriver) {
@@ -183,7 +191,7 @@ void TestDriver::Run(const UTF16String& inPath) {
     context.Specify(inPath);
     context.SetVerbose(true);
     {
-        TestRunner runner(context, filter);
+        TestRunner runner(context, filter, executor);
         rootSuite.Accept(runner);
         context.TraceOut() << core::EndLine;
         context.Summary();

@@ -13,8 +13,8 @@ namespace {
 const UTF16String kUnknownError(trace::kUnknownError);
 } // namespace
 
-TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter)
-    : context(inContext), filter(inFilter) {}
+TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter, CaseExecutor* inExecutor)
+    : context(inContext), filter(inFilter), executor(inExecutor) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -75,11 +75,7 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     TestOutcomeKind kind = TestOutcomeKind::Passed;
     std::size_t outcomeStart = 0; // where the outcome line begins in the log's text
     try {
-        TestStopwatch stopwatch(log);
-        inTestCase.Execute(context);
-        // Stopped before the pass is recorded: should stopping fail, the test is recorded once,
-        // as failed, and not as passed and failed.
-        stopwatch.Stop();
+        ExecuteBody(inTestCase, inQualifiedPath, log);
         context.AddPassedTest(inQualifiedPath);
     } catch (const TestFailure& failure) {
         kind = TestOutcomeKind::Failure;
@@ -115,6 +111,61 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
         out << trace::kTestSequenceTerminated << core::EndLine;
     }
     context.AddDuration(log.Elapsed());
+}
+
+namespace {
+
+// Records in its log the time the executor reported for a body, or, when it reported none, the
+// time the executor's call took; also when the call throws.
+class ReportedTime {
+public:
+    ReportedTime(TestLog& inLog, const std::int64_t& inReported) : log(inLog), reported(inReported) {
+        log.SetStart(TestStopwatch::Now());
+    }
+    ReportedTime(const ReportedTime&) = delete;
+    ReportedTime& operator=(const ReportedTime&) = delete;
+    ~ReportedTime() {
+        if (running) {
+            try {
+                Stop();
+            } catch (...) {
+                // An exception is already leaving the scope; it takes precedence.
+            }
+        }
+    }
+    void Stop() {
+        running = false;
+        if (reported >= 0) {
+            log.RecordElapsed(boost::posix_time::microseconds(reported));
+        } else {
+            log.RecordElapsed(TestStopwatch::Now() - log.Start());
+        }
+    }
+
+private:
+    TestLog& log;
+    const std::int64_t& reported;
+    bool running = true;
+};
+
+} // namespace
+
+void TestRunner::ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath,
+                             TestLog& inLog) {
+    if (executor == nullptr) {
+        TestStopwatch stopwatch(inLog);
+        inTestCase.Execute(context);
+        // Stopped before the pass is recorded: should stopping fail, the test is recorded once,
+        // as failed, and not as passed and failed.
+        stopwatch.Stop();
+        return;
+    }
+    std::int64_t elapsed = -1;
+    ReportedTime time(inLog, elapsed);
+    executor->Execute(inTestCase, context,
+                      std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()),
+                      elapsed);
+    time.Stop();
 }
 
 void TestRunner::NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,

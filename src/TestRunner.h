@@ -5,6 +5,7 @@
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
+#include "quorunittesting/CaseExecutor.h"
 #include "quorunittesting/RunObserver.h"
 #include "quorunittesting/TestContext.h"
 #include "quorunittesting/TestFilter.h"
@@ -19,8 +20,10 @@ namespace quorunittesting {
 class TestRunner : public TestQualifier {
 public:
     // inContext is not owned and must outlive the runner; so must inFilter, when not null, which
-    // selects among the cases the context includes.
-    explicit TestRunner(TestContext& inContext, TestFilter* inFilter = nullptr);
+    // selects among the cases the context includes, and inExecutor, when not null, which runs
+    // the bodies in the runner's stead.
+    explicit TestRunner(TestContext& inContext, TestFilter* inFilter = nullptr,
+                        CaseExecutor* inExecutor = nullptr);
     ~TestRunner() override;
 
     bool EnterSuite(TestSuite& inTestSuite) override;
@@ -31,6 +34,9 @@ private:
     // Runs inTestCase when inSelected or its path is selected.
     void VisitReachableCase(TestCaseBase& inTestCase, bool inSelected);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
+    // Executes the body of inTestCase, itself or through the executor, timing it in inLog.
+    void ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath,
+                     TestLog& inLog);
     // Tells inObserver how the test of inLog ended; its outcome line starts at inOutcomeStart
     // of the log's text.
     static void NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
@@ -44,6 +50,7 @@ private:
     TestContext& context;
     SuiteSelection selection;
     TestFilter* filter;        // not owned; may be null
+    CaseExecutor* executor;    // not owned; may be null
     UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
     UTF16String announcement;  // likewise
     UTF16String logText;       // likewise: the text of the log just run

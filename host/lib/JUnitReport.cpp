@@ -193,14 +193,16 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     time.AppendSeconds(microseconds, 6);
     record.assign(runningHead);
     record.append(time.Data(), time.Size());
+    const char* const errorType = nextErrorType;
+    nextErrorType = nullptr;
     if (inResult.kind == TestOutcomeKind::Passed) {
         record += "\"/>\n";
     } else {
-        const char* element = OutcomeElement(inResult.kind);
+        const char* element = errorType != nullptr ? "error" : OutcomeElement(inResult.kind);
         record += "\">\n      <";
         record += element;
         record += " type=\"";
-        record += OutcomeType(inResult.kind);
+        record += errorType != nullptr ? errorType : OutcomeType(inResult.kind);
         record += "\" message=\"";
         XmlText::Append(record, inResult.text);
         record += "\">";
@@ -211,10 +213,9 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     }
     Append(record.data(), record.size());
     ++suiteTests;
-    suiteFailures += inResult.kind == TestOutcomeKind::Failure ? 1 : 0;
-    suiteErrors +=
-        inResult.kind == TestOutcomeKind::Failure || inResult.kind == TestOutcomeKind::Passed ? 0
-                                                                                              : 1;
+    const bool failure = inResult.kind == TestOutcomeKind::Failure && errorType == nullptr;
+    suiteFailures += failure ? 1 : 0;
+    suiteErrors += failure || inResult.kind == TestOutcomeKind::Passed ? 0 : 1;
     suiteMicroseconds += microseconds;
     PublishSnapshot();
 }

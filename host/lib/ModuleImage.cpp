@@ -5,7 +5,9 @@
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -79,10 +81,17 @@ ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::
 }
 
 void ModuleImage::LoadFile(const std::string& inShownFile, const std::filesystem::path& inFile) {
+    // Opened first: the descriptor then holds the content that is loaded, even when the file
+    // is replaced on disk later.
+    const int opened = ::open(inFile.c_str(), O_RDONLY | O_CLOEXEC);
     handle = dlopen(inFile.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        if (opened >= 0) {
+            ::close(opened);
+        }
         throw LoadError(inShownFile, LoaderReason());
     }
+    descriptor = opened;
     loaded = inFile;
 }
 
@@ -91,6 +100,10 @@ ModuleImage::~ModuleImage() {
 }
 
 bool ModuleImage::Unload() noexcept {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
     if (handle == nullptr) {
         return true;
     }

@@ -15,6 +15,11 @@ const char kJUnitOptionWithValue[] = "--junit=";
 const char kTimeoutOption[] = "--timeout";
 const char kTimeoutOptionWithValue[] = "--timeout=";
 const char kHelpOption[] = "--help";
+const char kIsolateOption[] = "--isolate";
+const char kNoIsolateOption[] = "--no-isolate";
+const char kJobsOption[] = "--jobs";
+const char kJobsOptionWithValue[] = "--jobs=";
+const char kShortJobsOption[] = "-j";
 const char kEndOfOptions[] = "--";
 
 bool IsOption(const char* inArgument) {
@@ -52,6 +57,59 @@ unsigned CommandLine::ParseTimeout(const std::string& inText, const char* inSour
     return static_cast<unsigned>(std::stoul(inText));
 }
 
+unsigned CommandLine::ParseJobs(const std::string& inText) {
+    if (inText == "auto") {
+        return kAutomaticJobs;
+    }
+    if (inText.empty() || inText.size() > 6 ||
+        inText.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(inText) == 0) {
+        throw UsageError("--jobs needs a number of workers from 1 on or 'auto', not '" + inText +
+                         "'");
+    }
+    return static_cast<unsigned>(std::stoul(inText));
+}
+
+void CommandLine::SetJobs(const std::string& inText) {
+    RefuseRepeat(jobs != 0, kJobsOption);
+    jobs = ParseJobs(inText);
+}
+
+int CommandLine::TakeRunOption(int inIndex, int inArgumentCount,
+                               const char* const* inArguments) {
+    const char* option = inArguments[inIndex];
+    if (std::strcmp(option, kIsolateOption) == 0 || std::strcmp(option, kNoIsolateOption) == 0) {
+        if (isolation != Isolation::Default) {
+            throw UsageError("--isolate or --no-isolate may be given only once");
+        }
+        isolation = option[2] == 'n' ? Isolation::Off : Isolation::On;
+        return inIndex;
+    }
+    if (std::strcmp(option, kJobsOption) == 0 || std::strcmp(option, kShortJobsOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--jobs needs a number of workers or 'auto'");
+        }
+        SetJobs(inArguments[inIndex + 1]);
+        return inIndex + 1;
+    }
+    if (StartsWith(option, kJobsOptionWithValue)) {
+        SetJobs(option + std::strlen(kJobsOptionWithValue));
+        return inIndex;
+    }
+    if (StartsWith(option, kShortJobsOption)) {
+        SetJobs(option + std::strlen(kShortJobsOption));
+        return inIndex;
+    }
+    return -1;
+}
+
+void CommandLine::CheckRunOptions() const {
+    if (jobs != 0 && isolation == Isolation::Off) {
+        throw UsageError("--jobs runs cases in isolated workers and cannot be combined with "
+                         "--no-isolate");
+    }
+}
+
 CommandLine CommandLine::Parse(int inArgumentCount, const char* const* inArguments) {
     CommandLine commandLine;
     bool optionsEnded = false;
@@ -65,6 +123,7 @@ CommandLine CommandLine::Parse(int inArgumentCount, const char* const* inArgumen
             index = commandLine.TakeOption(index, inArgumentCount, inArguments);
         }
     }
+    commandLine.CheckRunOptions();
     return commandLine;
 }
 
@@ -117,11 +176,16 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         }
         return inIndex;
     }
+    const int runOptionEnd = TakeRunOption(inIndex, inArgumentCount, inArguments);
+    if (runOptionEnd >= 0) {
+        return runOptionEnd;
+    }
     throw UsageError(std::string("unknown option '") + option + "'");
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [LINE]...\n"
+    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]\n"
+           "              [--isolate | --no-isolate] [--jobs N] [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -133,6 +197,12 @@ const char* CommandLine::UsageText() noexcept {
            "                       XML_OUTPUT_FILE); at most once\n"
            "    --timeout SECONDS  end the process when one test case runs longer (status 124;\n"
            "                       also QUORUN_TIMEOUT); no limit by default; at most once\n"
+           "    --isolate          run the test bodies in worker processes: a case that crashes,\n"
+           "                       exits or times out fails alone and the run goes on (the\n"
+           "                       default in an interactive session)\n"
+           "    --no-isolate       run the test bodies in this process\n"
+           "    --jobs N, -j N     run the cases in N isolated workers at once; 'auto': as many\n"
+           "                       as the CPUs this process may use\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

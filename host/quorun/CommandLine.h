@@ -6,7 +6,7 @@
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [LINE]...`. Options may stand anywhere
+// [--isolate | --no-isolate] [--jobs N] [LINE]...`. Options may stand anywhere
 // before a "--"; every argument after "--" is a console line, even one that starts with "-".
 // A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
@@ -25,6 +25,17 @@ public:
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
+    // --isolate / --no-isolate: whether runs go to worker processes; Default when neither was
+    // given (isolated in an interactive session).
+    enum class Isolation { Default, On, Off };
+    Isolation IsolationChoice() const noexcept { return isolation; }
+    // --jobs N (-j N): 0 when not given; kAutomaticJobs for "auto".
+    static constexpr unsigned kAutomaticJobs = 0xffffffffu;
+    unsigned Jobs() const noexcept { return jobs; }
+
+    // The workers of --jobs TEXT; throws UsageError unless TEXT is "auto" or a whole number
+    // from 1 on.
+    static unsigned ParseJobs(const std::string& inText);
 
     // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
     // whole number.
@@ -33,10 +44,18 @@ public:
 private:
     // Takes the option at inArguments[inIndex]; returns the index of its last argument.
     int TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    // Takes --isolate, --no-isolate, --jobs and -j; returns the index of the option's last
+    // argument, or -1 when inArguments[inIndex] is none of them.
+    int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    void SetJobs(const std::string& inText);
+    // Refuses choices that contradict each other.
+    void CheckRunOptions() const;
 
     bool wantsHelp = false;
     bool hasTimeout = false;
     unsigned timeoutSeconds = 0;
+    Isolation isolation = Isolation::Default;
+    unsigned jobs = 0;
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
     std::string junitFile;

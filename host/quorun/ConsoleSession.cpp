@@ -62,6 +62,33 @@ ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
     : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
       selection(inSelection), report(inReport) {}
 
+void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
+                                    bool inReportWallTime) noexcept {
+    isolated = inIsolated;
+    reportWallTime = inReportWallTime;
+}
+
+void ConsoleSession::RunPath(const UTF16String& inPath) {
+    quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+    driver->Context().SetTraceOut(reply);
+    if (isolated == nullptr) {
+        driver->Run(inPath);
+        return;
+    }
+    isolated->Run(inPath);
+    if (reportWallTime) {
+        const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+        const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
+        std::string fraction = std::to_string(milliseconds % 1000);
+        fraction.insert(0, 3 - fraction.size(), '0');
+        WriteDiagnostic(errors, FromUTF8(std::to_string(run.cases) +
+                                         (run.cases == 1 ? " case in " : " cases in ") +
+                                         std::to_string(milliseconds / 1000) + "." + fraction +
+                                         " s on " + std::to_string(run.workers) +
+                                         (run.workers == 1 ? " worker" : " workers")));
+    }
+}
+
 void ConsoleSession::RecordInterrupt() {
     if (monitor.TakeInterrupt()) {
         status.Record(ExitStatus::kInterrupted);
@@ -143,6 +170,10 @@ bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16Strin
         const TraversalScope traversal(monitor);
         selection.BeginRun();
         const RunScope scope(selection, report);
+        if (isolated != nullptr) {
+            RunPath(ArgumentText(inLine));
+            return true;
+        }
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
     if (inName == kListName) {
@@ -187,12 +218,10 @@ bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
 void ConsoleSession::RunCase(const UTF16String& inArguments) {
     const bool completed = Guarded(kCaseName, [&] {
         const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
-        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
-        driver->Context().SetTraceOut(reply);
         const TraversalScope traversal(monitor);
         selection.BeginExactRun(path);
         const RunScope scope(selection, report);
-        driver->Run(path);
+        RunPath(path);
     });
     if (completed) {
         RecordRunOutcome();

@@ -3,6 +3,7 @@
 #include "CaseSelection.h"
 #include "ExitStatus.h"
 
+#include <quorunittesting/host/IsolatedRun.h>
 #include <quorunittesting/host/JUnitReport.h>
 
 #include <vaziduze/Streams.h>
@@ -29,6 +30,12 @@ public:
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
                    ExitStatus& inStatus, RunMonitor& inMonitor, CaseSelection& inSelection,
                    quorunittesting::host::JUnitReport* inReport = nullptr);
+
+    // Runs go to inIsolated's workers from now on (not owned; null: in this process). With
+    // inReportWallTime, each isolated run ends with a line on the error stream that gives its
+    // wall time and workers.
+    void SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
+                        bool inReportWallTime) noexcept;
 
     // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
     // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
@@ -57,6 +64,8 @@ private:
     // "test.cases <test path>": lists the selected cases, one case path a line.
     void ListCases(const vaziduze::UTF16String& inArguments);
     void RecordRunOutcome();
+    // Runs the tests at and below inPath through the driver, or isolated when runs are.
+    void RunPath(const vaziduze::UTF16String& inPath);
     // Records an interrupted run when an interrupt came during the last command.
     void RecordInterrupt();
     void WriteHelp();
@@ -68,6 +77,8 @@ private:
     RunMonitor& monitor;
     CaseSelection& selection;
     quorunittesting::host::JUnitReport* report;
+    quorunittesting::host::IsolatedRun* isolated = nullptr;
+    bool reportWallTime = false;
 };
 
 } // namespace quorun

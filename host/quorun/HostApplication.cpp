@@ -14,6 +14,7 @@
 #include "UsageError.h"
 
 #include <quorunittesting/TestRegistry.h>
+#include <quorunittesting/host/IsolatedRun.h>
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <cerrno>
@@ -203,6 +204,28 @@ unsigned TimeoutSeconds(const CommandLine& inCommandLine) {
     return CommandLine::ParseTimeout(fromEnvironment, "QUORUN_TIMEOUT");
 }
 
+// Whether the session's runs go to isolated workers: as the options say, and by default in an
+// interactive session (no console line given, standard input a terminal).
+bool RunsIsolated(const CommandLine& inCommandLine) {
+    if (!quorunittesting::host::IsolationAvailable()) {
+        if (inCommandLine.IsolationChoice() == CommandLine::Isolation::On ||
+            inCommandLine.Jobs() != 0) {
+            throw UsageError("--isolate and --jobs are not available on this platform yet");
+        }
+        return false;
+    }
+    switch (inCommandLine.IsolationChoice()) {
+    case CommandLine::Isolation::On:
+        return true;
+    case CommandLine::Isolation::Off:
+        return false;
+    case CommandLine::Isolation::Default:
+        break;
+    }
+    return inCommandLine.Jobs() != 0 ||
+           (inCommandLine.ConsoleLines().empty() && RunsOnTerminal());
+}
+
 std::string ErrorText(int inError) {
     const char* text = std::strerror(inError);
     return text != nullptr ? text : "error " + std::to_string(inError);
@@ -256,7 +279,10 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
         return ExitStatus::kHostError;
     }
     CaseSelection selection(shards);
-    RunMonitor monitor(TimeoutSeconds(inCommandLine));
+    // In an isolated session the workers keep the timeout: a case that runs too long ends its
+    // worker, not the session.
+    const bool isolated = RunsIsolated(inCommandLine);
+    RunMonitor monitor(isolated ? 0 : TimeoutSeconds(inCommandLine));
     std::unique_ptr<quorunittesting::host::JUnitReport> report;
     if (!OpenReport(inCommandLine, report)) {
         return ExitStatus::kHostError;
@@ -264,7 +290,8 @@ int HostApplication::RunSession(const CommandLine& inCommandLine, const char* in
     // The monitor tells the report of every test case and finishes it from its signal, exit
     // and timeout paths.
     monitor.SetReport(report.get());
-    const int code = RunConsole(inCommandLine, inProgramName, selection, monitor, report.get());
+    const int code =
+        RunConsole(inCommandLine, inProgramName, selection, monitor, report.get(), isolated);
     monitor.SetReport(nullptr);
     if (report) {
         report->Finish();
@@ -300,7 +327,7 @@ bool HostApplication::OpenReport(const CommandLine& inCommandLine,
 
 int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
                                 CaseSelection& inSelection, RunMonitor& inMonitor,
-                                quorunittesting::host::JUnitReport* inReport) {
+                                quorunittesting::host::JUnitReport* inReport, bool inIsolated) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded. Until they are, the code of the
     // modules (test destructors, static destructors) may still end the process.
@@ -324,6 +351,23 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
     ActivityScope::Set("quorun was reading console lines");
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
+    std::unique_ptr<quorunittesting::host::IsolatedRun> isolatedRun;
+    if (inIsolated) {
+        quorunittesting::host::IsolationSettings settings;
+        // The program this process runs, whatever has become of its file since.
+        settings.workerProgram = "/proc/self/exe";
+        const unsigned jobs = inCommandLine.Jobs();
+        settings.jobs = jobs == CommandLine::kAutomaticJobs
+                            ? quorunittesting::host::UsableProcessors()
+                            : (jobs == 0 ? 1 : jobs);
+        settings.timeoutSeconds = TimeoutSeconds(inCommandLine);
+        settings.diagnose = [this](const vaziduze::UTF16String& inMessage) {
+            WriteDiagnostic(err, inMessage);
+        };
+        isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(settings, modules);
+        isolatedRun->SetReport(inReport);
+        session.SetIsolatedRun(isolatedRun.get(), jobs != 0);
+    }
     if (inCommandLine.ConsoleLines().empty()) {
         ReadLines(session, inProgramName);
     } else {

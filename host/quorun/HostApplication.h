@@ -44,7 +44,7 @@ private:
     // Loads the modules and executes the console lines; returns the exit status.
     int RunConsole(const CommandLine& inCommandLine, const char* inProgramName,
                    CaseSelection& inSelection, RunMonitor& inMonitor,
-                   quorunittesting::host::JUnitReport* inReport);
+                   quorunittesting::host::JUnitReport* inReport, bool inIsolated);
     // Loads each module; false, after one diagnostic line naming the file, when one does not
     // load or its initialiser throws.
     bool LoadModules(const std::vector<std::string>& inFiles,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quorunittesting/CaseExecutor.h"
 #include "quorunittesting/Export.h"
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestContext.h"
@@ -41,6 +42,11 @@ public:
     // Reset of the context keeps it.
     QUORUNITTESTING_API void SetFilter(TestFilter* inFilter) noexcept;
     QUORUNITTESTING_API TestFilter* Filter() const noexcept;
+    // Sets the executor that runs the bodies of every later run's cases (null: the runner
+    // executes them itself, the default). Not owned; it must outlive its use or be cleared
+    // first. A Reset of the context keeps it.
+    QUORUNITTESTING_API void SetExecutor(CaseExecutor* inExecutor) noexcept;
+    QUORUNITTESTING_API CaseExecutor* Executor() const noexcept;
 
     // The members below serve the library itself and are not exported.
 
@@ -87,7 +93,8 @@ private:
     TestSuite rootSuite;
     TestContext context;
     RunOutcome lastRun;
-    TestFilter* filter = nullptr; // not owned
+    TestFilter* filter = nullptr;     // not owned
+    CaseExecutor* executor = nullptr; // not owned
     std::uint64_t generation;
     // True from the start of a listing or run until it finishes without an exception.
     bool traversalUnfinished = false;

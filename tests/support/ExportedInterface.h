@@ -59,6 +59,9 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestDriver::SetFilter(quorunittesting::TestFilter*)",
     "quorunittesting::TestDriver::Filter() const",
     "quorunittesting::TestFilter::~TestFilter()",
+    "quorunittesting::TestDriver::SetExecutor(quorunittesting::CaseExecutor*)",
+    "quorunittesting::TestDriver::Executor() const",
+    "quorunittesting::CaseExecutor::~CaseExecutor()",
     "quorunittesting::Initialize()",
     "quorunittesting::Terminate()",
     // What the checks and declared tests of module sources call (Testing.h).

@@ -52,6 +52,10 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;
+    // The next case that does not pass is an "error" of type inType (a static text such as
+    // "signal", "exit" or "timeout"; null: as its outcome says), whatever outcome the runner
+    // gives it: a host that ran the body elsewhere knows better how it ended.
+    void SetNextErrorType(const char* inType) noexcept { nextErrorType = inType; }
 
     // Closes the open testsuite and the document. Later calls and events change nothing.
     void Finish() noexcept;
@@ -94,6 +98,7 @@ private:
     std::atomic<std::uint64_t> state{0};
     bool suiteOpen = false;
     bool newRun = true;
+    const char* nextErrorType = nullptr; // static text; null: none
     std::u16string openSuite; // the top-level suite of the open testsuite
     bool openSuiteUnderRoot = false;
     std::uint64_t nextSuiteId = 0;
