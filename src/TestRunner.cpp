@@ -119,7 +119,8 @@ namespace {
 // time the executor's call took; also when the call throws.
 class ReportedTime {
 public:
-    ReportedTime(TestLog& inLog, const std::int64_t& inReported) : log(inLog), reported(inReported) {
+    ReportedTime(TestLog& inLog, const std::int64_t& inReported)
+        : log(inLog), reported(inReported) {
         log.SetStart(TestStopwatch::Now());
     }
     ReportedTime(const ReportedTime&) = delete;
@@ -163,8 +164,7 @@ void TestRunner::ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQual
     std::int64_t elapsed = -1;
     ReportedTime time(inLog, elapsed);
     executor->Execute(inTestCase, context,
-                      std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()),
-                      elapsed);
+                      std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()), elapsed);
     time.Stop();
 }
 

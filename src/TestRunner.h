@@ -35,8 +35,7 @@ private:
     void VisitReachableCase(TestCaseBase& inTestCase, bool inSelected);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
     // Executes the body of inTestCase, itself or through the executor, timing it in inLog.
-    void ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath,
-                     TestLog& inLog);
+    void ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath, TestLog& inLog);
     // Tells inObserver how the test of inLog ended; its outcome line starts at inOutcomeStart
     // of the log's text.
     static void NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,

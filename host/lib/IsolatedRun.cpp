@@ -148,12 +148,13 @@ struct WorkerSlot {
             ::close(output);
         }
     }
-    // What the worker wrote to its standard output since the last call.
-    std::string TakeOutput() {
+    // What the worker wrote to its standard output since the last call, up to inEnd.
+    std::string TakeOutput(std::uint64_t inEnd = protocol::kNoOffset) {
         std::string bytes;
         char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::pread(output, buffer, sizeof buffer,
+        while (outputRead < inEnd) {
+            const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, inEnd - outputRead);
+            const ssize_t got = ::pread(output, buffer, static_cast<std::size_t>(wanted),
                                         static_cast<off_t>(outputRead));
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -252,8 +253,7 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
     }
 #endif
     if (slot->output < 0) {
-        throw std::runtime_error("cannot make the test worker's output file: " +
-                                 ErrorText(errno));
+        throw std::runtime_error("cannot make the test worker's output file: " + ErrorText(errno));
     }
     std::vector<std::string> arguments{kWorkerOption, protocol::EncodeArgument(path)};
     std::vector<int> inherited;
@@ -262,12 +262,12 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
             throw std::runtime_error("the module '" + module.file +
                                      "' has no open file a test worker can load");
         }
-        arguments.push_back("/proc/self/fd/" + std::to_string(WorkerProcess::kFirstInherited +
-                                                              inherited.size()));
+        arguments.push_back("/proc/self/fd/" +
+                            std::to_string(WorkerProcess::kFirstInherited + inherited.size()));
         inherited.push_back(module.descriptor);
     }
-    slot->process = std::make_unique<WorkerProcess>(settings.workerProgram, arguments,
-                                                    slot->output, inherited);
+    slot->process =
+        std::make_unique<WorkerProcess>(settings.workerProgram, arguments, slot->output, inherited);
     outSlot = std::move(slot);
     WaitUntilReady(*outSlot);
 }
@@ -286,10 +286,10 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
         }
         if (got <= 0) {
             const ProcessEnd end = inSlot.process->Wait();
-            throw std::runtime_error(
-                "the test worker ended before it was ready: " +
-                (end.signaled ? SignalText(end.value)
-                              : "it exited with status " + std::to_string(end.value)));
+            throw std::runtime_error("the test worker ended before it was ready: " +
+                                     (end.signaled
+                                          ? SignalText(end.value)
+                                          : "it exited with status " + std::to_string(end.value)));
         }
         inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
         protocol::RecordType type{};
@@ -310,9 +310,11 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
 }
 
 void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
-    // One worker takes a long stretch, several keep only one case in hand besides the running
-    // one, so that a slow case holds up little else.
-    const std::size_t window = settings.jobs == 1 ? 256 : 2;
+    // One worker takes a long stretch. Several keep one case in hand besides the running one
+    // only while more cases are left than there are workers, so that a slow case never holds
+    // up one that an idle worker could run.
+    const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
+    const std::size_t window = settings.jobs == 1 ? 256 : (unsent > workers.size() ? 2 : 1);
     std::string commands;
     const bool wasIdle = inSlot.assigned.empty();
     while (inSlot.assigned.size() < window && WorkLeft()) {
@@ -437,7 +439,7 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         ended.position != positions[inSlot.assigned.front()]) {
         throw std::runtime_error("the test worker wrote a malformed record");
     }
-    result.output += inSlot.TakeOutput();
+    result.output += inSlot.TakeOutput(ended.outputEnd);
     result.ending = static_cast<Ending>(ended.outcome);
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
@@ -465,9 +467,9 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Endi
         result.output += ioSlot->TakeOutput();
         result.ending = inEnding;
         result.processValue = inValue;
-        result.elapsedMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                                         Clock::now() - ioSlot->headSince)
-                                         .count();
+        result.elapsedMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - ioSlot->headSince)
+                .count();
         result.done = true;
         ioSlot->assigned.pop_front();
         for (const std::size_t ordinal : ioSlot->assigned) {
@@ -507,10 +509,10 @@ void IsolatedRun::Session::ReportEnded(const CaseResult& inResult,
                           u" s; the run goes on");
         return;
     }
-    const std::string ending = inResult.ending == Ending::Signal
-                                   ? SignalText(inResult.processValue)
-                                   : "the test's process exited with status " +
-                                         std::to_string(inResult.processValue);
+    const std::string ending =
+        inResult.ending == Ending::Signal
+            ? SignalText(inResult.processValue)
+            : "the test's process exited with status " + std::to_string(inResult.processValue);
     settings.diagnose(Widen(ending) + u" while " + shown + u" was running; the run goes on");
 }
 
@@ -590,16 +592,18 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         inContext.Stop();
         throw TestFailure(u"the test was not run: " + Widen(failure));
     }
+    // The body's standard output first, as a run in this process shows it when the body did
+    // not flush the trace stream itself.
     UTF16OutputStream& trace = inContext.TraceOut();
-    for (const UTF16String& text : result.trace) {
-        trace << text;
-        trace.flush();
-    }
     if (!result.output.empty()) {
         trace.flush();
         std::fflush(stdout);
         std::cout.flush();
         WriteStandardOutput(result.output);
+    }
+    for (const UTF16String& text : result.trace) {
+        trace << text;
+        trace.flush();
     }
     ioElapsedMicroseconds = result.elapsedMicroseconds;
     const bool crashed = result.ending == Ending::Signal || result.ending == Ending::Exit ||

@@ -62,8 +62,8 @@ bool ReceivePosition(std::uint64_t& outPosition) {
     unsigned char bytes[8];
     std::size_t have = 0;
     while (have < sizeof bytes) {
-        const ssize_t got = ::read(WorkerProcess::kCommandDescriptor, bytes + have,
-                                   sizeof bytes - have);
+        const ssize_t got =
+            ::read(WorkerProcess::kCommandDescriptor, bytes + have, sizeof bytes - have);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -174,6 +174,9 @@ public:
         ended.outcome = OutcomeOf(inResult.kind);
         ended.stop = context.ShouldStop();
         ended.elapsedMicroseconds = inResult.elapsedMicroseconds;
+        const off_t outputEnd = ::lseek(1, 0, SEEK_CUR);
+        ended.outputEnd =
+            outputEnd < 0 ? protocol::kNoOffset : static_cast<std::uint64_t>(outputEnd);
         ended.qualifiedPath.assign(inResult.qualifiedPath.data(), inResult.qualifiedPath.size());
         ended.text.assign(inResult.text.data(), inResult.text.size());
         record.clear();

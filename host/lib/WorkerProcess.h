@@ -8,7 +8,8 @@ namespace host {
 
 // How a worker process ended.
 struct ProcessEnd {
-    bool signaled = false; // true: ended by signal number `value`; false: exited with status `value`
+    bool signaled =
+        false; // true: ended by signal number `value`; false: exited with status `value`
     int value = 0;
 };
 

@@ -103,8 +103,7 @@ WorkerProcess::WorkerProcess(const std::string& inProgram,
     SpawnActions actions;
     const int devNull = owned.Add(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (devNull < 0) {
-        throw std::runtime_error("cannot open /dev/null for the test worker: " +
-                                 ErrorText(errno));
+        throw std::runtime_error("cannot open /dev/null for the test worker: " + ErrorText(errno));
     }
     posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(devNull, lowest, owned), 0);
     posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(inOutput, lowest, owned), 1);
@@ -118,9 +117,9 @@ WorkerProcess::WorkerProcess(const std::string& inProgram,
                                          target++);
     }
     SpawnAttributes attributes;
-    posix_spawnattr_setflags(&attributes.attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                 POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETPGROUP |
+                                                         POSIX_SPAWN_SETSIGMASK |
+                                                         POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes.attributes, 0);
     sigset_t none;
     sigemptyset(&none);

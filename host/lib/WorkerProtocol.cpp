@@ -66,6 +66,7 @@ void AppendEnded(std::string& ioBuffer, const EndedRecord& inRecord) {
     payload.push_back(static_cast<char>(inRecord.outcome));
     payload.push_back(inRecord.stop ? 1 : 0);
     AppendNumber(payload, static_cast<std::uint64_t>(inRecord.elapsedMicroseconds), 8);
+    AppendNumber(payload, inRecord.outputEnd, 8);
     AppendUnits(payload, inRecord.qualifiedPath);
     AppendUnits(payload, inRecord.text);
     AppendRecord(ioBuffer, RecordType::Ended, payload);
@@ -76,7 +77,7 @@ void AppendPosition(std::string& ioBuffer, std::uint64_t inPosition) {
 }
 
 bool ParseEnded(std::string_view inPayload, EndedRecord& outRecord) {
-    if (inPayload.size() < 18) {
+    if (inPayload.size() < 26) {
         return false;
     }
     outRecord.position = ReadNumber(inPayload, 0, 8);
@@ -87,7 +88,8 @@ bool ParseEnded(std::string_view inPayload, EndedRecord& outRecord) {
     outRecord.outcome = static_cast<Outcome>(outcome);
     outRecord.stop = inPayload[9] != 0;
     outRecord.elapsedMicroseconds = static_cast<std::int64_t>(ReadNumber(inPayload, 10, 8));
-    std::size_t at = 18;
+    outRecord.outputEnd = ReadNumber(inPayload, 18, 8);
+    std::size_t at = 26;
     return ReadUnits(inPayload, at, outRecord.qualifiedPath) &&
            ReadUnits(inPayload, at, outRecord.text) && at == inPayload.size();
 }

@@ -41,11 +41,15 @@ struct EndedRecord {
     Outcome outcome = Outcome::Passed;
     bool stop = false; // the body (or its outcome) asked the run to stop
     std::int64_t elapsedMicroseconds = 0;
+    // Where the worker's standard output stood when the case ended (what the body wrote ends
+    // there); kNoOffset when it is no file.
+    std::uint64_t outputEnd = 0;
     vaziduze::UTF16String qualifiedPath;
     vaziduze::UTF16String text; // the outcome line; empty when passed
 };
 
 constexpr std::size_t kHeaderSize = 5;
+constexpr std::uint64_t kNoOffset = ~std::uint64_t{0};
 // A record larger than this is a broken stream, not a record.
 constexpr std::uint32_t kLargestPayload = 64u * 1024u * 1024u;
 

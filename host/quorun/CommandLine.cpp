@@ -62,8 +62,7 @@ unsigned CommandLine::ParseJobs(const std::string& inText) {
         return kAutomaticJobs;
     }
     if (inText.empty() || inText.size() > 6 ||
-        inText.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoul(inText) == 0) {
+        inText.find_first_not_of("0123456789") != std::string::npos || std::stoul(inText) == 0) {
         throw UsageError("--jobs needs a number of workers from 1 on or 'auto', not '" + inText +
                          "'");
     }
@@ -75,8 +74,7 @@ void CommandLine::SetJobs(const std::string& inText) {
     jobs = ParseJobs(inText);
 }
 
-int CommandLine::TakeRunOption(int inIndex, int inArgumentCount,
-                               const char* const* inArguments) {
+int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments) {
     const char* option = inArguments[inIndex];
     if (std::strcmp(option, kIsolateOption) == 0 || std::strcmp(option, kNoIsolateOption) == 0) {
         if (isolation != Isolation::Default) {

@@ -81,11 +81,11 @@ void ConsoleSession::RunPath(const UTF16String& inPath) {
         const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
         std::string fraction = std::to_string(milliseconds % 1000);
         fraction.insert(0, 3 - fraction.size(), '0');
-        WriteDiagnostic(errors, FromUTF8(std::to_string(run.cases) +
-                                         (run.cases == 1 ? " case in " : " cases in ") +
-                                         std::to_string(milliseconds / 1000) + "." + fraction +
-                                         " s on " + std::to_string(run.workers) +
-                                         (run.workers == 1 ? " worker" : " workers")));
+        WriteDiagnostic(
+            errors,
+            FromUTF8(std::to_string(run.cases) + (run.cases == 1 ? " case in " : " cases in ") +
+                     std::to_string(milliseconds / 1000) + "." + fraction + " s on " +
+                     std::to_string(run.workers) + (run.workers == 1 ? " worker" : " workers")));
     }
 }
 

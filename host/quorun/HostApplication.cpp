@@ -222,8 +222,7 @@ bool RunsIsolated(const CommandLine& inCommandLine) {
     case CommandLine::Isolation::Default:
         break;
     }
-    return inCommandLine.Jobs() != 0 ||
-           (inCommandLine.ConsoleLines().empty() && RunsOnTerminal());
+    return inCommandLine.Jobs() != 0 || (inCommandLine.ConsoleLines().empty() && RunsOnTerminal());
 }
 
 std::string ErrorText(int inError) {

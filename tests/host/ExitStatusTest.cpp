@@ -191,10 +191,9 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
 
 TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
-    EXPECT_EQ(
-        result.out.rfind(
-            "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [LINE]...\r\n", 0),
-        0u)
+    EXPECT_EQ(result.out.rfind(
+                  "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]\r\n", 0),
+              0u)
         << result.out;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), 0);

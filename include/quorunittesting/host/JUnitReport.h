@@ -99,7 +99,7 @@ private:
     bool suiteOpen = false;
     bool newRun = true;
     const char* nextErrorType = nullptr; // static text; null: none
-    std::u16string openSuite; // the top-level suite of the open testsuite
+    std::u16string openSuite;            // the top-level suite of the open testsuite
     bool openSuiteUnderRoot = false;
     std::uint64_t nextSuiteId = 0;
     std::uint64_t slotOffset = 0;
