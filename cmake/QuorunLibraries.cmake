@@ -44,6 +44,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  SiblingShuffle.cpp
   SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp

@@ -1,5 +1,6 @@
 #include "quorunittesting/TestDriver.h"
 
+#include "SiblingShuffle.h"
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "TraceTexts.h"
@@ -146,6 +147,15 @@ CaseExecutor* TestDriver::Executor() const noexcept {
     return executor;
 }
 
+void TestDriver::SetShuffleSeed(std::uint64_t inSeed) noexcept {
+    shuffled = true;
+    shuffleSeed = inSeed;
+}
+
+void TestDriver::ClearShuffle() noexcept {
+    shuffled = false;
+}
+
 class TestDriver::TraversalScope {
 public:
     explicit TraversalScope(TestDriver& inDriver) : driver(inDriver) {
@@ -175,6 +185,8 @@ void TestDriver::List(const UTF16String& inPath) {
     WriteHeading(kInstalledTests, inPath, context.TraceOut());
     context.Specify(inPath);
     {
+        SiblingShuffle shuffle(shuffleSeed);
+        const SiblingShuffle::Scope shuffleScope(shuffled ? &shuffle : nullptr);
         TestLister lister(context, filter);
         rootSuite.Accept(lister);
     }
@@ -191,6 +203,8 @@ void TestDriver::Run(const UTF16String& inPath) {
     context.Specify(inPath);
     context.SetVerbose(true);
     {
+        SiblingShuffle shuffle(shuffleSeed);
+        const SiblingShuffle::Scope shuffleScope(shuffled ? &shuffle : nullptr);
         TestRunner runner(context, filter, executor);
         rootSuite.Accept(runner);
         context.TraceOut() << core::EndLine;

@@ -1,4 +1,5 @@
 #include "DeclaredTestCase.h"
+#include "SiblingShuffle.h"
 
 #include "quorunittesting/Test.h"
 
@@ -61,6 +62,22 @@ TestSuite::~TestSuite() {
 }
 
 bool TestSuite::Accept(TestVisitor& inVisitor) {
+    if (SiblingShuffle* const shuffle = SiblingShuffle::Current()) {
+        if (inVisitor.EnterSuite(*this)) {
+            // As below, in the shuffle's order; a child removed during the visit is passed over.
+            for (const std::size_t index : shuffle->Order(tests.size())) {
+                if (index >= tests.size()) {
+                    continue;
+                }
+                Test* const entry = tests[index];
+                if (!(IsPlainCaseEntry(entry) ? inVisitor.VisitTestCase(PlainCaseOf(entry))
+                                              : entry->Accept(inVisitor))) {
+                    break;
+                }
+            }
+        }
+        return inVisitor.LeaveSuite(*this);
+    }
     if (inVisitor.EnterSuite(*this)) {
         // The range is taken once, before the first child is visited. It is kept as a count and
         // read by position, so that a child added during the visit (which may move the entries)

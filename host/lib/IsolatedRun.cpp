@@ -83,6 +83,27 @@ private:
     std::size_t next = 0;
 };
 
+// Shuffles the driver's listings and runs while it lives, when the settings ask for it.
+class ShuffleScope {
+public:
+    ShuffleScope(TestDriver& inDriver, const IsolationSettings& inSettings)
+        : driver(inSettings.shuffle ? &inDriver : nullptr) {
+        if (driver != nullptr) {
+            driver->SetShuffleSeed(inSettings.shuffleSeed);
+        }
+    }
+    ShuffleScope(const ShuffleScope&) = delete;
+    ShuffleScope& operator=(const ShuffleScope&) = delete;
+    ~ShuffleScope() {
+        if (driver != nullptr) {
+            driver->ClearShuffle();
+        }
+    }
+
+private:
+    TestDriver* driver;
+};
+
 // Thrown to the runner for a body that threw something other than a TestFailure or TestError.
 struct UnknownOutcome {};
 
@@ -255,7 +276,9 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
     if (slot->output < 0) {
         throw std::runtime_error("cannot make the test worker's output file: " + ErrorText(errno));
     }
-    std::vector<std::string> arguments{kWorkerOption, protocol::EncodeArgument(path)};
+    std::vector<std::string> arguments{kWorkerOption, protocol::EncodeArgument(path),
+                                       settings.shuffle ? protocol::EncodeSeed(settings.shuffleSeed)
+                                                        : std::string("-")};
     std::vector<int> inherited;
     for (const ModuleInfo& module : modules.Modules()) {
         if (module.descriptor < 0) {
@@ -527,6 +550,8 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     nextToSend = 0;
     nextToExecute = 0;
     last = IsolatedRunStatistics{};
+    // The plan, the run and every worker's traversal see the children in the same order.
+    const ShuffleScope shuffle(*driver, settings);
     Plan(*driver, inPath);
     results.resize(positions.size());
     const std::size_t count =

@@ -201,7 +201,8 @@ std::string CurrentText() {
     }
 }
 
-int RunCases(const vaziduze::UTF16String& inPath, const std::vector<std::string>& inModules) {
+int RunCases(const vaziduze::UTF16String& inPath, bool inShuffled, std::uint64_t inSeed,
+             const std::vector<std::string>& inModules) {
     ModuleSet modules;
     Initialize();
     try {
@@ -223,6 +224,9 @@ int RunCases(const vaziduze::UTF16String& inPath, const std::vector<std::string>
     context.SetTraceOut(trace);
     context.SetRunObserver(&observer);
     driver->SetFilter(&filter);
+    if (inShuffled) {
+        driver->SetShuffleSeed(inSeed);
+    }
     driver->Run(inPath);
     driver->SetFilter(nullptr);
     context.SetRunObserver(nullptr);
@@ -250,13 +254,16 @@ int RunIsolatedWorker(int inArgumentCount, const char* const* inArguments) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::cout.setf(std::ios::unitbuf);
     vaziduze::UTF16String path;
-    if (inArgumentCount < 3 || !protocol::DecodeArgument(inArguments[2], path)) {
+    std::uint64_t seed = 0;
+    const bool shuffled = inArgumentCount >= 4 && protocol::DecodeSeed(inArguments[3], seed);
+    if (inArgumentCount < 4 || !protocol::DecodeArgument(inArguments[2], path) ||
+        (!shuffled && std::strcmp(inArguments[3], "-") != 0)) {
         SendText(RecordType::LoadFailed, "the worker's arguments are malformed");
         return 2;
     }
-    const std::vector<std::string> modules(inArguments + 3, inArguments + inArgumentCount);
+    const std::vector<std::string> modules(inArguments + 4, inArguments + inArgumentCount);
     try {
-        return RunCases(path, modules);
+        return RunCases(path, shuffled, seed, modules);
     } catch (...) {
         SendText(RecordType::LoadFailed, CurrentText());
         return 2;

@@ -81,18 +81,14 @@ ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::
 }
 
 void ModuleImage::LoadFile(const std::string& inShownFile, const std::filesystem::path& inFile) {
-    // Opened first: the descriptor then holds the content that is loaded, even when the file
-    // is replaced on disk later.
-    const int opened = ::open(inFile.c_str(), O_RDONLY | O_CLOEXEC);
     handle = dlopen(inFile.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        if (opened >= 0) {
-            ::close(opened);
-        }
         throw LoadError(inShownFile, LoaderReason());
     }
-    descriptor = opened;
     loaded = inFile;
+    // Kept open while the image is loaded, so that a worker of an isolated run loads this
+    // content, not what a rebuild may put at the path later.
+    descriptor = ::open(inFile.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 ModuleImage::~ModuleImage() {

@@ -144,6 +144,35 @@ bool DecodeArgument(std::string_view inArgument, vaziduze::UTF16String& outText)
     return true;
 }
 
+std::string EncodeSeed(std::uint64_t inSeed) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string argument = "s";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        argument.push_back(kDigits[(inSeed >> shift) & 0xf]);
+    }
+    return argument;
+}
+
+bool DecodeSeed(std::string_view inArgument, std::uint64_t& outSeed) {
+    if (inArgument.size() != 17 || inArgument[0] != 's') {
+        return false;
+    }
+    outSeed = 0;
+    for (std::size_t at = 1; at < inArgument.size(); ++at) {
+        const char digit = inArgument[at];
+        unsigned value = 0;
+        if (digit >= '0' && digit <= '9') {
+            value = static_cast<unsigned>(digit - '0');
+        } else if (digit >= 'a' && digit <= 'f') {
+            value = static_cast<unsigned>(digit - 'a' + 10);
+        } else {
+            return false;
+        }
+        outSeed = outSeed * 16 + value;
+    }
+    return true;
+}
+
 bool RecordReader::Next(RecordType& outType, std::string_view& outPayload) {
     if (consumed > 0 && consumed == pending.size()) {
         pending.clear();

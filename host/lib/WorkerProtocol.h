@@ -69,6 +69,10 @@ std::uint64_t ParsePosition(const unsigned char* inBytes) noexcept;
 std::string EncodeArgument(std::u16string_view inText);
 // False when inArgument is not such an argument.
 bool DecodeArgument(std::string_view inArgument, vaziduze::UTF16String& outText);
+// A shuffle's seed as an argument: "s" and sixteen hexadecimal digits.
+std::string EncodeSeed(std::uint64_t inSeed);
+// False when inArgument is not such an argument.
+bool DecodeSeed(std::string_view inArgument, std::uint64_t& outSeed);
 
 // Collects the bytes of a worker's stream and hands out its complete records.
 class RecordReader {

@@ -20,6 +20,9 @@ const char kNoIsolateOption[] = "--no-isolate";
 const char kJobsOption[] = "--jobs";
 const char kJobsOptionWithValue[] = "--jobs=";
 const char kShortJobsOption[] = "-j";
+const char kShuffleOption[] = "--shuffle";
+const char kSeedOption[] = "--seed";
+const char kSeedOptionWithValue[] = "--seed=";
 const char kEndOfOptions[] = "--";
 
 bool IsOption(const char* inArgument) {
@@ -69,6 +72,24 @@ unsigned CommandLine::ParseJobs(const std::string& inText) {
     return static_cast<unsigned>(std::stoul(inText));
 }
 
+std::uint64_t CommandLine::ParseSeed(const std::string& inText) {
+    const std::string reason =
+        "--seed needs a number from 0 to 18446744073709551615, not '" + inText + "'";
+    if (inText.empty() || inText.size() > 20 ||
+        inText.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(reason);
+    }
+    std::uint64_t value = 0;
+    for (const char digit : inText) {
+        const auto next = static_cast<std::uint64_t>(digit - '0');
+        if (value > (UINT64_MAX - next) / 10) {
+            throw UsageError(reason);
+        }
+        value = value * 10 + next;
+    }
+    return value;
+}
+
 void CommandLine::SetJobs(const std::string& inText) {
     RefuseRepeat(jobs != 0, kJobsOption);
     jobs = ParseJobs(inText);
@@ -90,6 +111,22 @@ int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* con
         SetJobs(inArguments[inIndex + 1]);
         return inIndex + 1;
     }
+    if (std::strcmp(option, kShuffleOption) == 0) {
+        RefuseRepeat(shuffle, kShuffleOption);
+        shuffle = true;
+        return inIndex;
+    }
+    const bool seedWithValue = StartsWith(option, kSeedOptionWithValue);
+    if (std::strcmp(option, kSeedOption) == 0 || seedWithValue) {
+        if (!seedWithValue && inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--seed needs a number");
+        }
+        RefuseRepeat(hasSeed, kSeedOption);
+        seed = ParseSeed(seedWithValue ? option + std::strlen(kSeedOptionWithValue)
+                                       : inArguments[inIndex + 1]);
+        hasSeed = true;
+        return seedWithValue ? inIndex : inIndex + 1;
+    }
     if (StartsWith(option, kJobsOptionWithValue)) {
         SetJobs(option + std::strlen(kJobsOptionWithValue));
         return inIndex;
@@ -105,6 +142,13 @@ void CommandLine::CheckRunOptions() const {
     if (jobs != 0 && isolation == Isolation::Off) {
         throw UsageError("--jobs runs cases in isolated workers and cannot be combined with "
                          "--no-isolate");
+    }
+    if (shuffle && isolation == Isolation::Off) {
+        throw UsageError("--shuffle runs cases in isolated workers and cannot be combined with "
+                         "--no-isolate");
+    }
+    if (hasSeed && !shuffle) {
+        throw UsageError("--seed chooses the order of --shuffle and needs it");
     }
 }
 
@@ -183,7 +227,8 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
 
 const char* CommandLine::UsageText() noexcept {
     return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]\n"
-           "              [--isolate | --no-isolate] [--jobs N] [LINE]...\n"
+           "              [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]]\n"
+           "              [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -201,6 +246,9 @@ const char* CommandLine::UsageText() noexcept {
            "    --no-isolate       run the test bodies in this process\n"
            "    --jobs N, -j N     run the cases in N isolated workers at once; 'auto': as many\n"
            "                       as the CPUs this process may use\n"
+           "    --shuffle          run the children of each suite in a shuffled order (isolated)\n"
+           "    --seed S           the shuffle's seed, 0 to 2^64 - 1; drawn and shown when not\n"
+           "                       given\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [--isolate | --no-isolate] [--jobs N] [LINE]...`. Options may stand anywhere
-// before a "--"; every argument after "--" is a console line, even one that starts with "-".
-// A --module FILE is a file path: an empty one is a usage error.
+// [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]] [LINE]...`. Options may stand
+// anywhere before a "--"; every argument after "--" is a console line, even one that starts with
+// "-". A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
 public:
     // Throws UsageError for an unknown option or a --module without a file.
@@ -32,6 +33,12 @@ public:
     // --jobs N (-j N): 0 when not given; kAutomaticJobs for "auto".
     static constexpr unsigned kAutomaticJobs = 0xffffffffu;
     unsigned Jobs() const noexcept { return jobs; }
+    // --shuffle, and its --seed S when given.
+    bool Shuffles() const noexcept { return shuffle; }
+    bool HasSeed() const noexcept { return hasSeed; }
+    std::uint64_t Seed() const noexcept { return seed; }
+    // The seed of --seed TEXT; throws UsageError unless TEXT is a decimal number below 2^64.
+    static std::uint64_t ParseSeed(const std::string& inText);
 
     // The workers of --jobs TEXT; throws UsageError unless TEXT is "auto" or a whole number
     // from 1 on.
@@ -56,6 +63,9 @@ private:
     unsigned timeoutSeconds = 0;
     Isolation isolation = Isolation::Default;
     unsigned jobs = 0;
+    bool shuffle = false;
+    bool hasSeed = false;
+    std::uint64_t seed = 0;
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
     std::string junitFile;

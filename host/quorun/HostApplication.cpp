@@ -24,6 +24,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,8 +210,9 @@ unsigned TimeoutSeconds(const CommandLine& inCommandLine) {
 bool RunsIsolated(const CommandLine& inCommandLine) {
     if (!quorunittesting::host::IsolationAvailable()) {
         if (inCommandLine.IsolationChoice() == CommandLine::Isolation::On ||
-            inCommandLine.Jobs() != 0) {
-            throw UsageError("--isolate and --jobs are not available on this platform yet");
+            inCommandLine.Jobs() != 0 || inCommandLine.Shuffles()) {
+            throw UsageError(
+                "--isolate, --jobs and --shuffle are not available on this platform yet");
         }
         return false;
     }
@@ -222,7 +224,14 @@ bool RunsIsolated(const CommandLine& inCommandLine) {
     case CommandLine::Isolation::Default:
         break;
     }
-    return inCommandLine.Jobs() != 0 || (inCommandLine.ConsoleLines().empty() && RunsOnTerminal());
+    return inCommandLine.Jobs() != 0 || inCommandLine.Shuffles() ||
+           (inCommandLine.ConsoleLines().empty() && RunsOnTerminal());
+}
+
+// A seed for --shuffle without --seed: 64 bits of the system's randomness.
+std::uint64_t DrawSeed() {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
 }
 
 std::string ErrorText(int inError) {
@@ -360,6 +369,14 @@ int HostApplication::RunConsole(const CommandLine& inCommandLine, const char* in
                             ? quorunittesting::host::UsableProcessors()
                             : (jobs == 0 ? 1 : jobs);
         settings.timeoutSeconds = TimeoutSeconds(inCommandLine);
+        settings.shuffle = inCommandLine.Shuffles();
+        if (settings.shuffle) {
+            settings.shuffleSeed = inCommandLine.HasSeed() ? inCommandLine.Seed() : DrawSeed();
+            if (!inCommandLine.HasSeed()) {
+                // The order can be had again with the seed it came from.
+                WriteDiagnostic(err, FromUTF8("--seed " + std::to_string(settings.shuffleSeed)));
+            }
+        }
         settings.diagnose = [this](const vaziduze::UTF16String& inMessage) {
             WriteDiagnostic(err, inMessage);
         };

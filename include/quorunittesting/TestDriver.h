@@ -47,6 +47,11 @@ public:
     // first. A Reset of the context keeps it.
     QUORUNITTESTING_API void SetExecutor(CaseExecutor* inExecutor) noexcept;
     QUORUNITTESTING_API CaseExecutor* Executor() const noexcept;
+    // Every later listing and run visits the children of each suite in an order drawn from
+    // inSeed instead of their own (the same order for the same seed and tree, on every
+    // platform); ClearShuffle returns to their own order, the default.
+    QUORUNITTESTING_API void SetShuffleSeed(std::uint64_t inSeed) noexcept;
+    QUORUNITTESTING_API void ClearShuffle() noexcept;
 
     // The members below serve the library itself and are not exported.
 
@@ -95,6 +100,8 @@ private:
     RunOutcome lastRun;
     TestFilter* filter = nullptr;     // not owned
     CaseExecutor* executor = nullptr; // not owned
+    bool shuffled = false;
+    std::uint64_t shuffleSeed = 0;
     std::uint64_t generation;
     // True from the start of a listing or run until it finishes without an exception.
     bool traversalUnfinished = false;

@@ -138,6 +138,44 @@ TEST(IsolatedRun, JobsRunCasesAtOnceAndNameTheWallTime) {
     EXPECT_NE(result.out.find("    4 test(s) were run.\r\n"), std::string::npos) << result.out;
 }
 
+// The "Running: " lines of a trace, in order.
+std::vector<std::string> RunningLines(const std::string& inTrace) {
+    std::vector<std::string> lines;
+    const std::regex running("Running: [^\r]*");
+    for (auto it = std::sregex_iterator(inTrace.begin(), inTrace.end(), running);
+         it != std::sregex_iterator(); ++it) {
+        lines.push_back(it->str());
+    }
+    return lines;
+}
+
+// The order is a fixed function of the seed: the same on every platform and however many
+// workers run the cases; the trace shows the order the cases ran in.
+TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
+    const std::vector<std::string> seedOne = {
+        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.Two",
+        "Running: Isolation.Slow.Three", "Running: Isolation.Slow.One"};
+    const ProcessResult serial =
+        RunQuorun({"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
+    EXPECT_EQ(RunningLines(serial.out), seedOne);
+    EXPECT_EQ(serial.err, "");
+    const ProcessResult spread =
+        RunQuorun({"--shuffle", "--seed=1", "--jobs", "3"}, {"test.run Isolation.Slow"});
+    EXPECT_EQ(RunningLines(spread.out), seedOne);
+    EXPECT_EQ(MaskTrace(spread.out), MaskTrace(serial.out));
+
+    // Without a seed one is drawn and shown first; given again, it gives the same order.
+    const ProcessResult drawn = RunQuorun({"--shuffle"}, {"test.run Isolation.Ends"});
+    std::smatch seed;
+    ASSERT_TRUE(std::regex_search(drawn.err, seed, std::regex("^quorun: --seed ([0-9]+)\r\n")))
+        << drawn.err;
+    const ProcessResult again =
+        RunQuorun({"--shuffle", "--seed", seed[1].str()}, {"test.run Isolation.Ends"});
+    EXPECT_EQ(RunningLines(again.out), RunningLines(drawn.out));
+    EXPECT_EQ(RunningLines(drawn.out).size(), 7u);
+    EXPECT_EQ(drawn.ExitCode(), 1);
+}
+
 TEST(IsolatedRun, BadRunOptionsAreUsageErrors) {
     const struct {
         std::vector<std::string> options;
@@ -151,6 +189,16 @@ TEST(IsolatedRun, BadRunOptionsAreUsageErrors) {
         {{"--isolate", "--isolate"}, "--isolate or --no-isolate may be given only once"},
         {{"--jobs", "2", "--no-isolate"},
          "--jobs runs cases in isolated workers and cannot be combined with --no-isolate"},
+        {{"--no-isolate", "--shuffle"},
+         "--shuffle runs cases in isolated workers and cannot be combined with --no-isolate"},
+        {{"--shuffle", "--shuffle"}, "--shuffle may be given only once"},
+        {{"--seed", "5"}, "--seed chooses the order of --shuffle and needs it"},
+        {{"--shuffle", "--seed", "18446744073709551616"},
+         "--seed needs a number from 0 to 18446744073709551615, not '18446744073709551616'"},
+        {{"--shuffle", "--seed=-1"},
+         "--seed needs a number from 0 to 18446744073709551615, not '-1'"},
+        {{"--shuffle", "--seed"}, "--seed needs a number"},
+        {{"--shuffle", "--seed", "1", "--seed", "2"}, "--seed may be given only once"},
     };
     for (const auto& example : cases) {
         // The options last, so that a missing value is missing indeed.

@@ -61,6 +61,8 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestFilter::~TestFilter()",
     "quorunittesting::TestDriver::SetExecutor(quorunittesting::CaseExecutor*)",
     "quorunittesting::TestDriver::Executor() const",
+    "quorunittesting::TestDriver::SetShuffleSeed(",
+    "quorunittesting::TestDriver::ClearShuffle()",
     "quorunittesting::CaseExecutor::~CaseExecutor()",
     "quorunittesting::Initialize()",
     "quorunittesting::Terminate()",

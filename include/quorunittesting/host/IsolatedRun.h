@@ -25,6 +25,10 @@ struct IsolationSettings {
     unsigned jobs = 1;
     // How long one case may run before its worker is ended; 0 for no limit.
     unsigned timeoutSeconds = 0;
+    // Whether the run visits the children of each suite in an order drawn from shuffleSeed
+    // (see TestDriver::SetShuffleSeed), the session and its workers alike.
+    bool shuffle = false;
+    std::uint64_t shuffleSeed = 0;
     // Shows one diagnostic line (without a line end) to the user, such as "SIGSEGV
     // (segmentation fault) while root.X was running; the run goes on"; none when empty.
     std::function<void(const vaziduze::UTF16String&)> diagnose;

@@ -3,6 +3,7 @@
 #include "FunctionSuite.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -26,10 +27,12 @@ void Writes(TestFunction&, TestContext& inContext) {
     inContext.TraceOut() << u"trace line \u00e9" << u"\r\n";
 }
 
+// A segmentation fault without undefined behaviour, which the sanitizers would report as such:
+// the signal with its default action.
 void WritesThenCrashes(TestFunction&, TestContext&) {
     std::printf("written before the crash\n");
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
 }
 
 void Exits(TestFunction&, TestContext&) {
