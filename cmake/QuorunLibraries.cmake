@@ -63,7 +63,8 @@ set(QUORUN_LIBRARY_SOURCES
   TestStopwatch.cpp
   TestSuite.cpp
   TestVisitor.cpp
-  ThrowTestFailure.cpp)
+  ThrowTestFailure.cpp
+  ValueText.cpp)
 list(TRANSFORM QUORUN_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
 function(quorun_core_library target kind)

@@ -1,8 +1,10 @@
 # Run by ctest (through the include file that quorunittesting_discover_tests writes) before it
 # runs any test: lists the module's cases with quorun and writes one add_test per case to
-# ${quorun_tests_file}, which the include file then reads. Every name and argument is written as
-# a bracket argument, so the case paths need no quoting of their own: quorun's case paths hold
-# no line breaks (they are escaped), but may hold ";", "[", "]", "\" and blanks.
+# ${quorun_tests_file}, which the include file then reads. quorun writes the case paths to a file
+# of their own (--cases-file), so that nothing a module prints (a static initialiser's printf)
+# is taken for a case. Every name and argument is written as a bracket argument, so the case
+# paths need no quoting of their own: quorun's case paths hold no line breaks (they are escaped),
+# but may hold ";", "[", "]", "\" and blanks.
 
 # A bracket argument holding inText, with as many "=" as it takes to hold it: the closing
 # bracket must not occur in the text, nor begin inside it (a text ending in "]=").
@@ -51,8 +53,14 @@ if(NOT EXISTS "${quorun_module}")
 elseif(NOT EXISTS "${quorun_host}")
   set(quorun_reason "quorun ${quorun_host} does not exist")
 else()
-  execute_process(COMMAND ${quorun_command} test.cases
-    OUTPUT_VARIABLE quorun_listing ERROR_VARIABLE quorun_errors RESULT_VARIABLE quorun_result
+  # Named relative to the folder quorun runs in, which an emulator (Wine) maps as it is.
+  get_filename_component(quorun_cases_folder "${quorun_tests_file}" DIRECTORY)
+  get_filename_component(quorun_cases_name "${quorun_tests_file}" NAME)
+  string(APPEND quorun_cases_name ".cases")
+  file(REMOVE "${quorun_cases_folder}/${quorun_cases_name}")
+  execute_process(COMMAND ${quorun_command} --cases-file "${quorun_cases_name}" test.cases
+    WORKING_DIRECTORY "${quorun_cases_folder}"
+    OUTPUT_VARIABLE quorun_output ERROR_VARIABLE quorun_errors RESULT_VARIABLE quorun_result
     TIMEOUT ${quorun_DISCOVERY_TIMEOUT})
   if(quorun_result MATCHES "timeout")
     # execute_process killed it: a module whose start-up or listing hangs.
@@ -61,6 +69,10 @@ else()
   elseif(NOT quorun_result STREQUAL "0")
     string(STRIP "${quorun_errors}" quorun_errors)
     set(quorun_reason "listing the cases of ${quorun_module} failed (${quorun_result}): ${quorun_errors}")
+  elseif(NOT EXISTS "${quorun_cases_folder}/${quorun_cases_name}")
+    set(quorun_reason "listing the cases of ${quorun_module} wrote no file of case paths")
+  else()
+    file(READ "${quorun_cases_folder}/${quorun_cases_name}" quorun_listing)
   endif()
 endif()
 
@@ -72,7 +84,8 @@ if(quorun_reason)
   _quorun_add_test(quorun_tests_text "${quorun_PREFIX}${quorun_target}_NOT_LOADED"
                    "${quorun_failure_script}" "${quorun_cmake}" -P)
 else()
-  # One case path a line, CR LF; the text is walked by position, never split into a list.
+  # One case path a line, CR LF, every line a case (the empty one too: a case named "" right
+  # under the root); the text is walked by position, never split into a list.
   string(REPLACE "\r\n" "\n" quorun_listing "${quorun_listing}")
   set(quorun_seen "\n")
   while(NOT quorun_listing STREQUAL "")
@@ -86,9 +99,15 @@ else()
       string(SUBSTRING "${quorun_listing}" ${quorun_end} -1 quorun_listing)
     endif()
     string(FIND "${quorun_seen}" "\n${quorun_path}\n" quorun_known)
-    if(NOT quorun_path STREQUAL "" AND quorun_known EQUAL -1)
+    if(quorun_known EQUAL -1)
       string(APPEND quorun_seen "${quorun_path}\n")
-      _quorun_add_test(quorun_tests_text "${quorun_PREFIX}${quorun_path}"
+      # The empty case path is named by a backslash that starts no escape, which no case path
+      # holds, so the name is never empty and never another case's.
+      set(quorun_name "${quorun_path}")
+      if(quorun_name STREQUAL "")
+        set(quorun_name "\\(empty)")
+      endif()
+      _quorun_add_test(quorun_tests_text "${quorun_PREFIX}${quorun_name}"
                        "test.case ${quorun_path}" ${quorun_command})
     endif()
   endwhile()

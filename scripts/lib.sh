@@ -42,6 +42,39 @@ quorun_ctest_counts() {
         tail -n 1
 }
 
+# quorun_ctest_skipped LOG: prints the name of every test a CTest log lists as skipped, one a
+# line (from its closing list "The following tests did not run:").
+quorun_ctest_skipped() {
+    sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' "$1"
+}
+
+# quorun_ctest_skip_reasons JUNIT: prints "NAME: REASON" for every skipped test of a report that
+# ctest --output-junit wrote; the reason is the first line of the test's skip message.
+quorun_ctest_skip_reasons() {
+    awk '
+        function text(s) {
+            gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
+            gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s)
+            return s
+        }
+        /<testcase name="/ {
+            match($0, /name="[^"]*"/)
+            name = text(substr($0, RSTART + 6, RLENGTH - 7))
+            notrun = $0 ~ /status="notrun"/
+            skipped = 0; reason = ""; take = 0
+            next
+        }
+        !notrun { next }
+        /<skipped/ { skipped = 1 }
+        take { take = 0; if ($0 !~ /^\[  SKIPPED \]/) reason = text($0) }
+        /: Skipped$/ { take = 1 }
+        /<\/testcase>/ {
+            if (skipped) print name ": " (reason == "" ? "(no reason given)" : reason)
+            notrun = 0
+        }
+    ' "$1"
+}
+
 # quorun_build BUILD_DIR [NINJA_TARGET]...
 quorun_build() {
     local dir="$1"

@@ -1,8 +1,7 @@
 #include "quorunittesting/Testing.h"
 
 #include "ExceptionText.h"
-
-#include <vaziduze/Conversions.h>
+#include "ValueText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace quorunittesting {
 namespace detail {
@@ -72,69 +73,7 @@ OutcomeText& PendingText() {
     return text;
 }
 
-void AppendHexEscape(std::string& ioText, unsigned char inByte) {
-    const char* const digits = "0123456789ABCDEF";
-    ioText += "\\x";
-    ioText.push_back(digits[inByte >> 4]);
-    ioText.push_back(digits[inByte & 0xF]);
-}
-
-void AppendEscaped(std::string& ioText, char32_t inCode, char inQuote) {
-    switch (inCode) {
-    case '\n':
-        ioText += "\\n";
-        return;
-    case '\r':
-        ioText += "\\r";
-        return;
-    case '\t':
-        ioText += "\\t";
-        return;
-    case '\0':
-        ioText += "\\0";
-        return;
-    case '\\':
-        ioText += "\\\\";
-        return;
-    default:
-        break;
-    }
-    if (inCode == static_cast<char32_t>(inQuote)) {
-        ioText.push_back('\\');
-        ioText.push_back(inQuote);
-    } else if (inCode < 0x20 || inCode == 0x7F) {
-        AppendHexEscape(ioText, static_cast<unsigned char>(inCode));
-    } else {
-        const vaziduze::UTF8String bytes = vaziduze::utility::UTF16to8(
-            inCode < 0x10000 ? vaziduze::UTF16String(1, static_cast<char16_t>(inCode))
-                             : vaziduze::UTF16String{
-                                   static_cast<char16_t>(0xD800 + ((inCode - 0x10000) >> 10)),
-                                   static_cast<char16_t>(0xDC00 + ((inCode - 0x10000) & 0x3FF))});
-        ioText.append(bytes.data(), bytes.size());
-    }
-}
-
-// Narrow text in double quotes: control characters, the quote and the backslash escaped, every
-// other byte as it is (UTF-8 stays readable; a stray byte stays itself).
-void AppendQuoted(std::string& ioText, const char* inText, std::size_t inCount) {
-    ioText.push_back('"');
-    for (std::size_t index = 0; index < inCount; ++index) {
-        const auto byte = static_cast<unsigned char>(inText[index]);
-        if (byte >= 0x80) {
-            ioText.push_back(static_cast<char>(byte));
-        } else {
-            AppendEscaped(ioText, byte, '"');
-        }
-    }
-    ioText.push_back('"');
-}
-
-std::string AsUTF8(const char16_t* inUnits, std::size_t inCount) {
-    const vaziduze::UTF8String bytes = vaziduze::utility::UTF16to8(inUnits, inCount);
-    return std::string(bytes.data(), bytes.size());
-}
-
-std::size_t UnitCount(const char16_t* inUnits) {
+template <typename C> std::size_t UnitCount(const C* inUnits) {
     std::size_t count = 0;
     while (inUnits[count] != 0) {
         ++count;
@@ -142,22 +81,41 @@ std::size_t UnitCount(const char16_t* inUnits) {
     return count;
 }
 
-// The shortest of 6 to 17 significant digits that reads back as the same number.
-template <typename F> std::string ShortestText(F inNumber, int inMostDigits) {
-    if (std::isnan(inNumber)) {
-        return "nan";
+// The units of a wchar_t text as the UTF-16 or UTF-32 units they are.
+using WideUnit = std::conditional_t<sizeof(wchar_t) == sizeof(char16_t), char16_t, char32_t>;
+std::vector<WideUnit> AsUnits(const wchar_t* inUnits, std::size_t inCount) {
+    std::vector<WideUnit> units(inCount);
+    for (std::size_t index = 0; index < inCount; ++index) {
+        units[index] = static_cast<WideUnit>(inUnits[index]);
     }
-    if (std::isinf(inNumber)) {
-        return inNumber < 0 ? "-inf" : "inf";
+    return units;
+}
+
+// Unit by unit, by unsigned value; a null text is less than any other.
+template <typename C> int CompareUnits(const C* inLeft, const C* inRight) noexcept {
+    if (inLeft == nullptr || inRight == nullptr) {
+        return (inLeft != nullptr) - (inRight != nullptr);
     }
-    char digits[64];
-    for (int precision = 6; precision <= inMostDigits; ++precision) {
-        std::snprintf(digits, sizeof digits, "%.*g", precision, static_cast<double>(inNumber));
-        if (static_cast<F>(std::strtod(digits, nullptr)) == inNumber) {
-            break;
+    using Unsigned = std::make_unsigned_t<C>;
+    for (;; ++inLeft, ++inRight) {
+        if (*inLeft != *inRight) {
+            return static_cast<Unsigned>(*inLeft) < static_cast<Unsigned>(*inRight) ? -1 : 1;
+        }
+        if (*inLeft == 0) {
+            return 0;
         }
     }
-    return digits;
+}
+
+// A C text, or "nullptr", unquoted or quoted.
+template <typename C> void AppendCText(CheckOutcome& ioOutcome, const C* inUnits, bool inQuoted) {
+    if (inUnits == nullptr) {
+        ioOutcome.Text("nullptr", 7);
+    } else if (inQuoted) {
+        ioOutcome.Quoted(inUnits, UnitCount(inUnits));
+    } else {
+        ioOutcome.Text(inUnits, UnitCount(inUnits));
+    }
 }
 
 // Decimal digits through the C library (std::to_string would bring a process-wide unique
@@ -194,48 +152,65 @@ void CheckOutcome::Text(const char* inText, std::size_t inCount) {
 }
 
 void CheckOutcome::Text(const char16_t* inUnits, std::size_t inCount) {
-    PartOf(CurrentPart()) += AsUTF8(inUnits, inCount);
+    AppendUnits(PartOf(CurrentPart()), inUnits, inCount);
+}
+
+void CheckOutcome::Text(const char32_t* inUnits, std::size_t inCount) {
+    AppendUnits(PartOf(CurrentPart()), inUnits, inCount);
+}
+
+void CheckOutcome::Text(const wchar_t* inUnits, std::size_t inCount) {
+    const auto units = AsUnits(inUnits, inCount);
+    Text(units.data(), units.size());
 }
 
 void CheckOutcome::CText(const char* inText) {
-    if (inText == nullptr) {
-        CText("nullptr");
-        return;
-    }
-    Text(inText, std::strlen(inText));
+    AppendCText(*this, inText, false);
 }
 
 void CheckOutcome::CText(const char16_t* inUnits) {
-    if (inUnits == nullptr) {
-        CText("nullptr");
-        return;
-    }
-    Text(inUnits, UnitCount(inUnits));
+    AppendCText(*this, inUnits, false);
+}
+
+void CheckOutcome::CText(const char32_t* inUnits) {
+    AppendCText(*this, inUnits, false);
+}
+
+void CheckOutcome::CText(const wchar_t* inUnits) {
+    AppendCText(*this, inUnits, false);
 }
 
 void CheckOutcome::Quoted(const char* inText, std::size_t inCount) {
-    AppendQuoted(PartOf(CurrentPart()), inText, inCount);
+    AppendQuotedBytes(PartOf(CurrentPart()), inText, inCount);
 }
 
 void CheckOutcome::Quoted(const char16_t* inUnits, std::size_t inCount) {
-    const std::string bytes = AsUTF8(inUnits, inCount);
-    Quoted(bytes.data(), bytes.size());
+    AppendQuotedUnits(PartOf(CurrentPart()), inUnits, inCount);
+}
+
+void CheckOutcome::Quoted(const char32_t* inUnits, std::size_t inCount) {
+    AppendQuotedUnits(PartOf(CurrentPart()), inUnits, inCount);
+}
+
+void CheckOutcome::Quoted(const wchar_t* inUnits, std::size_t inCount) {
+    const auto units = AsUnits(inUnits, inCount);
+    Quoted(units.data(), units.size());
 }
 
 void CheckOutcome::QuotedCText(const char* inText) {
-    if (inText == nullptr) {
-        CText("nullptr");
-        return;
-    }
-    Quoted(inText, std::strlen(inText));
+    AppendCText(*this, inText, true);
 }
 
 void CheckOutcome::QuotedCText(const char16_t* inUnits) {
-    if (inUnits == nullptr) {
-        CText("nullptr");
-        return;
-    }
-    Quoted(inUnits, UnitCount(inUnits));
+    AppendCText(*this, inUnits, true);
+}
+
+void CheckOutcome::QuotedCText(const char32_t* inUnits) {
+    AppendCText(*this, inUnits, true);
+}
+
+void CheckOutcome::QuotedCText(const wchar_t* inUnits) {
+    AppendCText(*this, inUnits, true);
 }
 
 void CheckOutcome::Character(char32_t inCode, bool inQuoted) {
@@ -244,12 +219,12 @@ void CheckOutcome::Character(char32_t inCode, bool inQuoted) {
         if (inCode < 0x80) {
             part.push_back(static_cast<char>(inCode));
         } else {
-            AppendEscaped(part, inCode, '\0');
+            AppendEscapedCharacter(part, inCode, '\0');
         }
         return;
     }
     part.push_back('\'');
-    AppendEscaped(part, inCode, '\'');
+    AppendEscapedCharacter(part, inCode, '\'');
     part.push_back('\'');
 }
 
@@ -263,7 +238,7 @@ void CheckOutcome::NarrowCharacter(char inByte, bool inQuoted) {
     std::string& part = PartOf(CurrentPart());
     if (inQuoted) {
         part.push_back('\'');
-        AppendHexEscape(part, byte);
+        AppendEscapedByte(part, byte);
         part.push_back('\'');
     } else {
         part.push_back(static_cast<char>(byte));
@@ -279,11 +254,15 @@ void CheckOutcome::Unsigned(unsigned long long inNumber) {
 }
 
 void CheckOutcome::Floating(double inNumber) {
-    PartOf(CurrentPart()) += ShortestText(inNumber, 17);
+    PartOf(CurrentPart()) += FloatingText(inNumber);
 }
 
 void CheckOutcome::Floating(float inNumber) {
-    PartOf(CurrentPart()) += ShortestText(inNumber, 9);
+    PartOf(CurrentPart()) += FloatingText(inNumber);
+}
+
+void CheckOutcome::Floating(long double inNumber) {
+    PartOf(CurrentPart()) += FloatingText(inNumber);
 }
 
 void CheckOutcome::Boolean(bool inValue) {
@@ -318,31 +297,25 @@ std::ostream& CheckOutcome::Stream() {
 }
 
 int CheckOutcome::CompareTexts(const char* inLeft, const char* inRight) noexcept {
-    if (inLeft == nullptr || inRight == nullptr) {
-        return (inLeft != nullptr) - (inRight != nullptr);
-    }
-    const int order = std::strcmp(inLeft, inRight);
-    return (order > 0) - (order < 0);
+    return CompareUnits(inLeft, inRight);
 }
 
 int CheckOutcome::CompareTexts(const char16_t* inLeft, const char16_t* inRight) noexcept {
-    if (inLeft == nullptr || inRight == nullptr) {
-        return (inLeft != nullptr) - (inRight != nullptr);
-    }
-    for (;; ++inLeft, ++inRight) {
-        if (*inLeft != *inRight) {
-            return *inLeft < *inRight ? -1 : 1;
-        }
-        if (*inLeft == 0) {
-            return 0;
-        }
-    }
+    return CompareUnits(inLeft, inRight);
+}
+
+int CheckOutcome::CompareTexts(const char32_t* inLeft, const char32_t* inRight) noexcept {
+    return CompareUnits(inLeft, inRight);
+}
+
+int CheckOutcome::CompareTexts(const wchar_t* inLeft, const wchar_t* inRight) noexcept {
+    return CompareUnits(inLeft, inRight);
 }
 
 bool CheckOutcome::Near(double inLeft, double inRight, double inTolerance) {
     const double difference = std::fabs(inLeft - inRight);
-    // Equal infinities are near each other; not a number is near nothing.
-    if (inLeft == inRight || difference <= inTolerance) {
+    // False whenever an operand or the difference is not a number.
+    if (difference <= inTolerance) {
         return true;
     }
     CheckOutcome outcome{FailedTag()};

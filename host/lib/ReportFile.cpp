@@ -22,12 +22,24 @@ int OpenForWriting(const char* inPath) {
 #if defined(_WIN32)
     return _open(inPath, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    // Not truncated yet: the file is checked first.
-    return open(inPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // Not truncated yet: the file is checked first. Without blocking, so that a named pipe
+    // with no reader is refused at once instead of waiting for one (ENXIO); the file is made
+    // blocking again for the writes.
+    const int descriptor =
+        open(inPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (descriptor >= 0) {
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (flags != -1) {
+            fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        }
+    }
+    return descriptor;
 #endif
 }
 
 #if !defined(_WIN32)
+const char kNotSeekable[] = "it cannot be written at any offset (a pipe or a terminal)";
+
 bool IsSameFile(const struct stat& inFile, int inDescriptor) {
     struct stat other {};
     return fstat(inDescriptor, &other) == 0 && other.st_dev == inFile.st_dev &&
@@ -57,7 +69,7 @@ const char* UnfitReason(int inDescriptor, bool& outRegular) {
         return nullptr;
     }
     if (lseek(inDescriptor, 0, SEEK_CUR) < 0) {
-        return "it cannot be written at any offset (a pipe or a terminal)";
+        return kNotSeekable;
     }
     return nullptr;
 }
@@ -80,6 +92,17 @@ long long WriteOnce(int inDescriptor, std::uint64_t inOffset, const char* inData
 
 ReportFile::ReportFile(const std::string& inPath) : path(inPath) {
     descriptor = OpenForWriting(inPath.c_str());
+#if !defined(_WIN32)
+    if (descriptor < 0 && errno == ENXIO) {
+        // A named pipe that nobody reads (or a device that is not there): neither can hold a
+        // report.
+        struct stat file {};
+        if (stat(inPath.c_str(), &file) == 0 && S_ISFIFO(file.st_mode)) {
+            throw std::runtime_error("cannot write the report '" + inPath + "': " + kNotSeekable);
+        }
+        errno = ENXIO;
+    }
+#endif
     if (descriptor < 0) {
         throw std::runtime_error("cannot write the report '" + inPath +
                                  "': " + std::strerror(errno));

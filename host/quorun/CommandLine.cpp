@@ -14,6 +14,8 @@ const char kJUnitOption[] = "--junit";
 const char kJUnitOptionWithValue[] = "--junit=";
 const char kTimeoutOption[] = "--timeout";
 const char kTimeoutOptionWithValue[] = "--timeout=";
+const char kCasesFileOption[] = "--cases-file";
+const char kCasesFileOptionWithValue[] = "--cases-file=";
 const char kHelpOption[] = "--help";
 const char kIsolateOption[] = "--isolate";
 const char kNoIsolateOption[] = "--no-isolate";
@@ -104,13 +106,6 @@ int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* con
         isolation = option[2] == 'n' ? Isolation::Off : Isolation::On;
         return inIndex;
     }
-    if (std::strcmp(option, kJobsOption) == 0 || std::strcmp(option, kShortJobsOption) == 0) {
-        if (inIndex + 1 >= inArgumentCount) {
-            throw UsageError("--jobs needs a number of workers or 'auto'");
-        }
-        SetJobs(inArguments[inIndex + 1]);
-        return inIndex + 1;
-    }
     if (std::strcmp(option, kShuffleOption) == 0) {
         RefuseRepeat(shuffle, kShuffleOption);
         shuffle = true;
@@ -126,6 +121,13 @@ int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* con
                                        : inArguments[inIndex + 1]);
         hasSeed = true;
         return seedWithValue ? inIndex : inIndex + 1;
+    }
+    if (std::strcmp(option, kJobsOption) == 0 || std::strcmp(option, kShortJobsOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--jobs needs a number of workers or 'auto'");
+        }
+        SetJobs(inArguments[inIndex + 1]);
+        return inIndex + 1;
     }
     if (StartsWith(option, kJobsOptionWithValue)) {
         SetJobs(option + std::strlen(kJobsOptionWithValue));
@@ -218,6 +220,19 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         }
         return inIndex;
     }
+    if (std::strcmp(option, kCasesFileOption) == 0 ||
+        StartsWith(option, kCasesFileOptionWithValue)) {
+        const bool separate = std::strcmp(option, kCasesFileOption) == 0;
+        const char* file = separate
+                               ? (inIndex + 1 < inArgumentCount ? inArguments[inIndex + 1] : "")
+                               : option + std::strlen(kCasesFileOptionWithValue);
+        if (*file == '\0') {
+            throw UsageError("--cases-file needs a FILE");
+        }
+        RefuseRepeat(!casesFile.empty(), kCasesFileOption);
+        casesFile = file;
+        return separate ? inIndex + 1 : inIndex;
+    }
     const int runOptionEnd = TakeRunOption(inIndex, inArgumentCount, inArguments);
     if (runOptionEnd >= 0) {
         return runOptionEnd;
@@ -226,7 +241,8 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]\n"
+    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [--cases-file "
+           "FILE]\n"
            "              [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]]\n"
            "              [LINE]...\n"
            "\n"
@@ -240,6 +256,9 @@ const char* CommandLine::UsageText() noexcept {
            "                       XML_OUTPUT_FILE); at most once\n"
            "    --timeout SECONDS  end the process when one test case runs longer (status 124;\n"
            "                       also QUORUN_TIMEOUT); no limit by default; at most once\n"
+           "    --cases-file FILE  test.cases writes its case paths to FILE instead of standard\n"
+           "                       output (the first one of the session replaces its content);\n"
+           "                       at most once\n"
            "    --isolate          run the test bodies in worker processes: a case that crashes,\n"
            "                       exits or times out fails alone and the run goes on (the\n"
            "                       default in an interactive session)\n"

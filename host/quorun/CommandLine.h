@@ -7,9 +7,9 @@
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]] [LINE]...`. Options may stand
-// anywhere before a "--"; every argument after "--" is a console line, even one that starts with
-// "-". A --module FILE is a file path: an empty one is a usage error.
+// [--cases-file FILE] [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]] [LINE]...`.
+// Options may stand anywhere before a "--"; every argument after "--" is a console line, even one
+// that starts with "-". A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
 public:
     // Throws UsageError for an unknown option or a --module without a file.
@@ -23,6 +23,8 @@ public:
     const std::vector<std::string>& ConsoleLines() const noexcept { return consoleLines; }
     // The report file of --junit; empty without one.
     const std::string& JUnitFile() const noexcept { return junitFile; }
+    // The file of --cases-file, which "test.cases" writes to; empty without one.
+    const std::string& CasesFile() const noexcept { return casesFile; }
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
@@ -37,12 +39,12 @@ public:
     bool Shuffles() const noexcept { return shuffle; }
     bool HasSeed() const noexcept { return hasSeed; }
     std::uint64_t Seed() const noexcept { return seed; }
-    // The seed of --seed TEXT; throws UsageError unless TEXT is a decimal number below 2^64.
-    static std::uint64_t ParseSeed(const std::string& inText);
 
     // The workers of --jobs TEXT; throws UsageError unless TEXT is "auto" or a whole number
     // from 1 on.
     static unsigned ParseJobs(const std::string& inText);
+    // The seed of --seed TEXT; throws UsageError unless TEXT is a decimal number below 2^64.
+    static std::uint64_t ParseSeed(const std::string& inText);
 
     // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
     // whole number.
@@ -51,8 +53,8 @@ public:
 private:
     // Takes the option at inArguments[inIndex]; returns the index of its last argument.
     int TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments);
-    // Takes --isolate, --no-isolate, --jobs and -j; returns the index of the option's last
-    // argument, or -1 when inArguments[inIndex] is none of them.
+    // Takes --isolate, --no-isolate, --jobs, -j, --shuffle and --seed; returns the index of
+    // the option's last argument, or -1 when inArguments[inIndex] is none of them.
     int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
     void SetJobs(const std::string& inText);
     // Refuses choices that contradict each other.
@@ -69,6 +71,7 @@ private:
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
     std::string junitFile;
+    std::string casesFile;
 };
 
 } // namespace quorun

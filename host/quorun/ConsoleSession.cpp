@@ -2,10 +2,12 @@
 
 #include "CaseCollector.h"
 #include "CasePath.h"
+#include "CasesFile.h"
 #include "ExceptionText.h"
 #include "LineOutput.h"
 #include "RunMonitor.h"
 #include "RunScope.h"
+#include "StandardStreams.h"
 
 #include <quorunittesting/TestDriver.h>
 
@@ -53,6 +55,30 @@ std::vector<CommandInfo> AllCommands() {
     return commands;
 }
 
+// A listing that collects the selected cases instead of showing them, for as long as it lives
+// (also when the listing throws): the current driver's filter is the collector and its trace
+// goes to inListing; then the driver is left without a filter, tracing to inReply. None of the
+// three is owned; all must outlive the scope.
+class CollectingScope {
+public:
+    CollectingScope(CaseCollector& inCollector, vaziduze::UTF16OutputStream& inListing,
+                    vaziduze::UTF16OutputStream& inReply)
+        : driver(quorunittesting::TestDriver::Instance()), reply(inReply) {
+        driver->Context().SetTraceOut(inListing);
+        driver->SetFilter(&inCollector);
+    }
+    ~CollectingScope() {
+        driver->SetFilter(nullptr);
+        driver->Context().SetTraceOut(reply);
+    }
+    CollectingScope(const CollectingScope&) = delete;
+    CollectingScope& operator=(const CollectingScope&) = delete;
+
+private:
+    quorunittesting::TestDriver* driver;
+    vaziduze::UTF16OutputStream& reply;
+};
+
 } // namespace
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
@@ -61,33 +87,6 @@ ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
                                quorunittesting::host::JUnitReport* inReport)
     : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
       selection(inSelection), report(inReport) {}
-
-void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
-                                    bool inReportWallTime) noexcept {
-    isolated = inIsolated;
-    reportWallTime = inReportWallTime;
-}
-
-void ConsoleSession::RunPath(const UTF16String& inPath) {
-    quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
-    driver->Context().SetTraceOut(reply);
-    if (isolated == nullptr) {
-        driver->Run(inPath);
-        return;
-    }
-    isolated->Run(inPath);
-    if (reportWallTime) {
-        const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
-        const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
-        std::string fraction = std::to_string(milliseconds % 1000);
-        fraction.insert(0, 3 - fraction.size(), '0');
-        WriteDiagnostic(
-            errors,
-            FromUTF8(std::to_string(run.cases) + (run.cases == 1 ? " case in " : " cases in ") +
-                     std::to_string(milliseconds / 1000) + "." + fraction + " s on " +
-                     std::to_string(run.workers) + (run.workers == 1 ? " worker" : " workers")));
-    }
-}
 
 void ConsoleSession::RecordInterrupt() {
     if (monitor.TakeInterrupt()) {
@@ -140,64 +139,6 @@ UTF16String ConsoleSession::ShownName(const UTF16String& inName) {
     return inName.substr(0, kLongestShownName) + u"...";
 }
 
-void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
-    bool known = false;
-    // What was written with the C library's or C++'s own streams so far comes first.
-    FlushStandardStreams();
-    try {
-        known = ExecuteObserved(inLine, inName);
-    } catch (...) {
-        ReportError(u"error in command '" + ShownName(inName) + u"': " +
-                    FromUTF8(CurrentExceptionText()));
-        RecordInterrupt();
-        return;
-    }
-    FlushStandardStreams();
-    RecordInterrupt();
-    if (!known) {
-        ReportError(u"unknown command '" + ShownName(inName) +
-                    u"' (type 'help' for the list of commands)");
-        return;
-    }
-    reply.flush();
-    if (inName == kRunName) {
-        RecordRunOutcome();
-    }
-}
-
-bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
-    if (inName == kRunName) {
-        const TraversalScope traversal(monitor);
-        selection.BeginRun();
-        const RunScope scope(selection, report);
-        if (isolated != nullptr) {
-            RunPath(ArgumentText(inLine));
-            return true;
-        }
-        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
-    }
-    if (inName == kListName) {
-        const TraversalScope traversal(monitor);
-        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
-    }
-    return vaziduze::console::CommandRegistry::Execute(inLine, reply);
-}
-
-void ConsoleSession::RecordRunOutcome() {
-    const quorunittesting::RunOutcome outcome =
-        quorunittesting::TestDriver::Instance()->LastRunOutcome();
-    if (!outcome.completed) {
-        return;
-    }
-    if (outcome.failedCount > 0) {
-        status.Record(ExitStatus::kTestsFailed);
-    }
-    // Judged on the selection before sharding: an empty shard of a selection is a pass.
-    if (selection.SelectedCount() == 0) {
-        status.Record(ExitStatus::kNothingSelected);
-    }
-}
-
 template <typename Action>
 bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
     FlushStandardStreams();
@@ -215,10 +156,85 @@ bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
     return completed;
 }
 
+void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
+    bool known = false;
+    if (!Guarded(inName, [&] { known = ExecuteObserved(inLine, inName); })) {
+        return;
+    }
+    if (!known) {
+        ReportError(u"unknown command '" + ShownName(inName) +
+                    u"' (type 'help' for the list of commands)");
+        return;
+    }
+    if (inName == kRunName) {
+        RecordRunOutcome();
+    }
+}
+
+bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
+    if (inName == kRunName) {
+        const MonitoredCommand command(monitor);
+        selection.BeginRun();
+        const RunScope scope(selection, report);
+        if (isolated != nullptr) {
+            RunPath(ArgumentText(inLine));
+            return true;
+        }
+        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+    }
+    if (inName == kListName) {
+        const MonitoredCommand command(monitor);
+        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+    }
+    return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+}
+
+void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
+                                    bool inReportWallTime) noexcept {
+    isolated = inIsolated;
+    reportWallTime = inReportWallTime;
+}
+
+void ConsoleSession::RunPath(const UTF16String& inPath) {
+    quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+    driver->Context().SetTraceOut(reply);
+    if (isolated == nullptr) {
+        driver->Run(inPath);
+        return;
+    }
+    isolated->Run(inPath);
+    if (reportWallTime) {
+        const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+        const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
+        std::string fraction = std::to_string(milliseconds % 1000);
+        fraction.insert(0, 3 - fraction.size(), '0');
+        WriteDiagnostic(
+            errors,
+            FromUTF8(std::to_string(run.cases) + (run.cases == 1 ? " case in " : " cases in ") +
+                     std::to_string(milliseconds / 1000) + "." + fraction + " s on " +
+                     std::to_string(run.workers) + (run.workers == 1 ? " worker" : " workers")));
+    }
+}
+
+void ConsoleSession::RecordRunOutcome() {
+    const quorunittesting::RunOutcome outcome =
+        quorunittesting::TestDriver::Instance()->LastRunOutcome();
+    if (!outcome.completed) {
+        return;
+    }
+    if (outcome.failedCount > 0) {
+        status.Record(ExitStatus::kTestsFailed);
+    }
+    // Judged on the selection before sharding: an empty shard of a selection is a pass.
+    if (selection.SelectedCount() == 0) {
+        status.Record(ExitStatus::kNothingSelected);
+    }
+}
+
 void ConsoleSession::RunCase(const UTF16String& inArguments) {
     const bool completed = Guarded(kCaseName, [&] {
         const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
-        const TraversalScope traversal(monitor);
+        const MonitoredCommand command(monitor);
         selection.BeginExactRun(path);
         const RunScope scope(selection, report);
         RunPath(path);
@@ -231,22 +247,23 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
 void ConsoleSession::ListCases(const UTF16String& inArguments) {
     CaseCollector collector;
     Guarded(kCasesName, [&] {
-        quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
         vaziduze::oUTF16StringStream listing;
-        driver->Context().SetTraceOut(listing);
-        try {
-            const TraversalScope traversal(monitor);
-            driver->SetFilter(&collector);
-            driver->List(inArguments);
-        } catch (...) {
-            driver->SetFilter(nullptr);
-            driver->Context().SetTraceOut(reply);
-            throw;
+        {
+            const CollectingScope collecting(collector, listing, reply);
+            const MonitoredCommand command(monitor);
+            quorunittesting::TestDriver::Instance()->List(inArguments);
         }
-        driver->SetFilter(nullptr);
-        driver->Context().SetTraceOut(reply);
+        std::vector<UTF16String> lines;
+        lines.reserve(collector.Paths().size());
         for (const UTF16String& path : collector.Paths()) {
-            WriteLine(reply, CasePath::Escape(path.substr(kRootPrefix.size())));
+            lines.push_back(CasePath::Escape(path.substr(kRootPrefix.size())));
+        }
+        if (casesFile != nullptr) {
+            casesFile->Write(lines);
+            return;
+        }
+        for (const UTF16String& line : lines) {
+            WriteLine(reply, line);
         }
     });
 }

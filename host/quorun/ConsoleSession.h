@@ -13,6 +13,7 @@
 
 namespace quorun {
 
+class CasesFile;
 class RunMonitor;
 
 // Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
@@ -31,16 +32,20 @@ public:
                    ExitStatus& inStatus, RunMonitor& inMonitor, CaseSelection& inSelection,
                    quorunittesting::host::JUnitReport* inReport = nullptr);
 
+    // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
+    // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
+    // line "exit".
+    Next Execute(const std::string& inUTF8Line);
+
+    // Where "test.cases" writes its case paths from now on: inFile (not owned; it must outlive
+    // the session), or standard output when null.
+    void SetCasesFile(CasesFile* inFile) noexcept { casesFile = inFile; }
+
     // Runs go to inIsolated's workers from now on (not owned; null: in this process). With
     // inReportWallTime, each isolated run ends with a line on the error stream that gives its
     // wall time and workers.
     void SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
                         bool inReportWallTime) noexcept;
-
-    // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
-    // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
-    // line "exit".
-    Next Execute(const std::string& inUTF8Line);
 
     // inUTF8Line without its trailing spaces, tabs and CRs.
     static std::string WithoutTrailingBlanks(const std::string& inUTF8Line);
@@ -77,6 +82,7 @@ private:
     RunMonitor& monitor;
     CaseSelection& selection;
     quorunittesting::host::JUnitReport* report;
+    CasesFile* casesFile = nullptr;
     quorunittesting::host::IsolatedRun* isolated = nullptr;
     bool reportWallTime = false;
 };

@@ -10,6 +10,7 @@
 #include <vaziduze/Console.h>
 #include <vaziduze/Conversions.h>
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,20 +75,28 @@ void WarnIfStillMapped(bool inUnmapped, const std::string& inFile) {
     }
 }
 
+void StartLibrary() {
+    quorunittesting::Initialize();
+    quorunittesting::TestRegistry::InstallRegisteredTests();
+}
+
 // Runs inChange on the modules with the library terminated: no installed test outlives the
 // code of its module. The library is initialised again and the tests of the modules that are
-// loaded then are installed, also when inChange fails.
+// loaded then are installed, also when inChange fails; its error then goes on, also when
+// starting the library throws too (the first error tells the cause).
 template <typename Change> void WithLibraryStopped(Change inChange) {
     quorunittesting::Terminate();
     try {
         inChange();
     } catch (...) {
-        quorunittesting::Initialize();
-        quorunittesting::TestRegistry::InstallRegisteredTests();
-        throw;
+        const std::exception_ptr first = std::current_exception();
+        try {
+            StartLibrary();
+        } catch (...) {
+        }
+        std::rethrow_exception(first);
     }
-    quorunittesting::Initialize();
-    quorunittesting::TestRegistry::InstallRegisteredTests();
+    StartLibrary();
 }
 
 class ListCommand : public vaziduze::console::Command {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MonitorState.h"
+#include "SignalHandlers.h"
+
 #include <quorunittesting/RunObserver.h>
 #include <quorunittesting/host/JUnitReport.h>
 
@@ -13,22 +16,23 @@ namespace quorun {
 // when an interrupt came. It passes every test case on to the session's JUnit report, and
 // finishes the report from those paths before the process ends.
 //
-// One per process: the handlers it installs are process-wide.
+// One at a time: the handlers it installs are process-wide and act on the monitor alive.
 class RunMonitor : public quorunittesting::RunObserver {
 public:
     // inTimeoutSeconds: how long one test case may run; 0 for no limit.
     explicit RunMonitor(unsigned inTimeoutSeconds);
+    // The driver whose context holds the monitor must be gone (the library terminates first).
     ~RunMonitor() override;
     RunMonitor(const RunMonitor&) = delete;
     RunMonitor& operator=(const RunMonitor&) = delete;
 
+    // Installs the exit handler and the fatal-signal handlers for the modules' start-up (their
+    // static initialisers and factories), before Install: an exit or a crash there finishes
+    // the report and is named with what the host was doing.
+    void WatchStartUp();
     // Installs the signal and exit handlers. The exit handler then runs before the exit-time
     // destructors of the modules loaded so far.
     void Install();
-
-    // Installs the exit handler alone, for the modules' start-up (their static initialisers and
-    // factories), before Install.
-    static void WatchExitsFromStartUp();
 
     // The report told of every test case and finished when the process ends under a test
     // (null: none). Not owned; clear it before the report goes.
@@ -40,42 +44,43 @@ public:
     // What the host is doing while code of a module may run outside a listing or run ("the
     // modules were loading", a static text); an exit then is reported with it and ends the
     // process with status 4. Null when the host itself ends the process.
-    static void SetActivity(const char* inActivity) noexcept;
+    void SetActivity(const char* inActivity) noexcept;
 
     // A listing or run begins (the monitor then observes the current driver's runs) or ends.
     void BeginCommand();
     void EndCommand() noexcept;
+    // True, once, when an interrupt stopped (or came during) the last command.
+    bool TakeInterrupt() noexcept;
 
     // The line editor is waiting for a line: an interrupt cancels the line instead of ending
     // the session.
-    static void BeginPrompt() noexcept;
-    static void EndPrompt() noexcept;
+    void BeginPrompt() noexcept;
+    void EndPrompt() noexcept;
     // True, once, when an interrupt came at the prompt since the last call.
-    static bool TakePromptInterrupt() noexcept;
+    bool TakePromptInterrupt() noexcept;
     // A descriptor (owned by the monitor) that is readable from an interrupt at the prompt
     // until TakePromptInterrupt: a reader waiting for keys waits on it too, since the interrupt
     // may come just before the wait begins, when no blocked read is there to cut short. -1 when
     // there is none (Windows, before Install, or when no pipe could be made).
-    static int PromptInterruptDescriptor() noexcept;
+    int PromptInterruptDescriptor() const noexcept;
 
-    // True, once, when an interrupt stopped (or came during) the last command.
-    bool TakeInterrupt() noexcept;
+private:
+    MonitorState state;
+    SignalHandlers handlers; // after the state, which it refers to
 };
 
-// Marks a console command as in progress while it lives.
-class TraversalScope {
+// Marks a listing or run command as in progress for the monitor while it lives.
+class MonitoredCommand {
 public:
-    explicit TraversalScope(RunMonitor& inMonitor) : monitor(inMonitor) { monitor.BeginCommand(); }
-    ~TraversalScope() { monitor.EndCommand(); }
-    TraversalScope(const TraversalScope&) = delete;
-    TraversalScope& operator=(const TraversalScope&) = delete;
+    explicit MonitoredCommand(RunMonitor& inMonitor) : monitor(inMonitor) {
+        monitor.BeginCommand();
+    }
+    ~MonitoredCommand() { monitor.EndCommand(); }
+    MonitoredCommand(const MonitoredCommand&) = delete;
+    MonitoredCommand& operator=(const MonitoredCommand&) = delete;
 
 private:
     RunMonitor& monitor;
 };
-
-// Flushes the C library's standard output and std::cout, so that what a test body or a module
-// wrote with them reaches the operating system in order with the library's own lines.
-void FlushStandardStreams();
 
 } // namespace quorun

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Environment.h"
+
 #include <cstdint>
+#include <string>
 
 namespace quorun {
 
@@ -14,14 +17,18 @@ class ShardSettings {
 public:
     // One shard that takes every case.
     ShardSettings() = default;
-    // Throws UsageError unless inIndex < inTotal.
+    // Throws EnvironmentError unless inIndex < inTotal.
     ShardSettings(std::uint32_t inTotal, std::uint32_t inIndex);
 
     // Reads TEST_TOTAL_SHARDS and TEST_SHARD_INDEX (both or neither; unset or empty: no
-    // sharding) and, when TEST_SHARD_STATUS_FILE is set, touches that file to tell the engine
-    // that sharding is understood. Throws UsageError for a value that is not a number, an index
-    // outside the shards, or a status file that cannot be written.
-    static ShardSettings FromEnvironment();
+    // sharding). Throws EnvironmentError for a value that is not a number or an index outside
+    // the shards.
+    static ShardSettings FromEnvironment(const Environment& inEnvironment);
+    // TEST_SHARD_STATUS_FILE: the file to touch, telling the engine that sharding is
+    // understood; empty when it is unset.
+    static std::string StatusFile(const Environment& inEnvironment);
+    // Creates the status file (its content stays); throws EnvironmentError when it cannot.
+    static void TouchStatusFile(const std::string& inPath);
 
     bool Takes(std::uint64_t inPosition) const noexcept { return inPosition % total == index; }
     std::uint32_t Total() const noexcept { return total; }

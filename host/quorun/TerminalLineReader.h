@@ -9,7 +9,9 @@
 #include <histedit.h>
 #endif
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace quorun {
 
@@ -28,8 +30,8 @@ public:
     // editor. inInterruptDescriptor (not owned; -1 for none) is readable while an interrupt
     // waits to be taken, so that one coming just before the reader waits for a key is not
     // missed.
-    void CancelLineOnInterrupt(bool (*inTakeInterrupt)(), int inInterruptDescriptor) noexcept {
-        takeInterrupt = inTakeInterrupt;
+    void CancelLineOnInterrupt(std::function<bool()> inTakeInterrupt, int inInterruptDescriptor) {
+        takeInterrupt = std::move(inTakeInterrupt);
 #if !defined(_WIN32)
         keys.InterruptWhenReadable(inInterruptDescriptor);
 #else
@@ -38,7 +40,7 @@ public:
     }
 
 private:
-    bool (*takeInterrupt)() = nullptr;
+    std::function<bool()> takeInterrupt;
 #if !defined(_WIN32)
     // Drops what was typed of the current line.
     void CancelLine(); // on Windows the console edits lines (TerminalLineReaderWindows.cpp)

@@ -54,20 +54,32 @@ public:
     }
 
     // What the checks and the printers below append, to the values part until the first note.
+    // Texts: narrow ones are UTF-8, char16_t ones UTF-16, char32_t ones UTF-32, wchar_t ones
+    // either, by the size of wchar_t. A C text (CText, QuotedCText) may be null.
     void Text(const char* inText, std::size_t inCount);
     void Text(const char16_t* inUnits, std::size_t inCount);
+    void Text(const char32_t* inUnits, std::size_t inCount);
+    void Text(const wchar_t* inUnits, std::size_t inCount);
     void CText(const char* inText);
     void CText(const char16_t* inUnits);
+    void CText(const char32_t* inUnits);
+    void CText(const wchar_t* inUnits);
     void Quoted(const char* inText, std::size_t inCount);
     void Quoted(const char16_t* inUnits, std::size_t inCount);
+    void Quoted(const char32_t* inUnits, std::size_t inCount);
+    void Quoted(const wchar_t* inUnits, std::size_t inCount);
     void QuotedCText(const char* inText);
     void QuotedCText(const char16_t* inUnits);
+    void QuotedCText(const char32_t* inUnits);
+    void QuotedCText(const wchar_t* inUnits);
     void Character(char32_t inCode, bool inQuoted);
     void NarrowCharacter(char inByte, bool inQuoted);
     void Signed(long long inNumber);
     void Unsigned(unsigned long long inNumber);
+    // The fewest digits that read back as the same number of that type.
     void Floating(double inNumber);
     void Floating(float inNumber);
+    void Floating(long double inNumber);
     void Boolean(bool inValue);
     void Pointer(const void* inAddress);
     void Unprintable(std::size_t inBytes);
@@ -79,8 +91,11 @@ public:
     // any other and equal to another null text.
     static int CompareTexts(const char* inLeft, const char* inRight) noexcept;
     static int CompareTexts(const char16_t* inLeft, const char16_t* inRight) noexcept;
-    // Whether |inLeft - inRight| <= inTolerance; when not, records both values and the
-    // difference (RecordedTag).
+    static int CompareTexts(const char32_t* inLeft, const char32_t* inRight) noexcept;
+    static int CompareTexts(const wchar_t* inLeft, const wchar_t* inRight) noexcept;
+    // Whether |inLeft - inRight| <= inTolerance, for every input (not a number is near nothing,
+    // and neither are two infinities, whose difference is not a number); when not, records
+    // both values and the difference (RecordedTag).
     static bool Near(double inLeft, double inRight, double inTolerance);
     // For a handler of the statement of QUORUN_CHECK_THROWS or QUORUN_CHECK_NOTHROW: records
     // the exception being handled (its type and text where known) and returns false. A
@@ -123,7 +138,7 @@ template <typename...> using Void = void;
 
 template <typename T>
 constexpr bool kSignedInteger = kSame<T, signed char> || kSame<T, short> || kSame<T, int> ||
-                                kSame<T, long> || kSame<T, long long> || kSame<T, wchar_t>;
+                                kSame<T, long> || kSame<T, long long>;
 template <typename T>
 constexpr bool kUnsignedInteger =
     kSame<T, unsigned char> || kSame<T, unsigned short> || kSame<T, unsigned int> ||
@@ -131,21 +146,28 @@ constexpr bool kUnsignedInteger =
 template <typename T>
 constexpr bool kFloating = kSame<T, float> || kSame<T, double> || kSame<T, long double>;
 
-// Narrow and UTF-16 texts: character pointers, character arrays, and string classes
-// (a traits_type, data() and size()).
-template <typename T> constexpr bool kNarrowPointer = kSame<T, const char*> || kSame<T, char*>;
+// The character types: each one's characters print as characters, its pointers, arrays and
+// string classes as texts.
+#if defined(__cpp_char8_t)
+template <typename T> constexpr bool kUTF8Unit = kSame<T, char8_t>;
+#else
+template <typename T> constexpr bool kUTF8Unit = false;
+#endif
 template <typename T>
-constexpr bool kWidePointer = kSame<T, const char16_t*> || kSame<T, char16_t*>;
-template <typename T> constexpr bool kNarrowArray = false;
-template <std::size_t N> constexpr bool kNarrowArray<char[N]> = true;
-template <std::size_t N> constexpr bool kNarrowArray<const char[N]> = true;
-template <typename T> constexpr bool kWideArray = false;
-template <std::size_t N> constexpr bool kWideArray<char16_t[N]> = true;
-template <std::size_t N> constexpr bool kWideArray<const char16_t[N]> = true;
-template <typename T> constexpr bool kNarrowCText = kNarrowPointer<T> || kNarrowArray<T>;
-template <typename T> constexpr bool kWideCText = kWidePointer<T> || kWideArray<T>;
-template <typename T> constexpr bool kCharPointer = kNarrowPointer<T> || kWidePointer<T>;
-template <typename T> constexpr bool kCharArray = kNarrowArray<T> || kWideArray<T>;
+constexpr bool kWideUnit = kSame<T, char16_t> || kSame<T, char32_t> || kSame<T, wchar_t>;
+template <typename T> constexpr bool kCharacter = kSame<T, char> || kUTF8Unit<T> || kWideUnit<T>;
+
+// The character type of a character pointer or array (void for any other type).
+template <typename T> struct TextUnit { using type = void; };
+template <typename C> struct TextUnit<C*> { using type = C; };
+template <typename C> struct TextUnit<const C*> { using type = C; };
+template <typename C, std::size_t N> struct TextUnit<C[N]> { using type = C; };
+template <typename C, std::size_t N> struct TextUnit<const C[N]> { using type = C; };
+template <typename T> using TextUnitOf = typename TextUnit<T>::type;
+template <typename T> constexpr bool kCText = kCharacter<TextUnitOf<T>>;
+template <typename T> constexpr bool kArray = false;
+template <typename T, std::size_t N> constexpr bool kArray<T[N]> = true;
+template <typename T, std::size_t N> constexpr bool kArray<const T[N]> = true;
 
 // The units of a character array up to its first NUL, never beyond the array.
 template <typename C, std::size_t N> constexpr std::size_t ArrayTextLength(const C (&inText)[N]) {
@@ -156,11 +178,20 @@ template <typename C, std::size_t N> constexpr std::size_t ArrayTextLength(const
     return length;
 }
 
+// A UTF-8 text of char8_t as the narrow text it is.
+template <typename C> const auto* Units(const C* inUnits) noexcept {
+    if constexpr (kUTF8Unit<C>) {
+        return reinterpret_cast<const char*>(inUnits);
+    } else {
+        return inUnits;
+    }
+}
+
 template <typename T, typename = void> constexpr bool kTextClass = false;
 template <typename T>
 constexpr bool kTextClass<T, Void<typename T::traits_type, decltype(Declval<const T&>().data()),
                                   decltype(Declval<const T&>().size())>> =
-    kSame<typename T::value_type, char> || kSame<typename T::value_type, char16_t>;
+    kCharacter<typename T::value_type>;
 
 template <typename T> constexpr bool kPointer = false;
 template <typename T> constexpr bool kPointer<T*> = true;
@@ -191,37 +222,35 @@ constexpr bool kUnsignedEnum = static_cast<__underlying_type(T)>(0) <
 template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool inQuoted) {
     if constexpr (kSame<T, bool>) {
         ioOutcome.Boolean(inValue);
-    } else if constexpr (kSame<T, char>) {
-        ioOutcome.NarrowCharacter(inValue, inQuoted);
-    } else if constexpr (kSame<T, char16_t> || kSame<T, char32_t>) {
+    } else if constexpr (kSame<T, char> || kUTF8Unit<T>) {
+        ioOutcome.NarrowCharacter(static_cast<char>(inValue), inQuoted);
+    } else if constexpr (kWideUnit<T>) {
         ioOutcome.Character(static_cast<char32_t>(inValue), inQuoted);
     } else if constexpr (kSignedInteger<T>) {
         ioOutcome.Signed(inValue);
     } else if constexpr (kUnsignedInteger<T>) {
         ioOutcome.Unsigned(inValue);
-    } else if constexpr (kSame<T, float>) {
-        ioOutcome.Floating(inValue);
     } else if constexpr (kFloating<T>) {
-        ioOutcome.Floating(static_cast<double>(inValue));
+        ioOutcome.Floating(inValue);
     } else if constexpr (kSame<T, decltype(nullptr)>) {
         ioOutcome.CText("nullptr");
-    } else if constexpr (kCharPointer<T>) {
+    } else if constexpr (kCText<T> && kArray<T>) {
         if (inQuoted) {
-            ioOutcome.QuotedCText(inValue);
+            ioOutcome.Quoted(Units(inValue), ArrayTextLength(inValue));
         } else {
-            ioOutcome.CText(inValue);
+            ioOutcome.Text(Units(inValue), ArrayTextLength(inValue));
         }
-    } else if constexpr (kCharArray<T>) {
+    } else if constexpr (kCText<T>) {
         if (inQuoted) {
-            ioOutcome.Quoted(inValue, ArrayTextLength(inValue));
+            ioOutcome.QuotedCText(Units(inValue));
         } else {
-            ioOutcome.Text(inValue, ArrayTextLength(inValue));
+            ioOutcome.CText(Units(inValue));
         }
     } else if constexpr (kTextClass<T>) {
         if (inQuoted) {
-            ioOutcome.Quoted(inValue.data(), inValue.size());
+            ioOutcome.Quoted(Units(inValue.data()), inValue.size());
         } else {
-            ioOutcome.Text(inValue.data(), inValue.size());
+            ioOutcome.Text(Units(inValue.data()), inValue.size());
         }
     } else if constexpr (kPointer<T>) {
         if constexpr (kObjectPointer<T>) {
@@ -248,23 +277,31 @@ template <typename T> CheckOutcome& CheckOutcome::operator<<(const T& inValue) &
     return *this;
 }
 
-// Records the values of a failed comparison: "LEFT vs RIGHT".
+// Records the values of a failed comparison: "LEFT vs RIGHT". Floating values of two types
+// show in the type they are compared in, so that "0.1 vs 0.1" never hides a difference.
 template <typename A, typename B> void RecordValues(const A& inLeft, const B& inRight) {
     CheckOutcome outcome{CheckOutcome::FailedTag()};
-    Print(outcome, inLeft, true);
-    outcome.Text(" vs ", 4);
-    Print(outcome, inRight, true);
+    if constexpr (kFloating<A> && kFloating<B> && !kSame<A, B>) {
+        using Common = decltype(inLeft + inRight);
+        outcome.Floating(static_cast<Common>(inLeft));
+        outcome.Text(" vs ", 4);
+        outcome.Floating(static_cast<Common>(inRight));
+    } else {
+        Print(outcome, inLeft, true);
+        outcome.Text(" vs ", 4);
+        Print(outcome, inRight, true);
+    }
 }
 
 // Two character pointers or arrays of one character type compare as texts.
 template <typename A, typename B>
-constexpr bool kTexts = (kNarrowCText<A> && kNarrowCText<B>) || (kWideCText<A> && kWideCText<B>);
+constexpr bool kTexts = kCText<A>&& kCText<B>&& kSame<TextUnitOf<A>, TextUnitOf<B>>;
 
 #define QUORUN_DETAIL_RELATION(Name, op)                                                           \
     template <typename A, typename B> bool Name(const A& inLeft, const B& inRight) {               \
         bool holds;                                                                                \
         if constexpr (kTexts<A, B>) {                                                              \
-            holds = CheckOutcome::CompareTexts(inLeft, inRight) op 0;                              \
+            holds = CheckOutcome::CompareTexts(Units(+inLeft), Units(+inRight)) op 0;              \
         } else {                                                                                   \
             holds = inLeft op inRight;                                                             \
         }                                                                                          \
@@ -404,7 +441,8 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 #define QUORUN_CHECK_GE(a, b)                                                                      \
     QUORUN_DETAIL_CHECK(::quorunittesting::detail::GreaterOrEqual((a), (b)), #a " >= " #b)
 
-// |a - b| <= tolerance, in double precision; not a number is near nothing.
+// |a - b| <= tolerance, in double precision, for every input: not a number is near nothing, and
+// two infinities are not near each other (their difference is not a number).
 #define QUORUN_CHECK_NEAR(a, b, tolerance)                                                         \
     QUORUN_DETAIL_CHECK(::quorunittesting::detail::CheckOutcome::Near((a), (b), (tolerance)),      \
                         "|" #a " - " #b "| <= " #tolerance)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -160,6 +161,129 @@ TEST(CheckMessages, ShowTheExpressionAndBothValues) {
         {"FAIL", [] { QUORUN_FAIL("not reached") << ": " << 2; }, "not reached: : 2"},
         {"a NUL in a note is shown", [] { QUORUN_CHECK(false) << std::string("a\0b", 3); },
          "false: a\\0b"},
+    };
+    for (const CheckCase& check : cases) {
+        EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;
+    }
+}
+
+// Pointers and arrays of every character type compare as texts, never as addresses, and show
+// as texts; so do the string classes of every character type.
+TEST(CheckMessages, CompareTextsOfEveryCharacterType) {
+    const wchar_t wide[] = L"abc";
+    const wchar_t wideToo[] = L"abc";
+    const char32_t utf32[] = U"abc";
+    const char32_t utf32Too[] = U"abc";
+    const char16_t utf16[] = u"abc";
+    const char16_t utf16Too[] = u"abc";
+    const wchar_t* widePointer = wideToo;
+    const char32_t* utf32Pointer = utf32Too;
+    const wchar_t* noWide = nullptr;
+    const char32_t* noUTF32 = nullptr;
+    const std::vector<CheckCase> cases = {
+        {"wchar_t arrays", [&] { QUORUN_CHECK_NE(wide, wideToo); },
+         "wide != wideToo (\"abc\" vs \"abc\")"},
+        {"char32_t arrays", [&] { QUORUN_CHECK_NE(utf32, utf32Too); },
+         "utf32 != utf32Too (\"abc\" vs \"abc\")"},
+        {"char16_t arrays", [&] { QUORUN_CHECK_NE(utf16, utf16Too); },
+         "utf16 != utf16Too (\"abc\" vs \"abc\")"},
+        {"wchar_t pointer and array", [&] { QUORUN_CHECK_EQ(widePointer, wide); }, "<passed>"},
+        {"char32_t pointer and literal", [&] { QUORUN_CHECK_EQ(utf32Pointer, U"abc"); },
+         "<passed>"},
+        {"wchar_t order", [] { QUORUN_CHECK_LT(L"b", L"a"); }, "L\"b\" < L\"a\" (\"b\" vs \"a\")"},
+        {"char32_t order by code", [] { QUORUN_CHECK_GT(U"a", U"\U0001F600"); },
+         "U\"a\" > U\"\\U0001F600\" (\"a\" vs \"\xF0\x9F\x98\x80\")"},
+        {"a null wchar_t text", [&] { QUORUN_CHECK_EQ(noWide, L""); },
+         "noWide == L\"\" (nullptr vs \"\")"},
+        {"null char32_t texts",
+         [&] { QUORUN_CHECK_EQ(noUTF32, static_cast<const char32_t*>(nullptr)); }, "<passed>"},
+        {"wchar_t characters", [] { QUORUN_CHECK_EQ(L'a', L'\u00E9'); },
+         "L'a' == L'\\u00E9' ('a' vs '\xC3\xA9')"},
+        {"std::wstring", [] { QUORUN_CHECK_EQ(std::wstring(L"x\ty"), L"x"); },
+         "std::wstring(L\"x\\ty\") == L\"x\" (\"x\\ty\" vs \"x\")"},
+        {"std::u32string", [] { QUORUN_CHECK_EQ(std::u32string(U"\u00E9"), U"e"); },
+         "std::u32string(U\"\\u00E9\") == U\"e\" (\"\xC3\xA9\" vs \"e\")"},
+        {"a note of wide texts", [] { QUORUN_CHECK(false) << L"w" << U"\u00E9" << U'!'; },
+         "false: w\xC3\xA9!"},
+    };
+    for (const CheckCase& check : cases) {
+        EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;
+    }
+}
+
+// Values that differ never show the same: bytes that are no UTF-8, lone surrogates and numbers
+// beyond Unicode are escaped, and every floating type shows the digits of its own precision.
+TEST(CheckMessages, ShowDifferentValuesDifferently) {
+    const char16_t loneHigh[] = {u'a', 0xD800, 0};
+    const char16_t loneLow[] = {u'a', 0xDC00, 0};
+    const char16_t reversedPair[] = {0xDC00, 0xD800, 0};
+    const char32_t beyond[] = {0x110000, 0xDFFF, 0};
+    const std::vector<CheckCase> cases = {
+        {"a malformed byte and a real y with diaeresis",
+         [] { QUORUN_CHECK_EQ(std::string("\xFF"), "\xC3\xBF"); },
+         "std::string(\"\\xFF\") == \"\\xC3\\xBF\" (\"\\xFF\" vs \"\xC3\xBF\")"},
+        {"stray, cut-off, overlong, surrogate and too large forms",
+         [] {
+             QUORUN_CHECK_EQ(std::string("\x80|\xE2\x82|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|"
+                                         "\xF0\x9F\x98\x80"),
+                             "");
+         },
+         "std::string(\"\\x80|\\xE2\\x82|\\xC0\\xAF|\\xED\\xA0\\x80|\\xF4\\x90\\x80\\x80|\" "
+         "\"\\xF0\\x9F\\x98\\x80\") == \"\" (\"\\x80|\\xE2\\x82|\\xC0\\xAF|\\xED\\xA0\\x80|"
+         "\\xF4\\x90\\x80\\x80|\xF0\x9F\x98\x80\" vs \"\")"},
+        {"a malformed byte in a character array", [] { QUORUN_CHECK_EQ("a\xFE", "a"); },
+         "\"a\\xFE\" == \"a\" (\"a\\xFE\" vs \"a\")"},
+        {"two lone surrogates", [&] { QUORUN_CHECK_EQ(loneHigh, loneLow); },
+         "loneHigh == loneLow (\"a\\uD800\" vs \"a\\uDC00\")"},
+        {"a reversed pair is two lone surrogates", [&] { QUORUN_CHECK_EQ(reversedPair, u""); },
+         "reversedPair == u\"\" (\"\\uDC00\\uD800\" vs \"\")"},
+        {"lone surrogate characters", [] { QUORUN_CHECK_EQ(char16_t(0xD800), char16_t(0xDBFF)); },
+         "char16_t(0xD800) == char16_t(0xDBFF) ('\\uD800' vs '\\uDBFF')"},
+        {"UTF-32 beyond Unicode and a surrogate", [&] { QUORUN_CHECK_EQ(beyond, U""); },
+         "beyond == U\"\" (\"\\U00110000\\uDFFF\" vs \"\")"},
+        {"the replacement character stands for itself", [] { QUORUN_CHECK_EQ(u"\uFFFD", u""); },
+         "u\"\\uFFFD\" == u\"\" (\"\xEF\xBF\xBD\" vs \"\")"},
+        {"float digits", [] { QUORUN_CHECK_EQ(16777216.0f, 16777218.0f); },
+         "16777216.0f == 16777218.0f (16777216 vs 16777218)"},
+        {"double digits", [] { QUORUN_CHECK_EQ(1.0, 1.0 + 2e-16); },
+         "1.0 == 1.0 + 2e-16 (1 vs 1.0000000000000002)"},
+        {"a float and a double, both as compared", [] { QUORUN_CHECK_EQ(0.1f, 0.1); },
+         "0.1f == 0.1 (0.10000000149011612 vs 0.1)"},
+    };
+    for (const CheckCase& check : cases) {
+        EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;
+    }
+    // Where long double is wider than double (the x87 format of x86 builds), its own digits.
+    if (std::numeric_limits<long double>::digits == 64) {
+        EXPECT_EQ(FailureOf([] { QUORUN_CHECK_EQ(1.0L, 1.0L + 1e-18L); }),
+                  "1.0L == 1.0L + 1e-18L (1 vs 1.000000000000000001)");
+        EXPECT_EQ(FailureOf([] { QUORUN_CHECK_EQ(0.1L, 0.1); }),
+                  "0.1L == 0.1 (0.1 vs 0.10000000000000000555)");
+    }
+}
+
+// |a - b| <= tolerance decides for every input: not a number is near nothing, two infinities
+// are never near (their difference is not a number), an infinite tolerance takes any finite
+// difference and the infinite one.
+TEST(CheckMessages, NearFollowsItsFormulaForEveryInput) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double x = 1.0;
+    const std::vector<CheckCase> cases = {
+        {"a tolerance that is not a number", [&] { QUORUN_CHECK_NEAR(x, x, nan); },
+         "|x - x| <= nan (1 vs 1, difference 0)"},
+        {"equal infinities, no tolerance", [&] { QUORUN_CHECK_NEAR(inf, inf, 0); },
+         "|inf - inf| <= 0 (inf vs inf, difference nan)"},
+        {"equal infinities, an infinite tolerance", [&] { QUORUN_CHECK_NEAR(-inf, -inf, inf); },
+         "|-inf - -inf| <= inf (-inf vs -inf, difference nan)"},
+        {"an infinity and a number", [&] { QUORUN_CHECK_NEAR(inf, x, 1e300); },
+         "|inf - x| <= 1e300 (inf vs 1, difference inf)"},
+        {"an infinite difference, an infinite tolerance",
+         [&] { QUORUN_CHECK_NEAR(inf, -inf, inf); }, "<passed>"},
+        {"a number, an infinite tolerance", [&] { QUORUN_CHECK_NEAR(x, -1e308, inf); }, "<passed>"},
+        {"not a number on both sides", [&] { QUORUN_CHECK_NEAR(nan, nan, inf); },
+         "|nan - nan| <= inf (nan vs nan, difference nan)"},
+        {"exactly the tolerance", [&] { QUORUN_CHECK_NEAR(x, 1.5, 0.5); }, "<passed>"},
     };
     for (const CheckCase& check : cases) {
         EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;

@@ -2,6 +2,7 @@
 // and run through the console commands.
 
 #include "GoldenFile.h"
+#include "TestBodies.h"
 #include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
@@ -22,32 +23,24 @@ namespace CommandRegistry = vaziduze::console::CommandRegistry;
 
 namespace {
 
-void Pass(TestFunction&, TestContext&) {}
-
-void FailDivision(TestFunction&, TestContext&) {
-    quorunittesting::ThrowTestFailure("1 + 1 == 3", "Math.cpp", 12, "Div");
-}
-
-void RaiseError(TestFunction&, TestContext&) {
-    throw quorunittesting::TestError();
-}
+constexpr testsupport::FailureText kFailDivisionText{"1 + 1 == 3", "Math.cpp", 12, "Div"};
 
 quorunittesting::Test* MakeMath() {
     auto* math = new TestSuite("Math");
-    math->AddTest(new TestFunction(U("Add"), &Pass));
-    math->AddTest(new TestFunction(U("Div"), &FailDivision));
+    math->AddTest(new TestFunction(U("Add"), &testsupport::Pass));
+    math->AddTest(new TestFunction(U("Div"), &testsupport::FailWith<kFailDivisionText>));
     return math;
 }
 
 quorunittesting::Test* MakeNet() {
     auto* net = new TestSuite("Net");
-    net->AddTest(new TestFunction(U("Open"), &RaiseError));
-    net->AddTest(new TestFunction(U("Close"), &Pass));
+    net->AddTest(new TestFunction(U("Open"), &testsupport::StopRun));
+    net->AddTest(new TestFunction(U("Close"), &testsupport::Pass));
     return net;
 }
 
 quorunittesting::Test* MakePing() {
-    return new TestFunction(U("Ping"), &Pass);
+    return new TestFunction(U("Ping"), &testsupport::Pass);
 }
 
 // A run's trace compared with its golden file under tests/golden/e2e/.

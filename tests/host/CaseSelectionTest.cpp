@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +99,75 @@ TEST(CaseSelection, ListsOnlyWhatThePathSelectsAndIsNotSharded) {
             .Run();
     EXPECT_EQ(result.out, "Math.Integers.Gcd\r\nMath.Integers.Power\r\n");
     EXPECT_EQ(result.ExitCode(), 0);
+}
+
+std::string FileText(const std::string& inPath) {
+    std::ifstream file(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// With --cases-file the case paths go to the file, where nothing a module prints can join them:
+// the first listing of a session replaces the file's text, later ones add to it.
+TEST(CaseSelection, ListsToTheCasesFileApartFromWhatModulesPrint) {
+    const std::string file = host_files::kScratchFolder + "/listed.cases";
+    {
+        std::ofstream stale(file, std::ios::binary);
+        stale << "Stale.Case\r\n";
+    }
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", kMathModule, "--cases-file", file,
+                                         "test.cases Math.Integers", "test.cases Math.Integers.G"}))
+            .Run();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.ExitCode(), 0);
+    EXPECT_EQ(FileText(file), "Math.Integers.Gcd\r\nMath.Integers.Power\r\nMath.Integers.Gcd\r\n");
+    EXPECT_EQ(ChildProcess(host_files::Quorun(
+                               {"--module", kOddNamesModule, "--cases-file=" + file, "test.cases"}))
+                  .Run()
+                  .ExitCode(),
+              0);
+    std::string expected;
+    for (const std::string& path : kOddCasePaths) {
+        expected += path + "\r\n";
+    }
+    EXPECT_EQ(FileText(file), expected);
+}
+
+// A file that cannot hold the list is refused at once (a named pipe without a reader would
+// block), and so is an option without a file or given twice.
+TEST(CaseSelection, RefusesACasesFileItCannotWrite) {
+    const std::string pipe = host_files::kScratchFolder + "/cases.fifo";
+    unlink(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--cases-file", pipe, "test.cases"},
+         "quorun: error in command 'test.cases': cannot write the case paths to '" + pipe +
+             "': it is not a regular file\r\n"},
+        {{"--cases-file", host_files::kScratchFolder, "test.cases"},
+         "quorun: error in command 'test.cases': cannot write the case paths to '" +
+             host_files::kScratchFolder + "': it is not a regular file\r\n"},
+        {{"--cases-file", host_files::kScratchFolder + "/no/such/folder", "test.cases"},
+         "quorun: error in command 'test.cases': cannot write the case paths to '" +
+             host_files::kScratchFolder + "/no/such/folder': No such file or directory\r\n"},
+        {{"test.cases", "--cases-file"},
+         "quorun: --cases-file needs a FILE (try 'quorun --help')\r\n"},
+        {{"--cases-file="}, "quorun: --cases-file needs a FILE (try 'quorun --help')\r\n"},
+        {{"--cases-file", "a", "--cases-file=b"},
+         "quorun: --cases-file may be given only once (try 'quorun --help')\r\n"},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> arguments = {"--module", kMathModule};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        const ProcessResult result = ChildProcess(host_files::Quorun(arguments)).Run();
+        EXPECT_EQ(result.err, test.error);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.ExitCode(), 2);
+    }
+    unlink(pipe.c_str());
 }
 
 TEST(CaseSelection, EachListedPathRunsExactlyItsCases) {

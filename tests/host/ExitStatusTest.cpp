@@ -191,8 +191,12 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
 
 TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
-    EXPECT_EQ(result.out.rfind(
-                  "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]\r\n", 0),
+    EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [--junit FILE] [--timeout "
+                               "SECONDS] [--cases-file FILE]\r\n"
+                               "              [--isolate | --no-isolate] [--jobs N] [--shuffle "
+                               "[--seed S]]\r\n"
+                               "              [LINE]...\r\n",
+                               0),
               0u)
         << result.out;
     EXPECT_EQ(result.err, "");

@@ -2,6 +2,7 @@
 // a test body, a test that never returns, unreadable input and interrupts each leave a line on
 // standard error and a status that says what happened.
 #include "ChildProcess.h"
+#include "GoldenFile.h"
 #include "HostFiles.h"
 #include "TraceMask.h"
 #include "TraceText.h"
@@ -23,24 +24,13 @@ using host_files::Quorun;
 using testsupport::JoinLines;
 using testsupport::MaskTimes;
 
-const std::string kMathIntegersRun = JoinLines({
-    "Running tests (Math.Integers):",
-    "------------------------------",
-    "Running: Math.Integers.Gcd",
-    "Test: root.Math.Integers.Gcd",
-    "Elapsed Time: <time>",
-    "",
-    "Running: Math.Integers.Power",
-    "Test: root.Math.Integers.Power",
-    "Elapsed Time: <time>",
-    "",
-    "",
-    "Total Test Time: <time>",
-    "",
-    "Test Summary:",
-    "    2 test(s) were run.",
-    "    0 test(s) failed.",
-});
+// A run of Math.Integers, its times masked: tests/golden/quorun/MathIntegersRun.txt.
+const char* const kMathIntegersRun = "quorun/MathIntegersRun.txt";
+
+::testing::AssertionResult MatchesGolden(const std::string& inName, const std::string& inTrace,
+                                         int inRepeats = 1) {
+    return testsupport::MatchesGolden(inName, inTrace, testsupport::GoldenMask::Times, inRepeats);
+}
 
 // The last inCount bytes of inText, or all of it when it is shorter: what a trace ends with.
 std::string EndOf(const std::string& inText, std::size_t inCount) {
@@ -74,18 +64,18 @@ void SlowNonBlockingOutput() {
 }
 
 TEST(LostOutput, NothingIsDroppedOnANonBlockingPipe) {
+    constexpr int kRounds = 200;
     std::vector<std::string> arguments{"--module", kMathModule};
-    std::string expected;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         arguments.push_back("test.run Math.Integers");
-        expected += kMathIntegersRun;
     }
     const ProcessResult result =
         ChildProcess(Quorun(arguments)).Setup(&SlowNonBlockingOutput).Run();
     EXPECT_EQ(result.ExitCode(), 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(MaskTimes(result.out).size(), expected.size());
-    EXPECT_TRUE(MaskTimes(result.out) == expected);
+    EXPECT_EQ(MaskTimes(result.out).size(),
+              kRounds * testsupport::GoldenText(kMathIntegersRun).size());
+    EXPECT_TRUE(MatchesGolden(kMathIntegersRun, result.out, kRounds));
 }
 
 struct BrokenOutputCase {
@@ -161,28 +151,14 @@ TEST(BodyOutput, AppearsInsideItsTestAndSurvivesALaterCrash) {
             .OutputToFile(host_files::kScratchFolder + "/body-output.out")
             .Run();
     EXPECT_TRUE(result.Signaled());
-    EXPECT_EQ(
-        MaskTimes(result.out),
-        JoinLines({"Running tests (Print):", "----------------------", "Running: Print.Stdio"}) +
-            "printf from a body\n" +
-            JoinLines(
-                {"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "Running: Print.Cout"}) +
-            "cout from a body\n" +
-            JoinLines(
-                {"Test: root.Print.Cout", "Elapsed Time: <time>", "", "Running: Print.Crash"}));
+    EXPECT_TRUE(MatchesGolden("quorun/BodyOutputSurvivesALaterCrash.txt", result.out));
 }
 
 TEST(BodyOutput, ComesBeforeTheSummary) {
     const ProcessResult result =
         ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Print.Stdio"})).Run();
     EXPECT_EQ(result.ExitCode(), 0);
-    EXPECT_EQ(MaskTimes(result.out),
-              JoinLines({"Running tests (Print.Stdio):", "----------------------------",
-                         "Running: Print.Stdio"}) +
-                  "printf from a body\n" +
-                  JoinLines({"Test: root.Print.Stdio", "Elapsed Time: <time>", "", "",
-                             "Total Test Time: <time>", "",
-                             "Test Summary:", "    1 test(s) were run.", "    0 test(s) failed."}));
+    EXPECT_TRUE(MatchesGolden("quorun/BodyOutputComesBeforeTheSummary.txt", result.out));
 }
 
 TEST(AbortedRun, AnExitFromABodyIsReportedWithStatus4) {
@@ -284,17 +260,56 @@ TEST(AbortedRun, AFatalSignalOutsideATestBodyIsNamedWithWhatTheHostWasDoing) {
     EXPECT_EQ(result.err, "quorun: SIGABRT (aborted) while a console line was executing\r\n");
 }
 
+// The same signals while the modules load or their tests are installed: what the CTest test of
+// a module that does not load shows is this line.
+TEST(AbortedRun, AFatalSignalAtStartUpIsNamedWithWhatTheHostWasDoing) {
+    const struct {
+        const std::string& module;
+        int signal;
+        const char* err;
+    } cases[] = {
+#if !defined(__SANITIZE_ADDRESS__)
+        // Under the sanitizers a bad memory access ends the process without a signal.
+        {host_files::kInitialiserCrashModule, SIGSEGV,
+         "quorun: SIGSEGV (segmentation fault) while the modules were loading\r\n"},
+        {host_files::kFactoryCrashModule, SIGSEGV,
+         "quorun: SIGSEGV (segmentation fault) while the registered tests were being "
+         "installed\r\n"},
+#endif
+        {host_files::kInitialiserAbortModule, SIGABRT,
+         "quorun: SIGABRT (aborted) while the modules were loading\r\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.module);
+        const ProcessResult result =
+            ChildProcess(Quorun({"--module", kMathModule, "--module", entry.module, "test.cases"}))
+                .Run();
+        EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == entry.signal)
+            << result.waitStatus;
+        EXPECT_EQ(result.err, entry.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         const char* environment;
+        std::string suite = "Hang";
+        std::string golden = "quorun/TimeoutEndsTheRunAtTheHangingTest.txt";
     } cases[] = {
         {"option", {"--timeout", "1", "--module", kMisbehavingModule, "test.run Hang"}, nullptr},
         {"option with an equals sign",
          {"--timeout=1", "--module", kMisbehavingModule, "test.run Hang"},
          nullptr},
         {"environment", {"--module", kMisbehavingModule, "test.run Hang"}, "1"},
+        // The limit does not depend on signals the body can block.
+        {"every signal blocked",
+         {"--timeout", "1", "--module", kMisbehavingModule, "test.run Masked"},
+         nullptr,
+         "Masked",
+         "quorun/TimeoutEndsTheRunWithEverySignalBlocked.txt"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -307,11 +322,8 @@ TEST(AbortedRun, ATestRunningPastTheTimeoutEndsTheProcessWithStatus124) {
                                          })
                                          .Run();
         EXPECT_EQ(result.ExitCode(), 124);
-        EXPECT_EQ(result.err, "quorun: root.Hang.Forever exceeded 1 s\r\n");
-        EXPECT_EQ(MaskTimes(result.out),
-                  JoinLines({"Running tests (Hang):", "---------------------",
-                             "Running: Hang.Before", "Test: root.Hang.Before",
-                             "Elapsed Time: <time>", "", "Running: Hang.Forever"}));
+        EXPECT_EQ(result.err, "quorun: root." + entry.suite + ".Forever exceeded 1 s\r\n");
+        EXPECT_TRUE(MatchesGolden(entry.golden, result.out));
     }
 }
 
@@ -343,7 +355,7 @@ TEST(AbortedRun, ATimeoutLetsQuickTestsPass) {
         ChildProcess(Quorun({"--timeout", "30", "--module", kMathModule, "test.run Math.Integers"}))
             .Run();
     EXPECT_EQ(result.ExitCode(), 0);
-    EXPECT_EQ(MaskTimes(result.out), kMathIntegersRun);
+    EXPECT_TRUE(MatchesGolden(kMathIntegersRun, result.out));
 }
 
 TEST(UnreadableInput, IsReportedWithStatus2) {
@@ -376,7 +388,7 @@ TEST(UnreadableInput, LinesReadBeforeAnErrorAreExecuted) {
     const ProcessResult result =
         ChildProcess(Quorun({"--module", kMathModule})).Input("test.run Math.Integers \t\r").Run();
     EXPECT_EQ(result.ExitCode(), 0);
-    EXPECT_EQ(MaskTimes(result.out), kMathIntegersRun);
+    EXPECT_TRUE(MatchesGolden(kMathIntegersRun, result.out));
 }
 
 TEST(TrailingBlanks, AreDroppedFromPipedLines) {
@@ -385,7 +397,7 @@ TEST(TrailingBlanks, AreDroppedFromPipedLines) {
                                             "test.run Math.Integers\t \n")
                                      .Run();
     EXPECT_EQ(result.ExitCode(), 0);
-    EXPECT_EQ(MaskTimes(result.out), kMathIntegersRun + kMathIntegersRun);
+    EXPECT_TRUE(MatchesGolden(kMathIntegersRun, result.out, 2));
 }
 
 TEST(Interrupt, TheFirstStopsTheRunAfterTheCurrentTestWithStatus130) {
@@ -395,29 +407,7 @@ TEST(Interrupt, TheFirstStopsTheRunAfterTheCurrentTestWithStatus130) {
             .Run();
     EXPECT_EQ(result.ExitCode(), 130);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(MaskTimes(result.out), JoinLines({"Running tests (Interrupt.Once):",
-                                                "-------------------------------",
-                                                "Running: Interrupt.Once.Before",
-                                                "Test: root.Interrupt.Once.Before",
-                                                "Elapsed Time: <time>",
-                                                "",
-                                                "Running: Interrupt.Once.Stops",
-                                                "Test: root.Interrupt.Once.Stops",
-                                                "Elapsed Time: <time>",
-                                                "",
-                                                "Test sequence terminated!",
-                                                "",
-                                                "Total Test Time: <time>",
-                                                "",
-                                                "Test Summary:",
-                                                "    2 test(s) were run.",
-                                                "    0 test(s) failed.",
-                                                "Installed tests (Interrupt.Once):",
-                                                "---------------------------------",
-                                                "Interrupt.Once.Before",
-                                                "Interrupt.Once.Stops",
-                                                "Interrupt.Once.After",
-                                                ""}));
+    EXPECT_TRUE(MatchesGolden("quorun/InterruptStopsTheRunAfterTheCurrentTest.txt", result.out));
 }
 
 TEST(Interrupt, TheSecondEndsTheProcess) {

@@ -126,18 +126,28 @@ Totals CheckedTotals(const std::string& inReport) {
     return totals;
 }
 
-TEST(JUnitReport, OfTheFailingExampleModuleIsExactlyThisText) {
-    QUORUN_REQUIRE_SCHEMAS();
-    const std::string report = ReportPath("failing-example");
+// The report of a run of the failing example module, written afresh under the name inName.
+std::string FailingExampleReport(const std::string& inName) {
+    const std::string report = ReportPath(inName);
     const ProcessResult result = ChildProcess(host_files::Quorun({"--module", kFailingModule,
                                                                   "--junit", report, "test.run"}))
                                      .Run();
     EXPECT_EQ(result.ExitCode(), 1);
     EXPECT_EQ(result.err, "");
+    return report;
+}
+
+// The golden comparison needs no schema: it runs wherever the tests do.
+TEST(JUnitReport, OfTheFailingExampleModuleIsExactlyThisText) {
+    const std::string report = FailingExampleReport("failing-example");
     // The report of every check's failure and of an escaping exception:
     // tests/golden/junit/failing-example.xml.
     EXPECT_TRUE(testsupport::MatchesGolden("junit/failing-example.xml", Masked(ReadFile(report))));
-    EXPECT_EQ(SchemaErrors(report), "");
+}
+
+TEST(JUnitReport, OfTheFailingExampleModuleIsValid) {
+    QUORUN_REQUIRE_SCHEMAS();
+    EXPECT_EQ(SchemaErrors(FailingExampleReport("failing-example-valid")), "");
 }
 
 struct ReportCase {
@@ -261,7 +271,29 @@ const ReportCase kReportCases[] = {
      SIGSEGV,
      {2, 0, 1},
      {"<testcase name=\"Crashes\" classname=\"Crash.NullDereference\" time=\""}},
+    // Ended before any test ran, while the modules loaded or their tests were installed.
+    {"CrashInAStaticInitialiser",
+     {"--module", kMathModule, "--module", host_files::kInitialiserCrashModule, "test.run"},
+     {},
+     -1,
+     SIGSEGV,
+     {0, 0, 0},
+     {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n</testsuites>\n"}},
+    {"CrashInAFactory",
+     {"--module", host_files::kFactoryCrashModule, "test.run"},
+     {},
+     -1,
+     SIGSEGV,
+     {0, 0, 0},
+     {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n</testsuites>\n"}},
 #endif
+    {"AbortInAStaticInitialiser",
+     {"--module", host_files::kInitialiserAbortModule, "test.run"},
+     {},
+     -1,
+     SIGABRT,
+     {0, 0, 0},
+     {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n</testsuites>\n"}},
     {"Abort",
      {"--module", host_files::kCrashingModule, "test.run Crash.Abort"},
      {},
@@ -301,6 +333,14 @@ const ReportCase kReportCases[] = {
      {2, 0, 1},
      {"<testcase name=\"Forever\" classname=\"Hang\" time=\"1.",
       "<error type=\"timeout\" message=\"the test exceeded the timeout of 1 s\">"}},
+    {"TimeoutWithEverySignalBlocked",
+     {"--timeout", "1", "--module", host_files::kMisbehavingModule, "test.run Masked"},
+     {},
+     124,
+     0,
+     {2, 0, 1},
+     {"<testcase name=\"Forever\" classname=\"Masked\" time=\"1.",
+      "<error type=\"timeout\" message=\"the test exceeded the timeout of 1 s\">"}},
     // Reloading terminates the library: the report goes on with the driver that follows.
     {"AfterAModuleReload",
      {"--module", kMathModule, "module.reload", "test.run Primes"},
@@ -335,6 +375,10 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
     const std::string traceFile = host_files::kScratchFolder + "/trace-and-report.txt";
     const std::string inputFile = host_files::kScratchFolder + "/lines-and-report.txt";
     std::ofstream(inputFile, std::ios::binary | std::ios::trunc) << "test.run Primes\n";
+    // A named pipe that nobody reads: opening it to write would wait for a reader.
+    const std::string unreadPipe = host_files::kScratchFolder + "/report-unread-pipe";
+    unlink(unreadPipe.c_str());
+    ASSERT_EQ(mkfifo(unreadPipe.c_str(), 0600), 0);
     const struct {
         std::string file;
         std::string error;
@@ -347,6 +391,10 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
         {"/dev/stdout",
          "quorun: cannot write the report '/dev/stdout': it cannot be written at any offset (a "
          "pipe or a terminal)\r\n",
+         "", false},
+        {unreadPipe,
+         "quorun: cannot write the report '" + unreadPipe +
+             "': it cannot be written at any offset (a pipe or a terminal)\r\n",
          "", false},
         // The report would overwrite the trace, and the trace the report.
         {traceFile,

@@ -5,6 +5,7 @@
 // after each failure must hold, and in the end every block must be given back.
 
 #include "FailingAllocator.h"
+#include "GoldenFile.h"
 #include "TraceText.h"
 #include "Utf16.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -96,80 +98,38 @@ Test* MakeNothing() {
     return nullptr;
 }
 
-// ---- Expected texts. ----
+// ---- Expected texts: tests/golden/reliability/allocation-*.txt, the times masked. ----
 
-const char* const kListing = "Installed tests:\r\n"
-                             "----------------\r\n"
-                             "Arithmetic.Addition\r\n"
-                             "Arithmetic.Division\r\n"
-                             "Arithmetic.Nested.InnerCase\r\n"
-                             "NetworkError\r\n"
-                             "AfterStop\r\n"
-                             "\r\n";
-
-const char* const kFullRun = "Running tests:\r\n"
-                             "--------------\r\n"
-                             "Running: Arithmetic.Addition\r\n"
-                             "Test: root.Arithmetic.Addition\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "\r\n"
-                             "Running: Arithmetic.Division\r\n"
-                             "Test: root.Arithmetic.Division\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "sum == 3; file: math_test.cpp; line: 42; function: Division\r\n"
-                             "\r\n"
-                             "Running: Arithmetic.Nested.InnerCase\r\n"
-                             "Test: root.Arithmetic.Nested.InnerCase\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "\r\n"
-                             "Running: NetworkError\r\n"
-                             "Test: root.NetworkError\r\n"
-                             "Elapsed Time: <time>\r\n"
-                             "class TestError!\r\n"
-                             "\r\n"
-                             "Test sequence terminated!\r\n"
-                             "\r\n"
-                             "Total Test Time: <time>\r\n"
-                             "\r\n"
-                             "Test Summary:\r\n"
-                             "    4 test(s) were run.\r\n"
-                             "    2 test(s) failed.\r\n"
-                             "    Failed tests:\r\n"
-                             "        root.Arithmetic.Division\r\n"
-                             "        root.NetworkError\r\n";
-
-const char* const kArithmeticRun = "Running tests (arith):\r\n"
-                                   "----------------------\r\n"
-                                   "Running: Arithmetic.Addition\r\n"
-                                   "Test: root.Arithmetic.Addition\r\n"
-                                   "Elapsed Time: <time>\r\n"
-                                   "\r\n"
-                                   "Running: Arithmetic.Division\r\n"
-                                   "Test: root.Arithmetic.Division\r\n"
-                                   "Elapsed Time: <time>\r\n"
-                                   "sum == 3; file: math_test.cpp; line: 42; function: Division\r\n"
-                                   "\r\n"
-                                   "Running: Arithmetic.Nested.InnerCase\r\n"
-                                   "Test: root.Arithmetic.Nested.InnerCase\r\n"
-                                   "Elapsed Time: <time>\r\n"
-                                   "\r\n"
-                                   "\r\n"
-                                   "Total Test Time: <time>\r\n"
-                                   "\r\n"
-                                   "Test Summary:\r\n"
-                                   "    3 test(s) were run.\r\n"
-                                   "    1 test(s) failed.\r\n"
-                                   "    Failed tests:\r\n"
-                                   "        root.Arithmetic.Division\r\n";
-
+const char* const kListing = "allocation-listing.txt";
+const char* const kFullRun = "allocation-full-run.txt";
+const char* const kArithmeticRun = "allocation-arithmetic-run.txt";
 // The listings an interrupted installation may leave: the first n installed tests.
 const char* const kPartialListings[] = {
-    "Installed tests:\r\n----------------\r\n\r\n",
-    "Installed tests:\r\n----------------\r\nArithmetic.Addition\r\nArithmetic.Division\r\n"
-    "Arithmetic.Nested.InnerCase\r\n\r\n",
-    "Installed tests:\r\n----------------\r\nArithmetic.Addition\r\nArithmetic.Division\r\n"
-    "Arithmetic.Nested.InnerCase\r\nNetworkError\r\n\r\n",
+    "allocation-partial-listing-none.txt",
+    "allocation-partial-listing-arithmetic.txt",
+    "allocation-partial-listing-arithmetic-network.txt",
 };
+
+std::string GoldenName(const char* inName) {
+    return std::string("reliability/") + inName;
+}
+
+// The expected texts by file name, read in one go on the first call: the test makes that call
+// before its sweep, so that no pass allocates for them.
+const std::string& Expected(const char* inName) {
+    using Texts = std::map<std::string, std::string, std::less<>>;
+    static const Texts texts = [] {
+        Texts read;
+        for (const char* name : {kListing, kFullRun, kArithmeticRun}) {
+            read.emplace(name, testsupport::GoldenText(GoldenName(name)));
+        }
+        for (const char* name : kPartialListings) {
+            read.emplace(name, testsupport::GoldenText(GoldenName(name)));
+        }
+        return read;
+    }();
+    return texts.find(inName)->second;
+}
 
 // The text as UTF-8 with every measured time replaced by "<time>" (after checking its layout).
 std::string WithoutTimes(const UTF16String& inText) {
@@ -205,7 +165,7 @@ struct Step {
     Kind kind;
     const char* text;     // Register: the name; Console: the line
     TestFactory factory;  // Register only
-    const char* expected; // Console only: the reply after an undisturbed step
+    const char* expected; // Console only: the golden file of the reply after an undisturbed step
 };
 
 const Step kScenario[] = {
@@ -297,7 +257,7 @@ PassOutcome RunPass(std::uint64_t inFailAt) {
                 const std::string partial = ListingOfTheDriver();
                 bool isPrefix = false;
                 for (const char* listing : kPartialListings) {
-                    isPrefix = isPrefix || partial == listing;
+                    isPrefix = isPrefix || partial == Expected(listing);
                 }
                 EXPECT_TRUE(isPrefix) << partial;
                 // A later installation goes on where this one stopped (the next listing shows
@@ -315,10 +275,15 @@ PassOutcome RunPass(std::uint64_t inFailAt) {
             const std::string text = WithoutTimes(reply.str());
             if (failingallocator::Fired() && !firedBefore) {
                 // Only the runner's outcome handler may absorb the failure.
-                EXPECT_TRUE(IsAbsorbedByTheRunner(text, step.expected)) << text;
+                EXPECT_TRUE(IsAbsorbedByTheRunner(text, Expected(step.expected))) << text;
                 outcome.handledInBody = true;
+            } else if (inFailAt == 0) {
+                // The undisturbed reply is the golden file (QUORUN_UPDATE_GOLDEN=1 rewrites it).
+                EXPECT_TRUE(testsupport::MatchesGolden(GoldenName(step.expected),
+                                                       testsupport::Narrow(reply.str()),
+                                                       testsupport::GoldenMask::Times));
             } else {
-                EXPECT_EQ(text, step.expected);
+                EXPECT_EQ(testsupport::FirstDifference(Expected(step.expected), text), "");
             }
             break;
         }
@@ -383,6 +348,7 @@ TEST(AllocationFailure, EveryAllocationOfAHostSessionMayFail) {
     // as blocks left behind.
     std::vector<const char*> failedSteps;
     failedSteps.reserve(1 << 14);
+    Expected(kListing); // reads the expected texts
     std::uint64_t handledInBodies = 0;
     const std::uint64_t points = Sweep([&](std::uint64_t inFailAt) {
         const PassOutcome outcome = RunPass(inFailAt);

@@ -4,6 +4,8 @@
 // run under ThreadSanitizer by scripts/reliability/tsan; in ordinary builds it still checks the
 // results.
 
+#include "GoldenFile.h"
+#include "TestBodies.h"
 #include "Utf16.h"
 
 #include "TestLister.h"
@@ -130,10 +132,7 @@ TEST(Concurrency, FailuresAreRaisedOnManyThreadsAtOnce) {
     }
 }
 
-void Passes(TestFunction&, TestContext&) {}
-void Fails(TestFunction&, TestContext&) {
-    ThrowTestFailure("x", "f", 1, "g");
-}
+constexpr testsupport::FailureText kFailsText{"x", "f", 1, "g"};
 
 // Separate trees with separate contexts and streams share nothing: threads list and run their
 // own trees at the same time and each gets exactly its own text.
@@ -143,8 +142,8 @@ TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
     RunTogether(kThreads, [&](std::size_t inIndex) {
         TestSuite root("root");
         auto* suite = new TestSuite("Suite" + std::to_string(inIndex));
-        suite->AddTest(new TestFunction(U("Pass"), &Passes));
-        suite->AddTest(new TestFunction(U("Fail"), &Fails));
+        suite->AddTest(new TestFunction(U("Pass"), &testsupport::Pass));
+        suite->AddTest(new TestFunction(U("Fail"), &testsupport::FailWith<kFailsText>));
         root.AddTest(suite);
         for (int repeat = 0; repeat < 50; ++repeat) {
             vaziduze::oUTF16StringStream listing;
@@ -168,13 +167,13 @@ TEST(Concurrency, SeparateTreesAreListedAndRunOnManyThreadsAtOnce) {
             summaries[inIndex] = text.substr(text.find("Test Summary:"));
         }
     });
+    // Each thread's listing and summary, in the order of the threads.
+    std::string texts;
     for (std::size_t index = 0; index < kThreads; ++index) {
-        const std::string suite = "Suite" + std::to_string(index);
-        EXPECT_EQ(listings[index], suite + ".Pass\r\n" + suite + ".Fail\r\n");
-        EXPECT_EQ(summaries[index], "Test Summary:\r\n    2 test(s) were run.\r\n    1 test(s) "
-                                    "failed.\r\n    Failed tests:\r\n        root." +
-                                        suite + ".Fail\r\n");
+        texts += listings[index] + summaries[index];
     }
+    EXPECT_TRUE(testsupport::MatchesGolden("reliability/separate-trees-on-many-threads.txt", texts,
+                                           testsupport::GoldenMask::None));
 }
 
 #if !defined(_WIN32)

@@ -2,6 +2,7 @@
 // listing, runs with passing, failing and erroring tests, Terminate) leaves the process-wide
 // state of the C++ and C runtimes as it found it.
 
+#include "TestBodies.h"
 #include "TestDoubles.h"
 #include "Utf16.h"
 
@@ -28,19 +29,13 @@ namespace {
 using namespace quorunittesting;
 using testsupport::U;
 
-void Passes(TestFunction&, TestContext&) {}
-void Fails(TestFunction&, TestContext&) {
-    ThrowTestFailure("no", "state.cpp", 3, "Fails");
-}
-void Errs(TestFunction&, TestContext&) {
-    throw TestError();
-}
+constexpr testsupport::FailureText kFailsText{"no", "state.cpp", 3, "Fails"};
 
 Test* MakeSuite() {
     auto* suite = new TestSuite("State");
-    suite->AddTest(new TestFunction(U("Pass"), &Passes));
-    suite->AddTest(new TestFunction(U("Fail"), &Fails));
-    suite->AddTest(new TestFunction(U("Error"), &Errs));
+    suite->AddTest(new TestFunction(U("Pass"), &testsupport::Pass));
+    suite->AddTest(new TestFunction(U("Fail"), &testsupport::FailWith<kFailsText>));
+    suite->AddTest(new TestFunction(U("Error"), &testsupport::StopRun));
     return suite;
 }
 

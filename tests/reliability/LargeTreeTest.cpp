@@ -2,6 +2,8 @@
 // name of a million units, names holding NUL units and characters outside the Basic
 // Multilingual Plane. Listing and running them must work and write the library's texts.
 
+#include "GoldenFile.h"
+#include "TestBodies.h"
 #include "TraceText.h"
 #include "Utf16.h"
 
@@ -23,11 +25,7 @@ using namespace quorunittesting;
 using testsupport::U;
 using vaziduze::UTF16String;
 
-void Passes(TestFunction&, TestContext&) {}
-
-void Fails(TestFunction&, TestContext&) {
-    ThrowTestFailure("always", "large.cpp", 7, "Fails");
-}
+constexpr testsupport::FailureText kFailsText{"always", "large.cpp", 7, "Fails"};
 
 UTF16String Units(const std::u16string& inText) {
     return UTF16String(inText.data(), inText.size());
@@ -98,7 +96,8 @@ TEST_F(LargeTree, AHundredThousandTestCasesAreListedAndRun) {
         for (int test = 0; test < kCases; ++test) {
             // One case in a thousand fails; the run goes on after a TestFailure.
             node->AddTest(new TestFunction(U(("Case" + std::to_string(test)).c_str()),
-                                           test == 999 ? &Fails : &Passes));
+                                           test == 999 ? &testsupport::FailWith<kFailsText>
+                                                       : &testsupport::Pass));
         }
         Driver().AddTest(node);
     }
@@ -119,19 +118,10 @@ TEST_F(LargeTree, AHundredThousandTestCasesAreListedAndRun) {
     EXPECT_EQ(run.substr(0, head.size()), head);
     const std::size_t last = run.find(U("Running: Suite99.Case999\r\n"));
     ASSERT_NE(last, UTF16String::npos);
-    const std::string tail =
-        testsupport::Narrow(run.substr(last, run.find(u"Total Test Time: ", last) - last));
-    EXPECT_EQ(testsupport::MaskTimes(tail),
-              "Running: Suite99.Case999\r\nTest: root.Suite99.Case999\r\n"
-              "Elapsed Time: <time>\r\n"
-              "always; file: large.cpp; line: 7; function: Fails\r\n\r\n\r\n");
-    std::string summary = "Total Test Time: <time>\r\n\r\nTest Summary:\r\n"
-                          "    100000 test(s) were run.\r\n    100 test(s) failed.\r\n"
-                          "    Failed tests:\r\n";
-    for (int suite = 0; suite < kSuites; ++suite) {
-        summary += "        root.Suite" + std::to_string(suite) + ".Case999\r\n";
-    }
-    EXPECT_EQ(SummaryOf(run), summary);
+    // The last case's log and the summary, which names the last case of every suite.
+    EXPECT_TRUE(testsupport::MatchesGolden("reliability/large-tree-run-end.txt",
+                                           testsupport::Narrow(run.substr(last)),
+                                           testsupport::GoldenMask::Times));
     EXPECT_EQ(Driver().LastRunOutcome().runCount, kSuites * kCases);
 
     // A selection in the middle of the tree: the plain prefix "root.Suite5" takes Suite5 and
@@ -158,9 +148,9 @@ TEST_F(LargeTree, SuitesNestedAThousandDeepAreListedAndRun) {
         outer = inner;
         path += "d" + std::to_string(depth) + ".";
     }
-    outer->AddTest(new TestFunction(U("Leaf"), &Fails));
-    outer->AddTest(new TestFunction(U("Other"), &Passes));
-    Driver().AddTest(new TestFunction(U("Beside"), &Passes));
+    outer->AddTest(new TestFunction(U("Leaf"), &testsupport::FailWith<kFailsText>));
+    outer->AddTest(new TestFunction(U("Other"), &testsupport::Pass));
+    Driver().AddTest(new TestFunction(U("Beside"), &testsupport::Pass));
 
     EXPECT_EQ(testsupport::Narrow(List(UTF16String())), "Installed tests:\r\n----------------\r\n" +
                                                             path + "Leaf\r\n" + path +
@@ -185,7 +175,7 @@ TEST_F(LargeTree, SuitesNestedAThousandDeepAreListedAndRun) {
 TEST_F(LargeTree, ANameOfAMillionUnitsIsListedAndRun) {
     const UTF16String huge(std::size_t{1} << 20, u'n');
     auto* suite = new TestSuite(std::string(std::size_t{1} << 20, 's'));
-    suite->AddTest(new TestFunction(huge, &Fails));
+    suite->AddTest(new TestFunction(huge, &testsupport::FailWith<kFailsText>));
     Driver().AddTest(suite);
     const UTF16String below = UTF16String(std::size_t{1} << 20, u's') + u"." + huge;
 
@@ -217,8 +207,8 @@ TEST_F(LargeTree, NamesWithNulUnitsAndCharactersBeyondTheBasicPlane) {
     const UTF16String lone = Units(std::u16string(1, char16_t(0xD800)) + u"x");
     auto* suite = new TestSuite("S\xC3\xA4");
     suite->AddTest(new TestFunction(withNul, &FailsWithNul));
-    suite->AddTest(new TestFunction(astral, &Passes));
-    suite->AddTest(new TestFunction(lone, &Passes));
+    suite->AddTest(new TestFunction(astral, &testsupport::Pass));
+    suite->AddTest(new TestFunction(lone, &testsupport::Pass));
     Driver().AddTest(suite);
     // The suite's narrow name is UTF-8: "S" and U+00E4.
     const UTF16String suiteName = Units(u"S\u00E4");

@@ -4,6 +4,7 @@
 // keeps its stream, its selection and its results.
 
 #include "GoldenFile.h"
+#include "TestBodies.h"
 #include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
@@ -31,8 +32,6 @@ template <const char* Line> void ExecutesNested(TestFunction&, TestContext&) {
     nestedCommandFound = vaziduze::console::CommandRegistry::Execute(U(Line), reply);
 }
 
-void Passes(TestFunction&, TestContext&) {}
-
 constexpr char kList[] = "test.list";
 constexpr char kRun[] = "test.run Before";
 
@@ -41,10 +40,10 @@ class NestedCommand : public ::testing::TestWithParam<const char*> {};
 TEST_P(NestedCommand, IsRefusedAndTheOuterRunGoesOnUnharmed) {
     const testsupport::LibrarySession session;
     TestDriver* driver = TestDriver::Instance();
-    driver->AddTest(new TestFunction(U("Before"), &Passes));
+    driver->AddTest(new TestFunction(U("Before"), &testsupport::Pass));
     driver->AddTest(new TestFunction(U("Nested"), GetParam() == kList ? &ExecutesNested<kList>
                                                                       : &ExecutesNested<kRun>));
-    driver->AddTest(new TestFunction(U("After"), &Passes));
+    driver->AddTest(new TestFunction(U("After"), &testsupport::Pass));
 
     vaziduze::oUTF16StringStream reply;
     nestedCommandFound = false;
@@ -87,7 +86,7 @@ TEST(TerminationInsideARun, IsRefusedAndLeavesEverythingInPlace) {
         Initialize();
         TestDriver* driver = TestDriver::Instance();
         driver->AddTest(new TestFunction(U("Terminates"), body));
-        driver->AddTest(new TestFunction(U("After"), &Passes));
+        driver->AddTest(new TestFunction(U("After"), &testsupport::Pass));
 
         vaziduze::oUTF16StringStream reply;
         ASSERT_TRUE(vaziduze::console::CommandRegistry::Execute(U("test.run"), reply));

@@ -1,3 +1,4 @@
+#include "TestBodies.h"
 #include "TestDoubles.h"
 #include "TraceText.h"
 #include "Utf16.h"
@@ -41,15 +42,13 @@ const char* const kRunHelp =
 const std::string kEmptyListing =
     testsupport::JoinLines({"Installed tests:", std::string(16, '-'), ""});
 
-void Pass(TestFunction&, TestContext&) {}
-
 // Math { Add, Div } and Ping under the root of the current driver.
 void AddTests() {
     auto* math = new TestSuite("Math");
-    math->AddTest(new TestFunction(U("Add"), &Pass));
-    math->AddTest(new TestFunction(U("Div"), &Pass));
+    math->AddTest(new TestFunction(U("Add"), &testsupport::Pass));
+    math->AddTest(new TestFunction(U("Div"), &testsupport::Pass));
     TestDriver::Instance()->AddTest(math);
-    TestDriver::Instance()->AddTest(new TestFunction(U("Ping"), &Pass));
+    TestDriver::Instance()->AddTest(new TestFunction(U("Ping"), &testsupport::Pass));
 }
 
 UTF16String Execute(const char* inLine, oUTF16StringStream& inReply) {

@@ -1,5 +1,6 @@
 #include "quorunittesting/TestContext.h"
 
+#include "GoldenFile.h"
 #include "TraversalTestKit.h"
 #include "Utf16.h"
 
@@ -15,6 +16,8 @@ namespace pt = boost::posix_time;
 
 using quorunittesting::TestContext;
 using testsupport::FlushTrackingStream;
+using testsupport::GoldenMask;
+using testsupport::MatchesGolden;
 using testsupport::U;
 
 class SummaryReport : public ::testing::Test {
@@ -25,6 +28,13 @@ protected:
         out.str(vaziduze::UTF16String());
         context.Summary();
         return out.str();
+    }
+
+    // The report matches tests/golden/unit/summary-inName.txt; its times are set by the test,
+    // so nothing is masked.
+    ::testing::AssertionResult ReportMatches(const std::string& inName) {
+        return MatchesGolden("unit/summary-" + inName + ".txt", testsupport::Narrow(Report()),
+                             GoldenMask::None);
     }
 
     TestContext context;
@@ -40,47 +50,25 @@ TEST_F(SummaryReport, ListsTheFailedTestsInTheirOrder) {
     context.AddDuration(pt::seconds(1));
     context.AddDuration(pt::milliseconds(500));
 
-    EXPECT_EQ(Report(), U("Total Test Time: 00:00:01.500000 clock ticks.   (1500 ms)\r\n"
-                          "\r\n"
-                          "Test Summary:\r\n"
-                          "    5 test(s) were run.\r\n"
-                          "    2 test(s) failed.\r\n"
-                          "    Failed tests:\r\n"
-                          "        root.Math.Div\r\n"
-                          "        root.Strings.Cat\r\n"));
+    EXPECT_TRUE(ReportMatches("failed-tests-in-order"));
     EXPECT_EQ(out.FlushPoints(), out.LineEnds());
 }
 
 TEST_F(SummaryReport, EndsAfterTheCountsWithoutFailures) {
-    EXPECT_EQ(Report(), U("Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                          "\r\n"
-                          "Test Summary:\r\n"
-                          "    0 test(s) were run.\r\n"
-                          "    0 test(s) failed.\r\n"));
+    EXPECT_TRUE(ReportMatches("nothing-run"));
     EXPECT_EQ(out.FlushPoints(), out.LineEnds());
 
     context.AddPassedTest(U("root.A"));
     context.AddPassedTest(U("root.A"));
-    EXPECT_EQ(Report(), U("Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                          "\r\n"
-                          "Test Summary:\r\n"
-                          "    2 test(s) were run.\r\n"
-                          "    0 test(s) failed.\r\n"));
+    EXPECT_TRUE(ReportMatches("two-passed"));
 }
 
 TEST_F(SummaryReport, CountsAndListsAFailureRecordedTwice) {
     context.AddFailedTest(U("root.Dup"));
     context.AddFailedTest(U("root.Dup"));
-    const vaziduze::UTF16String expected = U("Total Test Time: 00:00:00 clock ticks.   (0 ms)\r\n"
-                                             "\r\n"
-                                             "Test Summary:\r\n"
-                                             "    2 test(s) were run.\r\n"
-                                             "    2 test(s) failed.\r\n"
-                                             "    Failed tests:\r\n"
-                                             "        root.Dup\r\n"
-                                             "        root.Dup\r\n");
-    EXPECT_EQ(Report(), expected);
-    EXPECT_EQ(Report(), expected) << "a second report without a reset is the same";
+    EXPECT_TRUE(ReportMatches("failure-recorded-twice"));
+    EXPECT_TRUE(ReportMatches("failure-recorded-twice"))
+        << "a second report without a reset is the same";
     EXPECT_EQ(context.FailedTests().size(), 2u);
 }
 

@@ -1,3 +1,4 @@
+#include "TestBodies.h"
 #include "TestDoubles.h"
 #include "Utf16.h"
 
@@ -31,15 +32,7 @@ const char* const kEmptyRunSummary = "\r\n"
                                      "    0 test(s) were run.\r\n"
                                      "    0 test(s) failed.\r\n";
 
-void Pass(TestFunction&, TestContext&) {}
-
-void Fail(TestFunction&, TestContext&) {
-    quorunittesting::ThrowTestFailure("fails", "Body.cpp", 1, "Fail");
-}
-
-void Abort(TestFunction&, TestContext&) {
-    throw quorunittesting::TestError();
-}
+constexpr testsupport::FailureText kFailText{"fails", "Body.cpp", 1, "Fail"};
 
 quorunittesting::Test* NewCase(const char* inName, TestFunction::TestBody inBody) {
     return new TestFunction(U(inName), inBody);
@@ -57,8 +50,8 @@ protected:
     // Math { Add, Div } under the root; Div fails.
     void AddMathSuite() {
         auto* math = new TestSuite("Math");
-        math->AddTest(NewCase("Add", &Pass));
-        math->AddTest(NewCase("Div", &Fail));
+        math->AddTest(NewCase("Add", &testsupport::Pass));
+        math->AddTest(NewCase("Div", &testsupport::FailWith<kFailText>));
         driver->AddTest(math);
     }
 
@@ -134,7 +127,7 @@ TEST_F(TestDriverTest, ListShowsSelectedTestsAndLeavesContextReset) {
 
 TEST_F(TestDriverTest, RunLeavesContextResetButKeepsItsTraceStream) {
     AddMathSuite();
-    driver->AddTest(NewCase("Abort", &Abort));
+    driver->AddTest(NewCase("Abort", &testsupport::StopRun));
     driver->Run(UTF16String());
 
     const TestContext& context = driver->Context();
@@ -173,7 +166,7 @@ TEST_F(TestDriverTest, LastRunOutcomeKeepsCountsOfLastCompletedRun) {
 }
 
 TEST_F(TestDriverTest, AddTestIgnoresNullAndTestsAlreadyAdded) {
-    quorunittesting::Test* add = NewCase("Add", &Pass);
+    quorunittesting::Test* add = NewCase("Add", &testsupport::Pass);
     driver->AddTest(add);
     driver->AddTest(add);
     driver->AddTest(nullptr);
@@ -267,7 +260,7 @@ TEST(TestDriverLifecycle, ConcurrentFirstCallsAllGetTheSameDriver) {
 
 TEST(TestDriverLifecycle, TerminateWithoutDriverAndTwiceIsHarmless) {
     TestDriver::Terminate();
-    TestDriver::Instance()->AddTest(NewCase("Add", &Pass));
+    TestDriver::Instance()->AddTest(NewCase("Add", &testsupport::Pass));
     TestDriver::Terminate();
     TestDriver::Terminate();
     EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
@@ -276,7 +269,7 @@ TEST(TestDriverLifecycle, TerminateWithoutDriverAndTwiceIsHarmless) {
 TEST(TestDriverLifecycle, InstanceAfterTerminateIsFreshAndEmpty) {
     vaziduze::oUTF16StringStream oldTrace;
     TestDriver* old = TestDriver::Instance();
-    old->AddTest(NewCase("Add", &Pass));
+    old->AddTest(NewCase("Add", &testsupport::Pass));
     old->Context().SetTraceOut(oldTrace);
     const std::uint64_t oldGeneration = old->Generation();
     TestDriver::Terminate();

@@ -1,6 +1,7 @@
 // The host's filter narrows the context's selection in listings and runs: a case takes part only
 // when both let it through, and the filter is asked about nothing the context left out.
 
+#include "TestBodies.h"
 #include "Utf16.h"
 
 #include "quorunittesting/TestDriver.h"
@@ -23,8 +24,6 @@ using testsupport::U;
 using vaziduze::UTF16String;
 
 namespace {
-
-void Pass(TestFunction&, TestContext&) {}
 
 // Accepts the paths it was given and remembers every path it was asked about.
 class SetFilter : public quorunittesting::TestFilter {
@@ -53,10 +52,10 @@ protected:
         driver = TestDriver::Instance();
         driver->Context().SetTraceOut(trace);
         auto* math = new TestSuite("Math");
-        math->AddTest(new TestFunction(U("Add"), &Pass));
-        math->AddTest(new TestFunction(U("AddMore"), &Pass));
+        math->AddTest(new TestFunction(U("Add"), &testsupport::Pass));
+        math->AddTest(new TestFunction(U("AddMore"), &testsupport::Pass));
         driver->AddTest(math);
-        driver->AddTest(new TestFunction(U("Primes"), &Pass));
+        driver->AddTest(new TestFunction(U("Primes"), &testsupport::Pass));
     }
     void TearDown() override {
         driver->SetFilter(nullptr);

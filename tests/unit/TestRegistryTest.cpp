@@ -1,4 +1,5 @@
 #include "IsolatedRegistryTest.h"
+#include "TestBodies.h"
 #include "Utf16.h"
 
 #include "RegistryTable.h"
@@ -25,8 +26,6 @@ namespace TestRegistry = quorunittesting::TestRegistry;
 
 namespace {
 
-void Pass(TestFunction&, TestContext&) {}
-
 // How often each factory below was called in this process.
 struct FactoryCalls {
     int a = 0;
@@ -39,7 +38,7 @@ FactoryCalls calls;
 bool failingFactoryThrows = true;
 
 quorunittesting::Test* NewCase(const char* inName) {
-    return new TestFunction(U(inName), &Pass);
+    return new TestFunction(U(inName), &testsupport::Pass);
 }
 
 quorunittesting::Test* MakeA() {

@@ -38,21 +38,6 @@ public:
     void Execute(TestContext&) override { lastBody = "second " + testsupport::Narrow(Name()); }
 };
 
-TEST(TestName, NameReturnsACopyThatCanChangeFreely) {
-    FirstKind testCase(UTF16String(u"Add"));
-    UTF16String name = testCase.Name();
-    name += u"ed";
-    name[0] = u'X';
-    EXPECT_EQ(testCase.Name(), UTF16String(u"Add"));
-}
-
-TEST(TestName, ACaseCopiesTheNameItIsGiven) {
-    UTF16String given(u"Sum");
-    const FirstKind testCase(given);
-    given.clear();
-    EXPECT_EQ(testCase.Name(), UTF16String(u"Sum"));
-}
-
 TEST(TestName, ASuiteNameIsTheNarrowTextUpToItsFirstNulDecodedWhereItIsUTF8) {
     EXPECT_EQ(TestSuite("Math").Name(), UTF16String(u"Math"));
     EXPECT_EQ(TestSuite(std::string("Ma\0th", 5)).Name(), UTF16String(u"Ma"));

@@ -1,7 +1,7 @@
-// Test bodies that end the process, hang, write with the C and C++ standard streams or
-// interrupt their own run. Each suite starts with a passing test, so the output shows what
-// survives. The suites of "Escaped" end the process from cases whose names hold an escape
-// character, for the messages that name the running test.
+// Test bodies that end the process, hang (one with every signal blocked), write with the C and C++
+// standard streams or interrupt their own run. Each suite starts with a passing test, so the output
+// shows what survives. The suites of "Escaped" end the process from cases whose names hold an
+// escape character, for the messages that name the running test.
 #include "FunctionSuite.h"
 
 #include <chrono>
@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+
+#include <pthread.h>
+#include <signal.h>
 
 namespace {
 
@@ -28,6 +31,14 @@ void Hangs(TestFunction&, TestContext&) {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+// Hangs with every signal blocked, as code does around the creation of its threads.
+void HangsWithEverySignalBlocked(TestFunction& inFunction, TestContext& inContext) {
+    sigset_t every;
+    sigfillset(&every);
+    pthread_sigmask(SIG_BLOCK, &every, nullptr);
+    Hangs(inFunction, inContext);
 }
 
 void PrintsWithStdio(TestFunction&, TestContext&) {
@@ -94,6 +105,12 @@ quorunittesting::Test* MakeHang() {
     return FunctionSuite("Hang", {{u"Before", &Passes}, {u"Forever", &Hangs}}).release();
 }
 
+quorunittesting::Test* MakeMasked() {
+    return FunctionSuite("Masked",
+                         {{u"Before", &Passes}, {u"Forever", &HangsWithEverySignalBlocked}})
+        .release();
+}
+
 quorunittesting::Test* MakePrint() {
     return FunctionSuite("Print", {{u"Stdio", &PrintsWithStdio},
                                    {u"Cout", &PrintsWithCout},
@@ -150,5 +167,6 @@ QUORUN_REGISTER_TEST("Escaped", &MakeEscaped);
 QUORUN_REGISTER_TEST("Exit", &MakeExit);
 QUORUN_REGISTER_TEST("Hang", &MakeHang);
 QUORUN_REGISTER_TEST("Interrupt", &MakeInterrupt);
+QUORUN_REGISTER_TEST("Masked", &MakeMasked);
 QUORUN_REGISTER_TEST("Print", &MakePrint);
 QUORUN_REGISTER_TEST("Signal", &MakeSignal);

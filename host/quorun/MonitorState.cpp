@@ -1,0 +1,54 @@
+#include "MonitorState.h"
+
+#include "SignalSafeLine.h"
+
+#include "FixedText.h"
+
+namespace quorun {
+
+namespace {
+
+std::atomic<MonitorState*> current{nullptr};
+
+} // namespace
+
+MonitorState* MonitorState::Current() noexcept {
+    return current.load();
+}
+
+void MonitorState::SetCurrent(MonitorState* inState) noexcept {
+    current.store(inState);
+}
+
+void MonitorState::Fence() noexcept {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void MonitorState::AbortReport(const char* inType, const char* inMessage) noexcept {
+    if (quorunittesting::host::JUnitReport* open = report.exchange(nullptr)) {
+        open->Abort(inType, inMessage);
+    }
+}
+
+void MonitorState::ReportTimeout() noexcept {
+    char message[64];
+    quorunittesting::host::FixedText text(message, sizeof message - 1);
+    text.Append("the test exceeded the timeout of ").AppendNumber(timeoutSeconds).Append(" s");
+    message[text.Size()] = '\0';
+    AbortReport("timeout", message);
+    SignalSafeLine line;
+    AppendRunningPath(line);
+    line.Append(" exceeded ");
+    line.AppendNumber(timeoutSeconds);
+    line.Append(" s");
+    line.WriteToStandardError();
+}
+
+void MonitorState::AppendRunningPath(SignalSafeLine& outLine) const noexcept {
+    outLine.AppendEscaped(path, pathLength);
+    if (pathCut) {
+        outLine.Append("...");
+    }
+}
+
+} // namespace quorun

@@ -1,0 +1,37 @@
+#include "ProcessSetup.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace quorun {
+
+void FillClosedStandardDescriptors() {}
+
+bool StandardInputIsTerminal() {
+    // True for the NUL device too; reading it ends the session at once, as it should.
+    return _isatty(_fileno(stdin)) != 0;
+}
+
+int TouchFile(const std::string& inPath) {
+    const int file = _open(inPath.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, 0666);
+    if (file < 0) {
+        return errno;
+    }
+    _close(file);
+    return 0;
+}
+
+// The console reads lines itself, as UTF-16: nothing to restore.
+struct TerminalLocale::Saved {};
+
+TerminalLocale::TerminalLocale() {
+    std::setlocale(LC_CTYPE, "");
+}
+
+TerminalLocale::~TerminalLocale() = default;
+
+} // namespace quorun
