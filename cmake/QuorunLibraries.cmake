@@ -17,6 +17,7 @@ set(QUORUN_CORE_SOURCES
   Conversions.cpp
   Debug.cpp
   Error.cpp
+  ExceptionDescription.cpp
   FileDescriptorStream.cpp
   oUTF16StringStream.cpp
   SmallBlockAllocator.cpp
@@ -30,13 +31,15 @@ set(QUORUN_LIBRARY_SOURCES
   DeclaredTestCase.cpp
   ElapsedLineMemo.cpp
   ExceptionText.cpp
+  LogPositionIndex.cpp
+  PackedLogText.cpp
   TestDeclaration.cpp
   commands/CommandTexts.cpp
   commands/DriverCommand.cpp
   commands/List.cpp
   commands/Run.cpp
   core/EndLine.cpp
-  core/SelectionChanges.cpp
+  SelectionChanges.cpp
   core/SuiteContract.cpp
   DurationText.cpp
   Module.cpp
@@ -44,6 +47,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  CaseSelector.cpp
   SiblingShuffle.cpp
   SuiteSelection.cpp
   Test.cpp

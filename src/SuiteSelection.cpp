@@ -1,6 +1,6 @@
 #include "SuiteSelection.h"
 
-#include "core/FoldedPrefix.h"
+#include "FoldedPrefix.h"
 
 namespace quorunittesting {
 
@@ -21,11 +21,11 @@ SuiteSelection::Reach SuiteSelection::ReachBelow(std::u16string_view inSuitePath
     bool reachable = false;
     for (const UTF16String& selected : inSelected) {
         const std::u16string_view path = View(selected);
-        if (core::IsFoldedPrefix(path, inSuitePath)) {
+        if (IsFoldedPrefix(path, inSuitePath)) {
             return Reach::kAll;
         }
         // A selected path that goes on below the suite can select some of its cases.
-        reachable = reachable || core::IsFoldedPrefix(inSuitePath, path);
+        reachable = reachable || IsFoldedPrefix(inSuitePath, path);
     }
     return reachable ? Reach::kSome : Reach::kNone;
 }
@@ -34,7 +34,7 @@ void SuiteSelection::Enter(const TestSuite& inSuite, std::size_t inPathBefore,
                            std::u16string_view inSuitePath,
                            const std::set<UTF16String>& inSelected) {
     if (entries.empty()) {
-        selectionChanges = core::SelectionChangeCount();
+        selectionChanges = SelectionChangeCount();
     } else if (!IsSameSelection()) {
         trusted = false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SelectionChanges.h"
+#include "SelectionChanges.h"
 
 #include "quorunittesting/Test.h"
 
@@ -68,9 +68,7 @@ private:
     // Sets currentReach and currentPathSize from the innermost entry.
     void UpdateCurrent() noexcept;
     // Whether no selection changed since the entries were begun.
-    bool IsSameSelection() const noexcept {
-        return core::SelectionChangeCount() == selectionChanges;
-    }
+    bool IsSameSelection() const noexcept { return SelectionChangeCount() == selectionChanges; }
 
     std::vector<Entry> entries;
     std::uint64_t selectionChanges = 0; // the count of selection changes when they were begun

@@ -1,10 +1,10 @@
 #include "quorunittesting/TestContext.h"
 
 #include "DurationText.h"
+#include "FoldedPrefix.h"
+#include "SelectionChanges.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
-#include "core/FoldedPrefix.h"
-#include "core/SelectionChanges.h"
 
 #include <vaziduze/Conversions.h>
 
@@ -16,10 +16,9 @@ const UTF16String kRoot = vaziduze::utility::AsciiToUTF16("root");
 const UTF16String kRootPrefix = vaziduze::utility::AsciiToUTF16("root.");
 
 // True when inPrefix, case folded, is the beginning of the non-empty inPath, case folded.
-bool IsFoldedPrefix(const UTF16String& inPrefix, const UTF16String& inPath) noexcept {
-    return !inPath.empty() &&
-           core::IsFoldedPrefix(std::u16string_view(inPrefix.data(), inPrefix.size()),
-                                std::u16string_view(inPath.data(), inPath.size()));
+bool IsFoldedPrefixOfPath(const UTF16String& inPrefix, const UTF16String& inPath) noexcept {
+    return !inPath.empty() && IsFoldedPrefix(std::u16string_view(inPrefix.data(), inPrefix.size()),
+                                             std::u16string_view(inPath.data(), inPath.size()));
 }
 
 // The fields of a context, in their order: the assignment below names every one, so a field
@@ -54,14 +53,14 @@ TestContext& TestContext::operator=(const TestContext& inOther) {
     passedTests = inOther.passedTests;
     failedTests = inOther.failedTests;
     totalDuration = inOther.totalDuration;
-    core::CountSelectionChange();
+    CountSelectionChange();
     return *this;
 }
 
 TestContext::~TestContext() = default;
 
 void TestContext::Specify(const UTF16String& inPath) {
-    core::CountSelectionChange();
+    CountSelectionChange();
     if (inPath.compare(0, kRoot.size(), kRoot) == 0) {
         specifiedPaths.insert(inPath);
     } else {
@@ -71,7 +70,7 @@ void TestContext::Specify(const UTF16String& inPath) {
 
 bool TestContext::IncludesTest(const UTF16String& inTestPath) {
     for (const UTF16String& selected : specifiedPaths) {
-        if (IsFoldedPrefix(selected, inTestPath)) {
+        if (IsFoldedPrefixOfPath(selected, inTestPath)) {
             return true;
         }
     }
@@ -119,7 +118,7 @@ void TestContext::SetRunObserver(RunObserver* inObserver) noexcept {
 }
 
 void TestContext::Reset() noexcept {
-    core::CountSelectionChange();
+    CountSelectionChange();
     specifiedPaths.clear();
     stopRequested = false;
     verbose = false;

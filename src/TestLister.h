@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SuiteSelection.h"
+#include "CaseSelector.h"
 #include "TestQualifier.h"
 
 #include "quorunittesting/TestContext.h"
@@ -9,26 +9,23 @@
 namespace quorunittesting {
 
 // The visitor that lists the selected test cases, one line each: the path below the root suite
-// and the test's name. It always walks the whole tree and runs nothing.
+// and the test's name. It always walks the whole tree and runs nothing; what it lists is what
+// its CaseSelector selects, the same part the runner selects with.
 class TestLister : public TestQualifier {
-public:
-    // inContext is not owned and must outlive the lister; so must inFilter, when not null, which
-    // selects among the cases the context includes.
-    explicit TestLister(TestContext& inContext, TestFilter* inFilter = nullptr);
-    ~TestLister() override;
+    TestContext& context; // not owned
+    CaseSelector selector;
 
+    // Lists inTestCase when it is selected.
+    void ListReachableCase(const TestCaseBase& inTestCase);
+
+public:
+    // inContext, and inFilter when not null, are not owned and must outlive the lister.
+    explicit TestLister(TestContext& inContext, TestFilter* inFilter = nullptr);
+
+    // Each returns true: a listing never stops early.
     bool EnterSuite(TestSuite& inTestSuite) override;
     bool VisitTestCase(TestCaseBase& inTestCase) override;
     bool LeaveSuite(TestSuite& inTestSuite) override;
-
-private:
-    // Lists inTestCase when inSelected or its path is selected.
-    void ListReachableCase(const TestCaseBase& inTestCase, bool inSelected);
-
-    TestContext& context;
-    SuiteSelection selection;
-    TestFilter* filter; // not owned; may be null
-    UTF16String qualifiedPath;
 };
 
 } // namespace quorunittesting

@@ -5,16 +5,9 @@
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
-#include <vaziduze/SmallBlockAllocator.h>
-
-#include <cstring>
-#include <stdexcept>
-
 namespace quorunittesting {
 
 namespace {
-
-using vaziduze::utility::SmallBlockAllocator;
 
 constexpr std::u16string_view kHeader = trace::kLogHeader;
 constexpr std::u16string_view kElapsedLabel = trace::kElapsedTime;
@@ -26,36 +19,11 @@ std::u16string_view LineEnd() noexcept {
     return std::u16string_view(core::LineEnd.data(), core::LineEnd.size());
 }
 
-// The lengths a log keeps fit in 32 bits; a longer text is refused instead of cut.
-std::uint32_t Length32(std::size_t inLength) {
-    if (inLength >= 0x7fffffffu) {
-        throw std::length_error("test log too long");
-    }
-    return static_cast<std::uint32_t>(inLength);
-}
-
-// Copies the low byte of every unit of inText to outBytes; true when every unit fit in a byte.
-bool NarrowInto(std::u16string_view inText, unsigned char* outBytes) noexcept {
-    // Without an early exit, so that the loop works on many units at once.
-    unsigned bits = 0;
-    for (std::size_t index = 0; index < inText.size(); ++index) {
-        bits |= inText[index];
-        outBytes[index] = static_cast<unsigned char>(inText[index]);
-    }
-    return bits <= 0xff;
-}
-
-std::size_t LinesOffsetFor(std::size_t inPathLength, bool inNarrow) noexcept {
-    // Lines are UTF-16 units and start on an even byte.
-    return inNarrow ? (inPathLength + 1) & ~std::size_t{1} : inPathLength * 2;
-}
-
-unsigned char* AllocateBlock(std::size_t inBytes) {
-    return inBytes == 0 ? nullptr
-                        : static_cast<unsigned char*>(SmallBlockAllocator::Allocate(inBytes));
-}
-
 } // namespace
+
+// A run keeps every log until it ends: the size is part of what the row "packed log storage" of
+// bench/README.md measured (the pool block of the text aside).
+static_assert(sizeof(void*) != 8 || sizeof(TestLog) <= 40, "a kept log grew");
 
 TestLog::TestLog() noexcept = default;
 
@@ -66,33 +34,10 @@ TestLog::TestLog(std::u16string_view inTestPath) {
     Renew(inTestPath);
 }
 
-TestLog::~TestLog() {
-    Release();
-}
-
-void TestLog::Release() noexcept {
-    if (block != nullptr) {
-        SmallBlockAllocator::Dispose(block, BlockBytes());
-        block = nullptr;
-    }
-}
+TestLog::~TestLog() = default;
 
 void TestLog::Renew(std::u16string_view inTestPath) {
-    const std::uint32_t length = Length32(inTestPath.size());
-    // Made narrow first, as nearly every path is, in one pass that also tells whether every unit
-    // fit in a byte; made again wide when one did not.
-    unsigned char* fresh = AllocateBlock(length);
-    bool narrow = NarrowInto(inTestPath, fresh);
-    if (!narrow) {
-        SmallBlockAllocator::Dispose(fresh, length);
-        fresh = AllocateBlock(std::size_t{length} * 2);
-        std::memcpy(fresh, inTestPath.data(), std::size_t{length} * 2);
-    }
-    Release();
-    block = fresh;
-    pathLength = length;
-    linesLength = 0;
-    narrowPath = narrow;
+    packed.Reset(inTestPath);
     elapsedAt = kNoElapsedLine;
     start = boost::posix_time::ptime();
     elapsed = boost::posix_time::time_duration();
@@ -118,80 +63,25 @@ void TestLog::RecordElapsed(const boost::posix_time::time_duration& inElapsed) {
         // A second elapsed time: the first one's line becomes written text, where it stood.
         UTF16String line;
         AppendTimeLine(line, kElapsedLabel, elapsed, LineEnd());
-        const std::u16string_view lines(Lines(), linesLength);
+        const std::u16string_view lines = packed.Lines();
         const std::uint32_t at = elapsedAt;
-        ReplaceLines(lines.substr(0, at), std::u16string_view(line.data(), line.size()),
-                     lines.substr(at));
+        packed.ReplaceLines(lines.substr(0, at), std::u16string_view(line.data(), line.size()),
+                            lines.substr(at));
     }
-    elapsedAt = linesLength;
+    elapsedAt = static_cast<std::uint32_t>(packed.Lines().size());
     elapsed = inElapsed;
 }
 
-char16_t TestLog::PathUnit(std::size_t inIndex) const noexcept {
-    if (narrowPath) {
-        return block[inIndex];
-    }
-    char16_t unit;
-    std::memcpy(&unit, block + inIndex * 2, sizeof unit);
-    return unit;
-}
-
-std::size_t TestLog::LinesOffset() const noexcept {
-    return LinesOffsetFor(pathLength, narrowPath);
-}
-
-std::size_t TestLog::BlockBytes() const noexcept {
-    return linesLength == 0 ? (narrowPath ? pathLength : std::size_t{pathLength} * 2)
-                            : LinesOffset() + std::size_t{linesLength} * 2;
-}
-
-const char16_t* TestLog::Lines() const noexcept {
-    return linesLength == 0 ? u"" : reinterpret_cast<const char16_t*>(block + LinesOffset());
-}
-
 void TestLog::AppendPath(UTF16String& ioText) const {
-    if (pathLength == 0) {
-        return;
-    }
-    if (!narrowPath) {
-        ioText.append(reinterpret_cast<const char16_t*>(block), pathLength);
-        return;
-    }
-    // Widened a piece at a time on the stack, then appended.
-    constexpr std::size_t kPiece = 64;
-    char16_t piece[kPiece];
-    for (std::size_t done = 0; done < pathLength; done += kPiece) {
-        const std::size_t count = pathLength - done < kPiece ? pathLength - done : kPiece;
-        for (std::size_t index = 0; index < count; ++index) {
-            piece[index] = block[done + index];
-        }
-        ioText.append(piece, count);
-    }
+    packed.AppendPath(ioText);
 }
 
 bool TestLog::HasPath(std::u16string_view inPath) const noexcept {
-    return inPath.size() == pathLength && ComparePath(inPath) == 0;
+    return inPath.size() == packed.PathLength() && packed.ComparePath(inPath) == 0;
 }
 
 int TestLog::ComparePath(std::u16string_view inPath) const noexcept {
-    const std::size_t common = inPath.size() < pathLength ? inPath.size() : pathLength;
-    std::size_t index = 0;
-    if (narrowPath) {
-        while (index < common && block[index] == inPath[index]) {
-            ++index;
-        }
-    } else {
-        while (index < common && PathUnit(index) == inPath[index]) {
-            ++index;
-        }
-    }
-    if (index < common) {
-        return PathUnit(index) < inPath[index] ? -1 : 1;
-    }
-    if (pathLength == inPath.size()) {
-        return 0;
-    }
-    return pathLength < inPath.size() ? -1 : 1;
+    return packed.ComparePath(inPath);
 }
 
 UTF16String TestLog::Text() const {
@@ -211,18 +101,18 @@ void TestLog::AppendText(UTF16String& ioText, std::u16string_view inOwnPath,
 
 void TestLog::AppendTextUsing(UTF16String& ioText, const std::u16string_view* inOwnPath,
                               ElapsedLineMemo* ioElapsedLines) const {
-    const std::u16string_view lines(Lines(), linesLength);
+    const std::u16string_view lines = packed.Lines();
     const std::size_t before = elapsedAt == kNoElapsedLine ? lines.size() : elapsedAt;
     const std::size_t oldSize = ioText.size();
-    ioText.reserve(oldSize + kHeader.size() + pathLength + LineEnd().size() + lines.size() +
-                   kElapsedLineRoom);
+    ioText.reserve(oldSize + kHeader.size() + packed.PathLength() + LineEnd().size() +
+                   lines.size() + kElapsedLineRoom);
     try {
         if (hasHeader) {
             ioText.append(kHeader.data(), kHeader.size());
             if (inOwnPath != nullptr) {
                 ioText.append(inOwnPath->data(), inOwnPath->size());
             } else {
-                AppendPath(ioText);
+                packed.AppendPath(ioText);
             }
             ioText.append(LineEnd().data(), LineEnd().size());
         }
@@ -242,30 +132,7 @@ void TestLog::AppendTextUsing(UTF16String& ioText, const std::u16string_view* in
 }
 
 void TestLog::WriteLine(const char16_t* inUnits, std::size_t inCount) {
-    const std::u16string_view lines(Lines(), linesLength);
-    ReplaceLines(lines, std::u16string_view(inUnits, inCount), LineEnd());
-}
-
-void TestLog::ReplaceLines(std::u16string_view inBefore, std::u16string_view inInserted,
-                           std::u16string_view inAfter) {
-    const std::uint32_t length = Length32(inBefore.size() + inInserted.size() + inAfter.size());
-    const std::size_t pathBytes = narrowPath ? pathLength : std::size_t{pathLength} * 2;
-    const std::size_t offset = LinesOffset();
-    const std::size_t bytes = length == 0 ? pathBytes : offset + std::size_t{length} * 2;
-    unsigned char* fresh = AllocateBlock(bytes);
-    if (pathBytes != 0) {
-        std::memcpy(fresh, block, pathBytes);
-    }
-    unsigned char* target = fresh + offset;
-    for (const std::u16string_view part : {inBefore, inInserted, inAfter}) {
-        if (!part.empty()) {
-            std::memcpy(target, part.data(), part.size() * 2);
-            target += part.size() * 2;
-        }
-    }
-    Release();
-    block = fresh;
-    linesLength = length;
+    packed.ReplaceLines(packed.Lines(), std::u16string_view(inUnits, inCount), LineEnd());
 }
 
 vaziduze::UTF16OutputStream& operator<<(vaziduze::UTF16OutputStream& inStream,

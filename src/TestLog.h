@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PackedLogText.h"
+
 #include "quorunittesting/TestFailure.h"
 
 #include <vaziduze/Streams.h>
@@ -18,9 +20,8 @@ class ElapsedLineMemo;
 // The log of one test: the header line "Test: " and its qualified path, the elapsed-time line,
 // and the failure or error text when the test did not pass. Every line ends with CR LF.
 // A run keeps the log of every test until it ends, so a log keeps only what its text is made
-// from, in one block of exactly its size: the path (one byte a unit when every unit is below
-// 256), the lines written to it and the elapsed time, whose line is made again when the text
-// is asked for (the same duration always gives the same line).
+// from: the path and the lines written to it (PackedLogText) and the elapsed time, whose line is
+// made again when the text is asked for (the same duration always gives the same line).
 class TestLog {
 public:
     TestLog() noexcept;
@@ -66,24 +67,12 @@ private:
     void AppendTextUsing(UTF16String& ioText, const std::u16string_view* inOwnPath,
                          ElapsedLineMemo* ioElapsedLines) const;
 
-    char16_t PathUnit(std::size_t inIndex) const noexcept;
-    // Where the written lines begin in the block, in bytes.
-    std::size_t LinesOffset() const noexcept;
-    std::size_t BlockBytes() const noexcept;
-    const char16_t* Lines() const noexcept;
     void WriteLine(const char16_t* inUnits, std::size_t inCount);
-    // Replaces the lines by inBefore, inInserted and inAfter, in one new block.
-    void ReplaceLines(std::u16string_view inBefore, std::u16string_view inInserted,
-                      std::u16string_view inAfter);
-    void Release() noexcept;
 
-    unsigned char* block = nullptr; // owned; from the core library's pool, BlockBytes() long
-    std::uint32_t pathLength = 0;
-    std::uint32_t linesLength = 0;
+    PackedLogText packed;
     // Where the elapsed-time line stands among the lines, kNoElapsedLine while none is.
     std::uint32_t elapsedAt = kNoElapsedLine;
     bool hasHeader = false;
-    bool narrowPath = false;
     boost::posix_time::ptime start;
     boost::posix_time::time_duration elapsed;
 };

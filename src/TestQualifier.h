@@ -22,6 +22,9 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 protected:
+    // The selecting part of a derived visitor keeps this path in step and reads it.
+    friend class CaseSelector;
+
     const UTF16String& CurrentPath() const noexcept { return currentPath; }
     // currentPath without its first component and the separator after it, without a copy;
     // valid until the path changes.

@@ -1,9 +1,9 @@
 #include "TestRunner.h"
 
+#include "NoInline.h"
 #include "TestStopwatch.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
-#include "core/NoInline.h"
 
 #include <string_view>
 
@@ -14,42 +14,36 @@ const UTF16String kUnknownError(trace::kUnknownError);
 } // namespace
 
 TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter, CaseExecutor* inExecutor)
-    : context(inContext), filter(inFilter), executor(inExecutor) {}
+    : context(inContext), selector(*this, inContext, inFilter), executor(inExecutor) {}
 
 TestRunner::~TestRunner() = default;
 
 bool TestRunner::EnterSuite(TestSuite& inTestSuite) {
-    const std::size_t pathBefore = CurrentPath().size();
-    TestQualifier::EnterSuite(inTestSuite);
-    selection.Enter(inTestSuite, pathBefore, CurrentPath(), context.SpecifiedPaths());
+    selector.EnterSuite(inTestSuite);
     return !context.ShouldStop();
 }
 
 bool TestRunner::LeaveSuite(TestSuite& inTestSuite) {
-    TestQualifier::LeaveSuite(inTestSuite);
-    selection.Leave(inTestSuite, CurrentPath().size());
+    selector.LeaveSuite(inTestSuite);
     return !context.ShouldStop();
 }
 
 bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     // Kept apart from the work on a reachable case, so that a case no selected path reaches
     // costs a few instructions.
-    const SuiteSelection::Reach reach = selection.CaseReach(CurrentPath().size());
-    if (reach != SuiteSelection::Reach::kNone) {
-        VisitReachableCase(inTestCase, reach == SuiteSelection::Reach::kAll);
+    if (selector.MayReachCase()) {
+        VisitReachableCase(inTestCase);
     }
     return !context.stopRequested;
 }
 
-QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase, bool inSelected) {
-    QualifiedPath(inTestCase, qualifiedPath);
-    // The filter only narrows what the selection lets through.
-    if ((inSelected || context.IncludesTest(qualifiedPath)) &&
-        (filter == nullptr || filter->Accepts(qualifiedPath))) {
+QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase) {
+    const UTF16String* const qualifiedPath = selector.SelectedPath(inTestCase);
+    if (qualifiedPath != nullptr) {
         if (context.IsVerbose()) {
             Announce(inTestCase);
         }
-        RunTest(inTestCase, qualifiedPath);
+        RunTest(inTestCase, *qualifiedPath);
     }
 }
 

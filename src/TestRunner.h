@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CaseSelector.h"
 #include "ElapsedLineMemo.h"
-#include "SuiteSelection.h"
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
@@ -31,8 +31,8 @@ public:
     bool LeaveSuite(TestSuite& inTestSuite) override;
 
 private:
-    // Runs inTestCase when inSelected or its path is selected.
-    void VisitReachableCase(TestCaseBase& inTestCase, bool inSelected);
+    // Runs inTestCase when it is selected.
+    void VisitReachableCase(TestCaseBase& inTestCase);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
     // Executes the body of inTestCase, itself or through the executor, timing it in inLog.
     void ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath, TestLog& inLog);
@@ -47,12 +47,10 @@ private:
 
     TestLogTable logs;
     TestContext& context;
-    SuiteSelection selection;
-    TestFilter* filter;        // not owned; may be null
-    CaseExecutor* executor;    // not owned; may be null
-    UTF16String qualifiedPath; // reused for every test case, so it rarely allocates
-    UTF16String announcement;  // likewise
-    UTF16String logText;       // likewise: the text of the log just run
+    CaseSelector selector;
+    CaseExecutor* executor;   // not owned; may be null
+    UTF16String announcement; // reused for every test case, so it rarely allocates
+    UTF16String logText;      // likewise: the text of the log just run
     ElapsedLineMemo elapsedLines;
 };
 

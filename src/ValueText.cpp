@@ -1,5 +1,7 @@
 #include "ValueText.h"
 
+#include <vaziduze/Unicode.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +13,8 @@ namespace detail {
 namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
-const char32_t kReplacement = 0xFFFD;
-
-bool IsSurrogate(char32_t inCode) {
-    return inCode >= 0xD800 && inCode <= 0xDFFF;
-}
+using vaziduze::unicode::IsSurrogate;
+using vaziduze::unicode::kReplacement;
 
 // A backslash, inLetter and the number in inDigits hexadecimal digits.
 void AppendHexEscape(std::string& ioText, char inLetter, char32_t inNumber, int inDigits) {
@@ -28,65 +27,25 @@ void AppendHexEscape(std::string& ioText, char inLetter, char32_t inNumber, int 
 
 // The character as UTF-8; inCode is a character (no surrogate, at most U+10FFFF).
 void AppendUTF8(std::string& ioText, char32_t inCode) {
-    if (inCode < 0x80) {
-        ioText.push_back(static_cast<char>(inCode));
-    } else if (inCode < 0x800) {
-        ioText.push_back(static_cast<char>(0xC0 | (inCode >> 6)));
-        ioText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
-    } else if (inCode < 0x10000) {
-        ioText.push_back(static_cast<char>(0xE0 | (inCode >> 12)));
-        ioText.push_back(static_cast<char>(0x80 | ((inCode >> 6) & 0x3F)));
-        ioText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
-    } else {
-        ioText.push_back(static_cast<char>(0xF0 | (inCode >> 18)));
-        ioText.push_back(static_cast<char>(0x80 | ((inCode >> 12) & 0x3F)));
-        ioText.push_back(static_cast<char>(0x80 | ((inCode >> 6) & 0x3F)));
-        ioText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
-    }
+    char bytes[vaziduze::unicode::kMaxUTF8Length];
+    ioText.append(bytes, vaziduze::unicode::EncodeUTF8(inCode, bytes));
 }
 
 // The length of the well-formed UTF-8 sequence of more than one byte at inText, or 0 when none
 // begins there (a stray continuation byte, a cut-off, overlong or surrogate form, a value
 // beyond U+10FFFF, a byte that is never UTF-8).
 std::size_t SequenceLength(const unsigned char* inText, std::size_t inCount) {
-    const unsigned char lead = inText[0];
-    std::size_t length = 0;
-    unsigned char low = 0x80; // the range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (inCount < length || inText[1] < low || inText[1] > high) {
-        return 0;
-    }
-    for (std::size_t index = 2; index < length; ++index) {
-        if (inText[index] < 0x80 || inText[index] > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
+    const vaziduze::unicode::Decoded decoded = vaziduze::unicode::DecodeUTF8(inText, inCount);
+    return decoded.wellFormed && decoded.length > 1 ? decoded.length : 0;
 }
 
 // The code of the UTF-16 unit or pair at inUnits[ioIndex], moving past it; a lone surrogate
 // stands for itself.
 char32_t NextCode(const char16_t* inUnits, std::size_t inCount, std::size_t& ioIndex) {
-    const char32_t unit = inUnits[ioIndex++];
-    if (unit >= 0xD800 && unit <= 0xDBFF && ioIndex < inCount && inUnits[ioIndex] >= 0xDC00 &&
-        inUnits[ioIndex] <= 0xDFFF) {
-        const char32_t low = inUnits[ioIndex++];
-        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-    }
-    return unit;
+    const vaziduze::unicode::Decoded decoded =
+        vaziduze::unicode::DecodeUTF16(inUnits + ioIndex, inCount - ioIndex);
+    ioIndex += decoded.length;
+    return decoded.character;
 }
 
 template <typename F> F ReadBack(const char* inDigits);

@@ -2,6 +2,8 @@
 
 #include "ModuleImage.h"
 
+#include <vaziduze/ExceptionDescription.h>
+
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -24,10 +26,13 @@ namespace {
 
 // What an exception says, also when what() misbehaves.
 std::string Describe(const std::exception& inError) {
-    try {
-        const char* text = inError.what();
-        return text != nullptr ? text : "an exception without a message";
-    } catch (...) {
+    const vaziduze::ExceptionDescription description = vaziduze::DescribeException(inError);
+    switch (description.message) {
+    case vaziduze::ExceptionDescription::Message::kText:
+        return description.text;
+    case vaziduze::ExceptionDescription::Message::kNull:
+        return "an exception without a message";
+    default:
         return "an exception whose message cannot be read";
     }
 }

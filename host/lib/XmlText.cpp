@@ -1,5 +1,7 @@
 #include "XmlText.h"
 
+#include <vaziduze/Unicode.h>
+
 namespace quorunittesting {
 namespace host {
 
@@ -8,21 +10,8 @@ namespace {
 const char kReplacement[] = "\xEF\xBF\xBD";
 
 void AppendUTF8(std::string& outText, char32_t inCharacter) {
-    if (inCharacter < 0x80) {
-        outText.push_back(static_cast<char>(inCharacter));
-    } else if (inCharacter < 0x800) {
-        outText.push_back(static_cast<char>(0xC0 | (inCharacter >> 6)));
-        outText.push_back(static_cast<char>(0x80 | (inCharacter & 0x3F)));
-    } else if (inCharacter < 0x10000) {
-        outText.push_back(static_cast<char>(0xE0 | (inCharacter >> 12)));
-        outText.push_back(static_cast<char>(0x80 | ((inCharacter >> 6) & 0x3F)));
-        outText.push_back(static_cast<char>(0x80 | (inCharacter & 0x3F)));
-    } else {
-        outText.push_back(static_cast<char>(0xF0 | (inCharacter >> 18)));
-        outText.push_back(static_cast<char>(0x80 | ((inCharacter >> 12) & 0x3F)));
-        outText.push_back(static_cast<char>(0x80 | ((inCharacter >> 6) & 0x3F)));
-        outText.push_back(static_cast<char>(0x80 | (inCharacter & 0x3F)));
-    }
+    char bytes[vaziduze::unicode::kMaxUTF8Length];
+    outText.append(bytes, vaziduze::unicode::EncodeUTF8(inCharacter, bytes));
 }
 
 // The reference or replacement for inUnit, or null when it is written as itself.
@@ -55,23 +44,18 @@ const char* Substitute(char16_t inUnit) {
 } // namespace
 
 void XmlText::Append(std::string& outText, std::u16string_view inText) {
-    for (std::size_t index = 0; index < inText.size(); ++index) {
-        const char16_t unit = inText[index];
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            const bool pair = unit <= 0xDBFF && index + 1 < inText.size() &&
-                              inText[index + 1] >= 0xDC00 && inText[index + 1] <= 0xDFFF;
-            if (!pair) {
-                outText += kReplacement;
-                continue;
-            }
-            const char32_t character = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                       (inText[index + 1] - 0xDC00);
-            AppendUTF8(outText, character);
-            ++index;
-        } else if (const char* substitute = Substitute(unit)) {
+    for (std::size_t index = 0; index < inText.size();) {
+        const vaziduze::unicode::Decoded decoded =
+            vaziduze::unicode::DecodeUTF16(inText.data() + index, inText.size() - index);
+        index += decoded.length;
+        const char* substitute = !decoded.wellFormed ? kReplacement
+                                 : decoded.character < 0x10000
+                                     ? Substitute(static_cast<char16_t>(decoded.character))
+                                     : nullptr;
+        if (substitute != nullptr) {
             outText += substitute;
         } else {
-            AppendUTF8(outText, unit);
+            AppendUTF8(outText, decoded.character);
         }
     }
 }

@@ -1,54 +1,35 @@
 #include "ExceptionText.h"
 
-#include <typeinfo>
-
-#if defined(__GNUC__)
-#include <cstdlib>
-#include <cxxabi.h>
-#endif
+#include <vaziduze/ExceptionDescription.h>
 
 namespace quorun {
 
 namespace {
 
-// The readable name of the exception's dynamic type.
-std::string TypeName(const std::exception& inError) {
-    const char* mangled = typeid(inError).name();
-#if defined(__GNUC__)
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    if (status == 0 && demangled != nullptr) {
-        std::string name(demangled);
-        std::free(demangled);
-        return name;
+std::string Worded(const vaziduze::ExceptionDescription& inDescription) {
+    using Message = vaziduze::ExceptionDescription::Message;
+    switch (inDescription.message) {
+    case Message::kText:
+        return inDescription.text;
+    case Message::kNull:
+        return "an exception of type " + inDescription.type + " without a message (what() is null)";
+    case Message::kThrew:
+    case Message::kOutOfMemory:
+        return "an exception of type " + inDescription.type + " whose what() threw";
+    case Message::kNotStandard:
+        break;
     }
-    std::free(demangled);
-#endif
-    return mangled;
+    return "an exception that is not a std::exception";
 }
 
 } // namespace
 
 std::string ExceptionText(const std::exception& inError) {
-    try {
-        const char* text = inError.what();
-        if (text != nullptr) {
-            return text;
-        }
-        return "an exception of type " + TypeName(inError) + " without a message (what() is null)";
-    } catch (...) {
-        return "an exception of type " + TypeName(inError) + " whose what() threw";
-    }
+    return Worded(vaziduze::DescribeException(inError));
 }
 
 std::string CurrentExceptionText() {
-    try {
-        throw;
-    } catch (const std::exception& inError) {
-        return ExceptionText(inError);
-    } catch (...) {
-        return "an exception that is not a std::exception";
-    }
+    return Worded(vaziduze::DescribeCurrentException());
 }
 
 } // namespace quorun

@@ -1,5 +1,7 @@
 #include "SignalSafeLine.h"
 
+#include <vaziduze/Unicode.h>
+
 namespace quorun {
 
 namespace {
@@ -16,37 +18,19 @@ SignalSafeLine::SignalSafeLine() noexcept : buffer(), text(buffer, sizeof buffer
 
 void SignalSafeLine::AppendEscaped(const char16_t* inText, std::size_t inLength) noexcept {
     static const char kHex[] = "0123456789ABCDEF";
-    for (std::size_t index = 0; index < inLength; ++index) {
-        char32_t code = inText[index];
-        if (code >= 0xD800 && code <= 0xDBFF && index + 1 < inLength &&
-            inText[index + 1] >= 0xDC00 && inText[index + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (inText[++index] - 0xDC00);
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        char bytes[4];
-        std::size_t count = 0;
+    for (std::size_t index = 0; index < inLength;) {
+        const vaziduze::unicode::Decoded decoded =
+            vaziduze::unicode::DecodeUTF16(inText + index, inLength - index);
+        index += decoded.length;
+        const char32_t code =
+            decoded.wellFormed ? decoded.character : vaziduze::unicode::kReplacement;
         if (IsControl(code)) {
             const char escape[] = {'\\', 'x', kHex[(code >> 4) & 0xF], kHex[code & 0xF]};
             text.Append(escape, sizeof escape);
-            continue;
-        }
-        if (code < 0x80) {
-            bytes[count++] = static_cast<char>(code);
-        } else if (code < 0x800) {
-            bytes[count++] = static_cast<char>(0xC0 | (code >> 6));
-            bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            bytes[count++] = static_cast<char>(0xE0 | (code >> 12));
-            bytes[count++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
         } else {
-            bytes[count++] = static_cast<char>(0xF0 | (code >> 18));
-            bytes[count++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
+            char bytes[vaziduze::unicode::kMaxUTF8Length];
+            text.Append(bytes, vaziduze::unicode::EncodeUTF8(code, bytes));
         }
-        text.Append(bytes, count);
     }
 }
 

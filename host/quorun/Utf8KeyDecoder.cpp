@@ -1,5 +1,7 @@
 #include "Utf8KeyDecoder.h"
 
+#include <vaziduze/Unicode.h>
+
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -10,37 +12,6 @@
 #endif
 
 namespace quorun {
-
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// The number of continuation bytes after inLead, and the bits it contributes; -1 when it cannot
-// start a sequence.
-int ContinuationCount(unsigned char inLead, char32_t& outBits) {
-    if (inLead < 0x80) {
-        outBits = inLead;
-        return 0;
-    }
-    if (inLead >= 0xC2 && inLead <= 0xDF) {
-        outBits = inLead & 0x1F;
-        return 1;
-    }
-    if (inLead >= 0xE0 && inLead <= 0xEF) {
-        outBits = inLead & 0x0F;
-        return 2;
-    }
-    if (inLead >= 0xF0 && inLead <= 0xF4) {
-        outBits = inLead & 0x07;
-        return 3;
-    }
-    return -1;
-}
-
-// The smallest code point each length may encode (anything below is an overlong form).
-constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-
-} // namespace
 
 int Utf8KeyDecoder::WaitForByte() {
 #if !defined(_WIN32)
@@ -88,35 +59,31 @@ int Utf8KeyDecoder::NextByte(unsigned char& outByte) {
 }
 
 int Utf8KeyDecoder::Next(char32_t& outCharacter) {
-    unsigned char lead = 0;
-    const int got = NextByte(lead);
+    unsigned char bytes[vaziduze::unicode::kMaxUTF8Length] = {};
+    const int got = NextByte(bytes[0]);
     if (got <= 0) {
         return got;
     }
-    char32_t code = 0;
-    const int count = ContinuationCount(lead, code);
-    if (count < 0) {
-        outCharacter = kReplacement;
-        return 1;
-    }
-    for (int index = 0; index < count; ++index) {
-        unsigned char next = 0;
-        const int more = NextByte(next);
-        if (more <= 0 || (next & 0xC0) != 0x80) {
+    // The continuation bytes its lead byte promises are read first: a sequence that has them
+    // all but is still malformed (an overlong form, a surrogate, beyond U+10FFFF) is one
+    // character, U+FFFD.
+    const std::size_t length = vaziduze::unicode::UTF8SequenceLength(bytes[0]);
+    for (std::size_t index = 1; index < length; ++index) {
+        const int more = NextByte(bytes[index]);
+        if (more <= 0 || !vaziduze::unicode::IsUTF8Continuation(bytes[index])) {
             // Cut short: the sequence so far is one malformed character; what ended it is read
             // again as the start of the next one.
             if (more > 0) {
                 hasPutBack = true;
-                putBack = next;
+                putBack = bytes[index];
             }
-            outCharacter = kReplacement;
+            outCharacter = vaziduze::unicode::kReplacement;
             return 1;
         }
-        code = (code << 6) | (next & 0x3F);
     }
-    const bool malformed =
-        code < kSmallest[count] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF;
-    outCharacter = malformed ? kReplacement : code;
+    const vaziduze::unicode::Decoded decoded =
+        vaziduze::unicode::DecodeUTF8(bytes, length == 0 ? 1 : length);
+    outCharacter = decoded.wellFormed ? decoded.character : vaziduze::unicode::kReplacement;
     return 1;
 }
 

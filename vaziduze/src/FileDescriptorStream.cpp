@@ -2,6 +2,8 @@
 
 #include "SingleThreaded.h"
 
+#include "vaziduze/Unicode.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -18,14 +20,9 @@ namespace vaziduze {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsHighSurrogate(char16_t inUnit) {
-    return inUnit >= 0xD800 && inUnit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t inUnit) {
-    return inUnit >= 0xDC00 && inUnit <= 0xDFFF;
-}
+using unicode::IsHighSurrogate;
+using unicode::IsLowSurrogate;
+using unicode::kReplacement;
 
 long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
 #if defined(_WIN32)
@@ -134,7 +131,7 @@ void FileDescriptorStream::WriteUnits(const char16_t* inUnits, std::size_t inCou
             const char16_t high = pendingHighSurrogate;
             pendingHighSurrogate = 0;
             if (IsLowSurrogate(unit)) {
-                Encode(0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
+                Encode(unicode::CombineSurrogates(high, unit));
                 continue;
             }
             Encode(kReplacement);
@@ -157,24 +154,10 @@ void FileDescriptorStream::FlushUnits() {
 }
 
 void FileDescriptorStream::Encode(char32_t inCodePoint) {
-    if (kCapacity - used < 4) {
+    if (kCapacity - used < unicode::kMaxUTF8Length) {
         Drain();
     }
-    if (inCodePoint < 0x80) {
-        buffer[used++] = static_cast<char>(inCodePoint);
-    } else if (inCodePoint < 0x800) {
-        buffer[used++] = static_cast<char>(0xC0 | (inCodePoint >> 6));
-        buffer[used++] = static_cast<char>(0x80 | (inCodePoint & 0x3F));
-    } else if (inCodePoint < 0x10000) {
-        buffer[used++] = static_cast<char>(0xE0 | (inCodePoint >> 12));
-        buffer[used++] = static_cast<char>(0x80 | ((inCodePoint >> 6) & 0x3F));
-        buffer[used++] = static_cast<char>(0x80 | (inCodePoint & 0x3F));
-    } else {
-        buffer[used++] = static_cast<char>(0xF0 | (inCodePoint >> 18));
-        buffer[used++] = static_cast<char>(0x80 | ((inCodePoint >> 12) & 0x3F));
-        buffer[used++] = static_cast<char>(0x80 | ((inCodePoint >> 6) & 0x3F));
-        buffer[used++] = static_cast<char>(0x80 | (inCodePoint & 0x3F));
-    }
+    used += unicode::EncodeUTF8(inCodePoint, buffer + used);
 }
 
 void FileDescriptorStream::Drain() {

@@ -4,7 +4,6 @@
 #include <string_view>
 
 namespace quorunittesting {
-namespace core {
 
 // A to Z become a to z; every other unit stays as it is.
 constexpr char16_t FoldCase(char16_t inUnit) noexcept {
@@ -26,5 +25,4 @@ inline bool IsFoldedPrefix(std::u16string_view inPrefix, std::u16string_view inP
     return true;
 }
 
-} // namespace core
 } // namespace quorunittesting

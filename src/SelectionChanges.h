@@ -4,20 +4,18 @@
 #include <cstdint>
 
 namespace quorunittesting {
-namespace core {
 
 // Counts every change of any context's selection in the process (Specify, Reset, assignment),
 // so that a traversal that worked out what its selection reaches sees when that may have
 // changed under it, from a test body for example.
-extern std::atomic<std::uint64_t> selectionChanges;
+extern std::atomic<std::uint64_t> selectionChangesInProcess;
 
 inline void CountSelectionChange() noexcept {
-    selectionChanges.fetch_add(1, std::memory_order_relaxed);
+    selectionChangesInProcess.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline std::uint64_t SelectionChangeCount() noexcept {
-    return selectionChanges.load(std::memory_order_relaxed);
+    return selectionChangesInProcess.load(std::memory_order_relaxed);
 }
 
-} // namespace core
 } // namespace quorunittesting

@@ -1,0 +1,7 @@
+#include "SelectionChanges.h"
+
+namespace quorunittesting {
+
+std::atomic<std::uint64_t> selectionChangesInProcess{0};
+
+} // namespace quorunittesting
