@@ -220,6 +220,18 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     PublishSnapshot();
 }
 
+void JUnitReport::TestCaseRetried(std::u16string_view inNote) {
+    if (finished.load() || !running) {
+        return;
+    }
+    running = false;
+    if (!suiteNotes.empty()) {
+        suiteNotes += '\n';
+    }
+    XmlText::Append(suiteNotes, inNote);
+    PublishSnapshot();
+}
+
 void JUnitReport::Finish() noexcept {
     if (finished.exchange(true)) {
         return;
@@ -342,6 +354,7 @@ void JUnitReport::OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoo
     newRun = false;
     openSuite.assign(inTopLevelSuite.data(), inTopLevelSuite.size());
     openSuiteUnderRoot = inUnderRoot;
+    suiteNotes.clear();
     slotOffset = slot;
     suiteTests = suiteFailures = suiteErrors = suiteMicroseconds = 0;
     PatchSlot(0, 0, 0, 0);
@@ -352,7 +365,16 @@ void JUnitReport::CloseSuite() noexcept {
         return;
     }
     suiteOpen = false;
-    Append(kSuiteEnd, sizeof kSuiteEnd - 1);
+    if (suiteNotes.empty()) {
+        Append(kSuiteEnd, sizeof kSuiteEnd - 1);
+    } else {
+        static const char kOutputStart[] = "    <system-out>";
+        static const char kOutputEnd[] = "</system-out>\n    <system-err/>\n  </testsuite>\n";
+        Append(kOutputStart, sizeof kOutputStart - 1);
+        Append(suiteNotes.data(), suiteNotes.size());
+        Append(kOutputEnd, sizeof kOutputEnd - 1);
+        suiteNotes.clear();
+    }
     PatchSlot(suiteTests, suiteFailures, suiteErrors, suiteMicroseconds);
 }
 

@@ -1,5 +1,6 @@
 #include <quorunittesting/host/ModuleSet.h>
 
+#include "InitialiserTrial.h"
 #include "ModuleImage.h"
 
 #include <vaziduze/ExceptionDescription.h>
@@ -108,6 +109,9 @@ std::unique_ptr<ModuleSet::Module> ModuleSet::LoadModule(const std::string& inFi
     }
     module->scope = TestRegistry::OpenRegistrationScope();
     try {
+        if (initialiserTrial) {
+            InitialiserTrial::Run(inFile, module->path);
+        }
         module->image = std::make_unique<ModuleImage>(inFile, module->path);
     } catch (...) {
         // What the module registered before it failed goes with it.

@@ -3,7 +3,9 @@
 namespace quorun {
 
 bool CaseCollector::Accepts(const vaziduze::UTF16String& inQualifiedPath) {
-    paths.push_back(inQualifiedPath);
+    if (pattern == nullptr || pattern->AcceptsQualified(inQualifiedPath)) {
+        paths.push_back(inQualifiedPath);
+    }
     return false;
 }
 

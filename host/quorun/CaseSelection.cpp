@@ -2,24 +2,55 @@
 
 namespace quorun {
 
+void CaseSelection::BeginPass() noexcept {
+    offered = 0;
+    selected = 0;
+    current = 0;
+    passEnded = false;
+}
+
 void CaseSelection::BeginRun() noexcept {
     exact = false;
     exactPath.clear();
-    selected = 0;
+    BeginPassFrom(0);
 }
 
 void CaseSelection::BeginExactRun(const vaziduze::UTF16String& inQualifiedPath) {
     exactPath = inQualifiedPath;
     exact = true;
-    selected = 0;
+    BeginPassFrom(0);
+}
+
+void CaseSelection::BeginPassFrom(std::uint64_t inPosition) noexcept {
+    BeginPass();
+    from = inPosition;
+    single = false;
+}
+
+void CaseSelection::BeginPassOf(std::uint64_t inPosition) noexcept {
+    BeginPass();
+    from = inPosition;
+    single = true;
 }
 
 bool CaseSelection::Accepts(const vaziduze::UTF16String& inQualifiedPath) {
     if (exact && inQualifiedPath != exactPath) {
         return false;
     }
+    ++offered;
+    if (pattern != nullptr && !pattern->AcceptsQualified(inQualifiedPath)) {
+        return false;
+    }
     const std::uint64_t position = selected++;
-    return shards.Takes(position);
+    if (passEnded || position < from || (single && position != from)) {
+        return false;
+    }
+    // A case taken alone was this shard's when it was first taken.
+    if (!single && !shards.Takes(position)) {
+        return false;
+    }
+    current = position;
+    return true;
 }
 
 } // namespace quorun

@@ -43,6 +43,41 @@ void RefuseRepeat(bool inAlreadyGiven, const char* inOption) {
     }
 }
 
+// The value of the option inName at inArguments[ioIndex], given as "--name VALUE" or
+// "--name=VALUE" (ioIndex then moves to its last argument); null when the argument is another
+// option. inWhat names the value in the error for a missing one.
+const char* OptionValue(const char* inName, const char* inWhat, int& ioIndex, int inArgumentCount,
+                        const char* const* inArguments) {
+    const char* argument = inArguments[ioIndex];
+    const std::size_t length = std::strlen(inName);
+    if (std::strncmp(argument, inName, length) != 0) {
+        return nullptr;
+    }
+    if (argument[length] == '=') {
+        return argument + length + 1;
+    }
+    if (argument[length] != '\0') {
+        return nullptr;
+    }
+    if (ioIndex + 1 >= inArgumentCount) {
+        throw UsageError(std::string(inName) + " needs " + inWhat);
+    }
+    return inArguments[++ioIndex];
+}
+
+// A count given to inOption: a whole number from inLeast up to 999999999.
+unsigned Count(const char* inOption, const char* inText, unsigned inLeast) {
+    const std::string text = inText;
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoul(text) < inLeast) {
+        throw UsageError(std::string(inOption) + " needs a whole number" +
+                         (inLeast > 0 ? " of at least " + std::to_string(inLeast) : "") +
+                         ", not '" + text + "'");
+    }
+    return static_cast<unsigned>(std::stoul(text));
+}
+
 std::string ModuleFile(const char* inArgument) {
     if (*inArgument == '\0') {
         throw UsageError("--module needs a FILE, not an empty name");
@@ -97,7 +132,8 @@ void CommandLine::SetJobs(const std::string& inText) {
     jobs = ParseJobs(inText);
 }
 
-int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments) {
+int CommandLine::TakeIsolationOption(int inIndex, int inArgumentCount,
+                                     const char* const* inArguments) {
     const char* option = inArguments[inIndex];
     if (std::strcmp(option, kIsolateOption) == 0 || std::strcmp(option, kNoIsolateOption) == 0) {
         if (isolation != Isolation::Default) {
@@ -233,18 +269,52 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         casesFile = file;
         return separate ? inIndex + 1 : inIndex;
     }
-    const int runOptionEnd = TakeRunOption(inIndex, inArgumentCount, inArguments);
-    if (runOptionEnd >= 0) {
-        return runOptionEnd;
+    const int taken = TakeRunOption(inIndex, inArgumentCount, inArguments);
+    if (taken >= 0) {
+        return taken;
+    }
+    const int isolationTaken = TakeIsolationOption(inIndex, inArgumentCount, inArguments);
+    if (isolationTaken >= 0) {
+        return isolationTaken;
     }
     throw UsageError(std::string("unknown option '") + option + "'");
+}
+
+int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments) {
+    int index = inIndex;
+    if (const char* patterns =
+            OptionValue("--filter", "PATTERNS", index, inArgumentCount, inArguments)) {
+        RefuseRepeat(hasFilter, "--filter");
+        filter = CasePattern::Parse(patterns);
+        hasFilter = true;
+    } else if (const char* repeat =
+                   OptionValue("--repeat", "N", index, inArgumentCount, inArguments)) {
+        RefuseRepeat(choices.repeat != 0, "--repeat");
+        choices.repeat = Count("--repeat", repeat, 1);
+    } else if (std::strcmp(inArguments[index], "--until-fail") == 0) {
+        RefuseRepeat(choices.untilFail, "--until-fail");
+        choices.untilFail = true;
+    } else if (const char* limit =
+                   OptionValue("--max-failures", "N", index, inArgumentCount, inArguments)) {
+        RefuseRepeat(choices.maxFailures != 0, "--max-failures");
+        choices.maxFailures = Count("--max-failures", limit, 1);
+    } else if (const char* retries =
+                   OptionValue("--retry", "N", index, inArgumentCount, inArguments)) {
+        RefuseRepeat(hasRetry, "--retry");
+        choices.retries = Count("--retry", retries, 0);
+        hasRetry = true;
+    } else {
+        return -1;
+    }
+    return index;
 }
 
 const char* CommandLine::UsageText() noexcept {
     return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [--cases-file "
            "FILE]\n"
-           "              [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]]\n"
-           "              [LINE]...\n"
+           "              [--filter PATTERNS] [--repeat N] [--until-fail] [--max-failures N]\n"
+           "              [--retry N] [--isolate | --no-isolate] [--jobs N]\n"
+           "              [--shuffle [--seed S]] [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -259,6 +329,15 @@ const char* CommandLine::UsageText() noexcept {
            "    --cases-file FILE  test.cases writes its case paths to FILE instead of standard\n"
            "                       output (the first one of the session replaces its content);\n"
            "                       at most once\n"
+           "    --filter PATTERNS  list and run only the cases whose case path matches: '*' any\n"
+           "                       characters, '?' one, ':' between patterns, after a '-' the\n"
+           "                       ones to leave out (Math.*:Text.*-*.Slow*); at most once\n"
+           "    --repeat N         run each test.run and test.case line N times\n"
+           "    --until-fail       stop repeating a line after a run that fails (without\n"
+           "                       --repeat: up to 10000 runs)\n"
+           "    --max-failures N   stop a run after its N-th failed case\n"
+           "    --retry N          run a failed case up to N more times; one that passes then\n"
+           "                       is flaky and passed\n"
            "    --isolate          run the test bodies in worker processes: a case that crashes,\n"
            "                       exits or times out fails alone and the run goes on (the\n"
            "                       default in an interactive session)\n"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CasePattern.h"
+#include "RunChoices.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,9 +10,10 @@
 namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
-// [--cases-file FILE] [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]] [LINE]...`.
-// Options may stand anywhere before a "--"; every argument after "--" is a console line, even one
-// that starts with "-". A --module FILE is a file path: an empty one is a usage error.
+// [--cases-file FILE] [--filter PATTERNS] [--repeat N] [--until-fail] [--max-failures N]
+// [--retry N] [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]] [LINE]...`. Options
+// may stand anywhere before a "--"; every argument after "--" is a console line, even one that
+// starts with "-". A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
 public:
     // Throws UsageError for an unknown option or a --module without a file.
@@ -45,6 +49,11 @@ public:
     static unsigned ParseJobs(const std::string& inText);
     // The seed of --seed TEXT; throws UsageError unless TEXT is a decimal number below 2^64.
     static std::uint64_t ParseSeed(const std::string& inText);
+    // The patterns of --filter, which accept every case without one.
+    const CasePattern& Filter() const noexcept { return filter; }
+    bool HasFilter() const noexcept { return hasFilter; }
+    // --repeat, --until-fail, --max-failures and --retry.
+    const RunChoices& Choices() const noexcept { return choices; }
 
     // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
     // whole number.
@@ -53,9 +62,12 @@ public:
 private:
     // Takes the option at inArguments[inIndex]; returns the index of its last argument.
     int TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    // Takes one of the options that choose test cases and runs; returns the index of its last
+    // argument, or -1 when inArguments[inIndex] is none of them.
+    int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
     // Takes --isolate, --no-isolate, --jobs, -j, --shuffle and --seed; returns the index of
     // the option's last argument, or -1 when inArguments[inIndex] is none of them.
-    int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    int TakeIsolationOption(int inIndex, int inArgumentCount, const char* const* inArguments);
     void SetJobs(const std::string& inText);
     // Refuses choices that contradict each other.
     void CheckRunOptions() const;
@@ -72,6 +84,10 @@ private:
     std::vector<std::string> consoleLines;
     std::string junitFile;
     std::string casesFile;
+    CasePattern filter;
+    bool hasFilter = false;
+    RunChoices choices;
+    bool hasRetry = false;
 };
 
 } // namespace quorun

@@ -5,6 +5,7 @@
 #include "CasesFile.h"
 #include "ExceptionText.h"
 #include "LineOutput.h"
+#include "PatternFilter.h"
 #include "RunMonitor.h"
 #include "RunScope.h"
 #include "StandardStreams.h"
@@ -79,6 +80,21 @@ private:
     vaziduze::UTF16OutputStream& reply;
 };
 
+// The session's patterns as the driver's filter of a listing, for as long as it lives.
+class ListingFilterScope {
+public:
+    explicit ListingFilterScope(quorunittesting::TestFilter& inFilter)
+        : driver(quorunittesting::TestDriver::Instance()) {
+        driver->SetFilter(&inFilter);
+    }
+    ~ListingFilterScope() { driver->SetFilter(nullptr); }
+    ListingFilterScope(const ListingFilterScope&) = delete;
+    ListingFilterScope& operator=(const ListingFilterScope&) = delete;
+
+private:
+    quorunittesting::TestDriver* driver;
+};
+
 } // namespace
 
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
@@ -88,10 +104,12 @@ ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
     : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
       selection(inSelection), report(inReport) {}
 
-void ConsoleSession::RecordInterrupt() {
-    if (monitor.TakeInterrupt()) {
+bool ConsoleSession::RecordInterrupt() {
+    lastInterrupted = monitor.TakeInterrupt();
+    if (lastInterrupted) {
         status.Record(ExitStatus::kInterrupted);
     }
+    return lastInterrupted;
 }
 
 std::string ConsoleSession::WithoutTrailingBlanks(const std::string& inUTF8Line) {
@@ -158,6 +176,24 @@ bool ConsoleSession::Guarded(const UTF16String& inName, Action inAction) {
 
 void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String& inName) {
     bool known = false;
+    if (inName == kRunName) {
+        known = true;
+        RunRepeatedly(
+            inName, inLine, [&] { selection.BeginRun(); },
+            [&](vaziduze::UTF16OutputStream& inTrace) {
+                if (isolated != nullptr) {
+                    RunIsolated(ArgumentText(inLine), inTrace);
+                    return;
+                }
+                known = vaziduze::console::CommandRegistry::Execute(inLine, inTrace);
+            },
+            known);
+        if (!known) {
+            ReportError(u"unknown command '" + ShownName(inName) +
+                        u"' (type 'help' for the list of commands)");
+        }
+        return;
+    }
     if (!Guarded(inName, [&] { known = ExecuteObserved(inLine, inName); })) {
         return;
     }
@@ -166,27 +202,83 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
                     u"' (type 'help' for the list of commands)");
         return;
     }
-    if (inName == kRunName) {
-        RecordRunOutcome();
-    }
 }
 
 bool ConsoleSession::ExecuteObserved(const UTF16String& inLine, const UTF16String& inName) {
-    if (inName == kRunName) {
-        const MonitoredCommand command(monitor);
-        selection.BeginRun();
-        const RunScope scope(selection, report);
-        if (isolated != nullptr) {
-            RunPath(ArgumentText(inLine));
-            return true;
-        }
-        return vaziduze::console::CommandRegistry::Execute(inLine, reply);
-    }
     if (inName == kListName) {
         const MonitoredCommand command(monitor);
+        if (selection.Pattern() == nullptr) {
+            return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+        }
+        PatternFilter patterns(*selection.Pattern());
+        const ListingFilterScope filtering(patterns);
         return vaziduze::console::CommandRegistry::Execute(inLine, reply);
     }
     return vaziduze::console::CommandRegistry::Execute(inLine, reply);
+}
+
+bool ConsoleSession::RecordRunOutcome(const ChosenRunOutcome& inOutcome,
+                                      const UTF16String& inLine) {
+    if (!inOutcome.completed) {
+        return true;
+    }
+    if (inOutcome.failedCount > 0) {
+        status.Record(ExitStatus::kTestsFailed);
+    }
+    // Judged on the selection before sharding: an empty shard of a selection is a pass.
+    if (inOutcome.selectedCount != 0) {
+        return true;
+    }
+    status.Record(ExitStatus::kNothingSelected);
+    if (selection.OfferedCount() != 0) {
+        const std::string offered = std::to_string(selection.OfferedCount());
+        WriteDiagnostic(errors, u"--filter excludes every case that '" + inLine + u"' selects (" +
+                                    FromUTF8(offered) + u")");
+    }
+    return false;
+}
+
+void ConsoleSession::RunRepeatedly(const UTF16String& inName, const UTF16String& inLine,
+                                   const std::function<void()>& inBegin,
+                                   const ChosenRun::Pass& inPass, const bool& inKnown) {
+    const unsigned runs = choices.Repetitions();
+    for (unsigned run = 0; run < runs; ++run) {
+        ChosenRunOutcome outcome;
+        const bool completed = Guarded(inName, [&] {
+            const MonitoredCommand command(monitor);
+            inBegin();
+            const RunScope scope(selection, report);
+            ChosenRun chosen(choices, selection, monitor, reply, errors);
+            outcome = chosen.Run(inPass);
+        });
+        if (!completed || !inKnown) {
+            return;
+        }
+        const bool selected = RecordRunOutcome(outcome, inLine);
+        if (lastInterrupted || !selected || (choices.untilFail && outcome.failedCount > 0)) {
+            return;
+        }
+    }
+}
+
+void ConsoleSession::RunCase(const UTF16String& inArguments) {
+    UTF16String path;
+    if (!Guarded(kCaseName, [&] { path = kRootPrefix + CasePath::Unescape(inArguments); })) {
+        return;
+    }
+    const bool known = true;
+    RunRepeatedly(
+        kCaseName, kCaseName + u" " + inArguments, [&] { selection.BeginExactRun(path); },
+        [&](vaziduze::UTF16OutputStream& inTrace) {
+            if (isolated != nullptr) {
+                RunIsolated(path, inTrace);
+                return;
+            }
+            quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
+            driver->Context().SetTraceOut(inTrace);
+            driver->Run(path);
+        },
+        known);
 }
 
 void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
@@ -195,57 +287,25 @@ void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolat
     reportWallTime = inReportWallTime;
 }
 
-void ConsoleSession::RunPath(const UTF16String& inPath) {
-    quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
-    driver->Context().SetTraceOut(reply);
-    if (isolated == nullptr) {
-        driver->Run(inPath);
-        return;
-    }
+void ConsoleSession::RunIsolated(const UTF16String& inPath, vaziduze::UTF16OutputStream& inTrace) {
+    quorunittesting::TestDriver::Instance()->Context().SetTraceOut(inTrace);
     isolated->Run(inPath);
-    if (reportWallTime) {
-        const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
-        const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
-        std::string fraction = std::to_string(milliseconds % 1000);
-        fraction.insert(0, 3 - fraction.size(), '0');
-        WriteDiagnostic(
-            errors,
-            FromUTF8(std::to_string(run.cases) + (run.cases == 1 ? " case in " : " cases in ") +
-                     std::to_string(milliseconds / 1000) + "." + fraction + " s on " +
-                     std::to_string(run.workers) + (run.workers == 1 ? " worker" : " workers")));
-    }
-}
-
-void ConsoleSession::RecordRunOutcome() {
-    const quorunittesting::RunOutcome outcome =
-        quorunittesting::TestDriver::Instance()->LastRunOutcome();
-    if (!outcome.completed) {
+    if (!reportWallTime) {
         return;
     }
-    if (outcome.failedCount > 0) {
-        status.Record(ExitStatus::kTestsFailed);
-    }
-    // Judged on the selection before sharding: an empty shard of a selection is a pass.
-    if (selection.SelectedCount() == 0) {
-        status.Record(ExitStatus::kNothingSelected);
-    }
-}
-
-void ConsoleSession::RunCase(const UTF16String& inArguments) {
-    const bool completed = Guarded(kCaseName, [&] {
-        const UTF16String path = kRootPrefix + CasePath::Unescape(inArguments);
-        const MonitoredCommand command(monitor);
-        selection.BeginExactRun(path);
-        const RunScope scope(selection, report);
-        RunPath(path);
-    });
-    if (completed) {
-        RecordRunOutcome();
-    }
+    const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+    const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
+    std::string fraction = std::to_string(milliseconds % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    WriteDiagnostic(
+        errors,
+        FromUTF8(std::to_string(run.cases) + (run.cases == 1 ? " case in " : " cases in ") +
+                 std::to_string(milliseconds / 1000) + "." + fraction + " s on " +
+                 std::to_string(run.workers) + (run.workers == 1 ? " worker" : " workers")));
 }
 
 void ConsoleSession::ListCases(const UTF16String& inArguments) {
-    CaseCollector collector;
+    CaseCollector collector(selection.Pattern());
     Guarded(kCasesName, [&] {
         vaziduze::oUTF16StringStream listing;
         {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CaseSelection.h"
+#include "ChosenRun.h"
 #include "ExitStatus.h"
+#include "RunChoices.h"
 
 #include <quorunittesting/host/IsolatedRun.h>
 #include <quorunittesting/host/JUnitReport.h>
@@ -9,6 +11,7 @@
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
 
+#include <functional>
 #include <string>
 
 namespace quorun {
@@ -40,7 +43,9 @@ public:
     // Where "test.cases" writes its case paths from now on: inFile (not owned; it must outlive
     // the session), or standard output when null.
     void SetCasesFile(CasesFile* inFile) noexcept { casesFile = inFile; }
-
+    // How often each "test.run" and "test.case" line runs and what its runs do about failed
+    // cases (--repeat, --until-fail, --max-failures, --retry).
+    void SetChoices(const RunChoices& inChoices) noexcept { choices = inChoices; }
     // Runs go to inIsolated's workers from now on (not owned; null: in this process). With
     // inReportWallTime, each isolated run ends with a line on the error stream that gives its
     // wall time and workers.
@@ -68,11 +73,19 @@ private:
     void RunCase(const vaziduze::UTF16String& inArguments);
     // "test.cases <test path>": lists the selected cases, one case path a line.
     void ListCases(const vaziduze::UTF16String& inArguments);
-    void RecordRunOutcome();
-    // Runs the tests at and below inPath through the driver, or isolated when runs are.
-    void RunPath(const vaziduze::UTF16String& inPath);
-    // Records an interrupted run when an interrupt came during the last command.
-    void RecordInterrupt();
+    // Runs the tests at and below inPath isolated, writing the trace to inTrace.
+    void RunIsolated(const vaziduze::UTF16String& inPath, vaziduze::UTF16OutputStream& inTrace);
+    // Runs a "test.run" or "test.case" line as often as the choices say: each run begins the
+    // selection with inBegin and makes its passes with inPass; the runs stop early after an
+    // error, an interrupt, a run that selected nothing, a failed one with --until-fail, or
+    // when inKnown turns false (the command is not registered).
+    void RunRepeatedly(const vaziduze::UTF16String& inName, const vaziduze::UTF16String& inLine,
+                       const std::function<void()>& inBegin, const ChosenRun::Pass& inPass,
+                       const bool& inKnown);
+    // Records the status of a run; false when it selected nothing.
+    bool RecordRunOutcome(const ChosenRunOutcome& inOutcome, const vaziduze::UTF16String& inLine);
+    // Records an interrupted run when an interrupt came during the last command; true then.
+    bool RecordInterrupt();
     void WriteHelp();
     void ReportError(const vaziduze::UTF16String& inMessage);
 
@@ -83,6 +96,8 @@ private:
     CaseSelection& selection;
     quorunittesting::host::JUnitReport* report;
     CasesFile* casesFile = nullptr;
+    RunChoices choices;
+    bool lastInterrupted = false; // an interrupt came during the last guarded command
     quorunittesting::host::IsolatedRun* isolated = nullptr;
     bool reportWallTime = false;
 };

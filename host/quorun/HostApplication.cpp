@@ -164,6 +164,7 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
         ShardSettings::TouchStatusFile(inSettings.ShardStatusFile());
     }
     CaseSelection selection(inSettings.Shards());
+    selection.SetPattern(inSettings.Filter());
     // In an isolated session the workers keep the timeout: a case that runs too long ends its
     // worker, not the session.
     const bool isolated = RunsIsolated(inSettings);
@@ -227,12 +228,15 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     inMonitor.Install();
     inMonitor.SetActivity("quorun was reading console lines");
+    // From now on a module whose initialiser throws is refused and the session goes on.
+    modules.SetInitialiserTrial(true);
 
     ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
     CasesFile casesFile(inSettings.CasesFile());
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);
     }
+    session.SetChoices(inSettings.Choices());
     std::unique_ptr<quorunittesting::host::IsolatedRun> isolatedRun;
     if (inIsolated) {
         isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(

@@ -43,6 +43,12 @@ public:
     bool Shuffles() const noexcept { return arguments.Shuffles(); }
     bool HasSeed() const noexcept { return arguments.HasSeed(); }
     std::uint64_t Seed() const noexcept { return arguments.Seed(); }
+    // The patterns of --filter every listing and run goes through; null without the option.
+    const CasePattern* Filter() const noexcept {
+        return arguments.HasFilter() ? &arguments.Filter() : nullptr;
+    }
+    // How often each run line runs and what its runs do about failed cases.
+    const RunChoices& Choices() const noexcept { return arguments.Choices(); }
     // The file to touch, telling the test engine that sharding is understood; empty for none.
     const std::string& ShardStatusFile() const noexcept { return shardStatusFile; }
 

@@ -94,9 +94,23 @@ void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
 }
 
 void RunMonitor::TestCaseEnded(const quorunittesting::TestCaseResult& inResult) {
+    EndCase(inResult, nullptr);
+}
+
+void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
+                                 std::u16string_view inNote) {
+    EndCase(inResult, &inNote);
+}
+
+void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
+                         const std::u16string_view* inRetryNote) {
     handlers.TestEnded();
     if (quorunittesting::host::JUnitReport* open = state.report.load()) {
-        open->TestCaseEnded(inResult);
+        if (inRetryNote != nullptr) {
+            open->TestCaseRetried(*inRetryNote);
+        } else {
+            open->TestCaseEnded(inResult);
+        }
     }
     // What the body wrote comes before its log.
     FlushStandardStreams();

@@ -2,8 +2,8 @@
 
 #include "MonitorState.h"
 #include "SignalHandlers.h"
+#include "TryObserver.h"
 
-#include <quorunittesting/RunObserver.h>
 #include <quorunittesting/host/JUnitReport.h>
 
 namespace quorun {
@@ -17,7 +17,7 @@ namespace quorun {
 // finishes the report from those paths before the process ends.
 //
 // One at a time: the handlers it installs are process-wide and act on the monitor alive.
-class RunMonitor : public quorunittesting::RunObserver {
+class RunMonitor : public TryObserver {
 public:
     // inTimeoutSeconds: how long one test case may run; 0 for no limit.
     explicit RunMonitor(unsigned inTimeoutSeconds);
@@ -40,6 +40,8 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
+    void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
+                         std::u16string_view inNote) override;
 
     // What the host is doing while code of a module may run outside a listing or run ("the
     // modules were loading", a static text); an exit then is reported with it and ends the
@@ -65,6 +67,10 @@ public:
     int PromptInterruptDescriptor() const noexcept;
 
 private:
+    // A case's try ended; inRetryNote, when not null, tells the report that the case runs again.
+    void EndCase(const quorunittesting::TestCaseResult& inResult,
+                 const std::u16string_view* inRetryNote);
+
     MonitorState state;
     SignalHandlers handlers; // after the state, which it refers to
 };

@@ -193,9 +193,10 @@ TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
     EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [--junit FILE] [--timeout "
                                "SECONDS] [--cases-file FILE]\r\n"
-                               "              [--isolate | --no-isolate] [--jobs N] [--shuffle "
-                               "[--seed S]]\r\n"
-                               "              [LINE]...\r\n",
+                               "              [--filter PATTERNS] [--repeat N] [--until-fail] "
+                               "[--max-failures N]\r\n"
+                               "              [--retry N] [--isolate | --no-isolate] [--jobs N]\r\n"
+                               "              [--shuffle [--seed S]] [LINE]...\r\n",
                                0),
               0u)
         << result.out;

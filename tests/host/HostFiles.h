@@ -18,6 +18,7 @@ inline const std::string kThrowingFactoryModule = QUORUN_THROWING_FACTORY_MODULE
 inline const std::string kOddNamesModule = QUORUN_ODD_NAMES_MODULE;
 inline const std::string kManyCasesModule = QUORUN_MANY_CASES_MODULE;
 inline const std::string kEndingModule = QUORUN_ENDING_MODULE;
+inline const std::string kFlakyModule = QUORUN_FLAKY_MODULE;
 inline const std::string kJUnitSchemaFolder = QUORUN_JUNIT_SCHEMA_FOLDER;
 inline const std::string kBadWhatFactoryModule = QUORUN_BAD_WHAT_FACTORY_MODULE;
 inline const std::string kThrowingInitialiserModule = QUORUN_THROWING_INITIALISER_MODULE;

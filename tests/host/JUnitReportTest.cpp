@@ -244,6 +244,33 @@ const ReportCase kReportCases[] = {
      0,
      {1, 0, 1},
      {"<error type=\"UnknownException\" message=\"Unknown Error!\">Unknown Error!</error>"}},
+    // A case that passes on a later try is that try's testcase; the failed tries are told in the
+    // testsuite's output, and a case that fails every try is its last one.
+    {"RetriedCases",
+     {"--module", host_files::kFlakyModule, "--retry", "2", "test.run Flaky"},
+     {},
+     1,
+     0,
+     {5, 1, 0},
+     {"    <testcase name=\"SecondPasses\" classname=\"Flaky\" time=\"",
+      "    <testcase name=\"ThirdPasses\" classname=\"Flaky\" time=\"",
+      "    <system-out>root.Flaky.SecondPasses try 1 of 3: secondPassesTries % 2 == 0; file: "
+      "tests/host/modules/FlakyModule.cpp; line: 26; function: SecondPasses\nroot.Flaky."
+      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 30; "
+      "function: AlwaysFails\nroot.Flaky.AlwaysFails try 2 of 3: never passes; file: "
+      "tests/host/modules/FlakyModule.cpp; line: 30; function: AlwaysFails\nroot.Flaky."
+      "ThirdPasses try 1 of 3: thirdPassesTries &gt;= 3; file: tests/host/modules/FlakyModule.cpp; "
+      "line: 36; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
+      "3; file: tests/host/modules/FlakyModule.cpp; line: 36; function: "
+      "ThirdPasses</system-out>\n    <system-err/>\n  </testsuite>\n</testsuites>\n"}},
+    // Each repetition is a run of its own, with testsuites of its own.
+    {"RepeatedRuns",
+     {"--module", host_files::kFlakyModule, "--repeat", "3", "test.case Flaky.Passes"},
+     {},
+     0,
+     0,
+     {3, 0, 0},
+     {"<testsuite name=\"Flaky\" package=\"Flaky\" id=\"2\""}},
     {"NothingSelected",
      {"--module", kMathModule, "test.run Nope"},
      {},

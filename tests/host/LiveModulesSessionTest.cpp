@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -75,6 +76,46 @@ TEST(LiveModulesSession, RunRebuildReloadRunUnloadLoad) {
     EXPECT_EQ(result.ExitCode(), 1) << quorun.Transcript();
 }
 
+// A rebuild whose static initialiser throws is refused, by module.reload and by module.load,
+// and the session goes on: the next rebuild loads.
+TEST(LiveModulesSession, ABrokenRebuildIsRefusedAndTheSessionGoesOn) {
+    const std::string live = LiveFile("broken-rebuild");
+    Place(kVersion1, live);
+    TerminalProcess quorun(host_files::Quorun({"--module", live}));
+    std::size_t position = 0;
+    const auto type = [&](const std::string& inLine) {
+        quorun.Send(inLine + "\r");
+        const std::size_t start = position;
+        EXPECT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+        // The terminal ends each line with CR CR LF; only the text is compared.
+        std::string reply = quorun.Transcript().substr(start, position - start);
+        reply.erase(std::remove(reply.begin(), reply.end(), '\r'), reply.end());
+        return reply;
+    };
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    const std::string refusal = "cannot load module '" + live +
+                                "': its initialisation threw: the initialiser failed on purpose"
+                                "\n";
+    Place(host_files::kThrowingInitialiserModule, live);
+    std::string reply = type("module.reload");
+    EXPECT_NE(reply.find("quorun: error in command 'module.reload': " + refusal), std::string::npos)
+        << reply;
+    reply = type("module.list");
+    EXPECT_NE(reply.find("Loaded modules:\n    none\n"), std::string::npos) << reply;
+    reply = type("module.load " + live);
+    EXPECT_NE(reply.find("quorun: error in command 'module.load': " + refusal), std::string::npos)
+        << reply;
+
+    Place(kVersion2, live);
+    reply = type("module.load " + live);
+    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 test(s))."), std::string::npos) << reply;
+    reply = type("test.list");
+    EXPECT_NE(reply.find("Live.Version2"), std::string::npos) << reply;
+    quorun.Send("exit\r");
+    const ProcessResult result = quorun.Wait();
+    EXPECT_EQ(result.ExitCode(), 2) << quorun.Transcript();
+}
+
 struct ModuleSession {
     const char* name;
     std::vector<std::string> arguments;
@@ -130,6 +171,14 @@ const ModuleSession kModuleSessions[] = {
          "-fno-gnu-unique); its registrations are gone, and loading it again runs a fresh "
          "copy\r\n",
      0},
+    {"AModuleWhoseInitialiserThrowsIsRefused",
+     {"--module", kVersion1, "module.load " + host_files::kThrowingInitialiserModule,
+      "module.list"},
+     "Loaded modules:\r\n    " + kVersion1 + " (1 test(s))\r\n        Live\r\n",
+     "quorun: error in command 'module.load': cannot load module '" +
+         host_files::kThrowingInitialiserModule +
+         "': its initialisation threw: the initialiser failed on purpose\r\n",
+     2},
     {"MisusedModuleCommands",
      {"--module", kVersion1, "module.load", "module.load " + kVersion1, "module.unload nope",
       "module.reload nope", "test.list"},

@@ -56,6 +56,11 @@ public:
     // "signal", "exit" or "timeout"; null: as its outcome says), whatever outcome the runner
     // gives it: a host that ran the body elsewhere knows better how it ended.
     void SetNextErrorType(const char* inType) noexcept { nextErrorType = inType; }
+    // Instead of TestCaseEnded, for a host that runs a failed case again: the case that started
+    // last failed a try and runs once more. No testcase is written for the try; inNote (one
+    // line, such as "root.X try 1 of 3: TEXT") goes into the system-out of the case's testsuite
+    // when it closes (not when the report is aborted).
+    void TestCaseRetried(std::u16string_view inNote);
 
     // Closes the open testsuite and the document. Later calls and events change nothing.
     void Finish() noexcept;
@@ -100,6 +105,7 @@ private:
     bool newRun = true;
     const char* nextErrorType = nullptr; // static text; null: none
     std::u16string openSuite;            // the top-level suite of the open testsuite
+    std::string suiteNotes;              // the escaped system-out of the open testsuite
     bool openSuiteUnderRoot = false;
     std::uint64_t nextSuiteId = 0;
     std::uint64_t slotOffset = 0;

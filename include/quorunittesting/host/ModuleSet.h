@@ -76,6 +76,16 @@ public:
     // Unloads every module, the last loaded first.
     void UnloadAll() noexcept;
 
+    // Off by default. When on, Load and Reload first load the module in a short-lived copy of
+    // the process (POSIX systems; elsewhere nothing changes), so that a static initialiser that
+    // throws is a ModuleError ("cannot load module 'FILE': its initialisation threw: TEXT")
+    // instead of the end of the process, which the C++ runtime terminates when an exception
+    // leaves the loader. The copy has the null device as its standard streams and none of the
+    // process's signal or exit handlers; what the initialisers do outside the process (a file
+    // they write) happens twice. A host turns it on once its start-up is over, when a module
+    // that does not load must not end the session.
+    void SetInitialiserTrial(bool inOn) noexcept { initialiserTrial = inOn; }
+
     // The loaded modules in load order.
     std::vector<ModuleInfo> Modules() const;
     // The loaded module of inFile; ModuleError when it is not loaded.
@@ -93,6 +103,7 @@ private:
     static ModuleInfo InfoOf(const Module& inModule);
 
     std::vector<std::unique_ptr<Module>> modules;
+    bool initialiserTrial = false;
 };
 
 } // namespace host
