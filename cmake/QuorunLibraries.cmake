@@ -27,10 +27,12 @@ list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 set(QUORUN_LIBRARY_SOURCES
   CaseExecutor.cpp
   CheckOutcome.cpp
+  ContextScope.cpp
   DeclarationTable.cpp
   DeclaredTestCase.cpp
   ElapsedLineMemo.cpp
   ExceptionText.cpp
+  FailureText.cpp
   LogPositionIndex.cpp
   PackedLogText.cpp
   TestDeclaration.cpp
@@ -47,6 +49,8 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryEntry.cpp
   RegistryTable.cpp
   RunObserver.cpp
+  RunningTest.cpp
+  SkipTest.cpp
   CaseSelector.cpp
   SiblingShuffle.cpp
   SuiteSelection.cpp

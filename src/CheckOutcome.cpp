@@ -1,7 +1,14 @@
 #include "quorunittesting/Testing.h"
 
 #include "ExceptionText.h"
+#include "FailureText.h"
+#include "PendingText.h"
+#include "RunningTest.h"
 #include "ValueText.h"
+
+#include "quorunittesting/TestFailure.h"
+
+#include <vaziduze/Conversions.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +19,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -21,7 +29,7 @@ namespace detail {
 namespace {
 
 // The text of a failed check: the values shown after the expression and the streamed note.
-struct FailureText {
+struct CheckText {
     std::string values;
     std::string note;
 };
@@ -54,7 +62,7 @@ struct StreamedText {
     std::ostream stream;
 };
 
-struct OutcomeText : FailureText {
+struct OutcomeText : CheckText {
     // Made when a value's operator<< first needs it, for the part being appended to then.
     std::unique_ptr<StreamedText> streamed;
     std::string* streamedPart = nullptr;
@@ -136,7 +144,51 @@ std::string& PartOf(void* inPart) {
     return *static_cast<std::string*>(inPart);
 }
 
+// The failure text is NUL-terminated: a NUL in a note is shown, not taken as the end.
+std::string WithNulsShown(std::string inText) {
+    for (std::size_t nul = inText.find('\0'); nul != std::string::npos;
+         nul = inText.find('\0', nul + 2)) {
+        inText.replace(nul, 1, "\\0");
+    }
+    return inText;
+}
+
+// The text of a failed check without its location: the expression, the values and the note
+// of this thread's pending text when the check inBegun one.
+std::string MessageOf(const char* inExpression, bool inBegun) {
+    std::string message = inExpression != nullptr ? inExpression : "";
+    if (inBegun) {
+        OutcomeText& whole = PendingText();
+        if (!whole.values.empty()) {
+            message += " (" + whole.values + ")";
+        }
+        if (!whole.note.empty()) {
+            message += ": " + whole.note;
+        }
+        whole.Clear();
+    }
+    return message;
+}
+
+// The whole failure text of a failed check: its message, its location and the lines of its
+// thread's contexts.
+UTF16String DescribeFailure(const std::string& inMessage, const char* inFile, long inLine,
+                            const char* inFunction, const std::string& inContexts) {
+    UTF16String text = FailureText(WithNulsShown(inMessage).c_str(), inFile, inLine, inFunction);
+    if (!inContexts.empty()) {
+        text += vaziduze::utility::AsciiToUTF16(WithNulsShown(inContexts).c_str());
+    }
+    return text;
+}
+
 } // namespace
+
+std::string TakePendingNote() {
+    OutcomeText& whole = PendingText();
+    std::string note = std::move(whole.note);
+    whole.Clear();
+    return note;
+}
 
 void* CheckOutcome::CurrentPart() {
     OutcomeText& whole = PendingText();
@@ -344,23 +396,37 @@ bool CheckOutcome::ThrewNothing() {
 
 void CheckOutcome::Throw(const char* inExpression, const char* inFile, long inLine,
                          const char* inFunction) const {
-    std::string message = inExpression != nullptr ? inExpression : "";
-    if (begun) {
-        OutcomeText& whole = PendingText();
-        if (!whole.values.empty()) {
-            message += " (" + whole.values + ")";
-        }
-        if (!whole.note.empty()) {
-            message += ": " + whole.note;
-        }
-        whole.Clear();
+    // The check's own text is taken first: building a context's text begins a new one.
+    std::string message = MessageOf(inExpression, begun);
+    std::string contexts;
+    ContextScope::AppendAll(&contexts);
+    throw TestFailure(DescribeFailure(message, inFile, inLine, inFunction, contexts));
+}
+
+void CheckOutcome::Record(const char* inExpression, const char* inFile, long inLine,
+                          const char* inFunction) const {
+    std::string message = MessageOf(inExpression, begun);
+    std::string contexts;
+    ContextScope::AppendAll(&contexts);
+    UTF16String text = DescribeFailure(message, inFile, inLine, inFunction, contexts);
+    if (!RunningTest::Record(text)) {
+        throw TestFailure(text);
     }
-    // The failure text is NUL-terminated: a NUL in a note is shown, not taken as the end.
-    for (std::size_t nul = message.find('\0'); nul != std::string::npos;
-         nul = message.find('\0', nul + 2)) {
-        message.replace(nul, 1, "\\0");
+}
+
+bool CheckOutcome::WhatHas(const char* inWhat, const char* inPart, std::size_t inCount) {
+    if (inWhat != nullptr && std::string_view(inWhat).find(std::string_view(inPart, inCount)) !=
+                                 std::string_view::npos) {
+        return true;
     }
-    ThrowTestFailure(message.c_str(), inFile, inLine, inFunction);
+    CheckOutcome outcome{FailedTag()};
+    if (inWhat == nullptr) {
+        outcome.CText("its what() threw or gave null");
+    } else {
+        outcome.CText("its what() is ");
+        outcome.QuotedCText(inWhat);
+    }
+    return false;
 }
 
 } // namespace detail

@@ -1,6 +1,7 @@
 #include "DeclaredTestCase.h"
 
 #include "ExceptionText.h"
+#include "SkipRequest.h"
 
 #include "quorunittesting/TestFailure.h"
 
@@ -22,6 +23,8 @@ void DeclaredTestCase::Execute(TestContext&) {
     } catch (const TestFailure&) {
         throw;
     } catch (const TestError&) {
+        throw;
+    } catch (const SkipRequest&) {
         throw;
     } catch (const std::bad_alloc&) {
         // Running out of memory is not the test's failure: it ends the run, as anywhere else.

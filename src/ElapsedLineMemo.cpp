@@ -8,6 +8,13 @@
 
 namespace quorunittesting {
 
+namespace {
+// Room for the line of any duration below 1,000 s, made on the first line, so that a later
+// line of another length is made in place: how often the memo allocates does not depend on the
+// durations measured.
+constexpr std::size_t kLineRoom = 64;
+} // namespace
+
 ElapsedLineMemo::ElapsedLineMemo() = default;
 
 ElapsedLineMemo::~ElapsedLineMemo() = default;
@@ -22,6 +29,7 @@ void ElapsedLineMemo::Append(vaziduze::UTF16String& ioText,
     }
     const std::int64_t ticks = inElapsed.ticks();
     if (line.empty() || ticks != lastTicks) {
+        line.reserve(kLineRoom);
         line.clear();
         AppendTimeLine(line, trace::kElapsedTime, inElapsed, lineEnd);
         lastTicks = ticks;

@@ -1,5 +1,7 @@
 #include "ExceptionText.h"
 
+#include "SkipRequest.h"
+
 #include "quorunittesting/TestFailure.h"
 
 #include <vaziduze/ExceptionDescription.h>
@@ -14,6 +16,8 @@ void RethrowTestOutcome() {
     } catch (const TestFailure&) {
         throw;
     } catch (const TestError&) {
+        throw;
+    } catch (const SkipRequest&) {
         throw;
     } catch (...) {
     }

@@ -1,16 +1,27 @@
 #include "TestRunner.h"
 
 #include "NoInline.h"
+#include "RunningTest.h"
+#include "SkipRequest.h"
 #include "TestStopwatch.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
 #include <string_view>
+#include <vector>
 
 namespace quorunittesting {
 
 namespace {
+
 const UTF16String kUnknownError(trace::kUnknownError);
+
+// How an executor said the body ended, carried from the executor's call to the runner's outcome.
+struct ReportedEnding {
+    TestOutcomeKind kind;
+    UTF16String text;
+};
+
 } // namespace
 
 TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter, CaseExecutor* inExecutor)
@@ -67,30 +78,49 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
             std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()));
     }
     TestOutcomeKind kind = TestOutcomeKind::Passed;
-    std::size_t outcomeStart = 0; // where the outcome line begins in the log's text
+    UTF16String ending; // the outcome line of what ended the body, when it did not return
+    bool endedEarly = true;
+    RunningTest running;
     try {
         ExecuteBody(inTestCase, inQualifiedPath, log);
-        context.AddPassedTest(inQualifiedPath);
+        endedEarly = false;
+    } catch (const SkipRequest& skip) {
+        kind = TestOutcomeKind::Skipped;
+        ending = SkippedLine(skip.Reason());
     } catch (const TestFailure& failure) {
         kind = TestOutcomeKind::Failure;
-        outcomeStart = log.Text().size();
-        log.Write(failure);
-        context.AddFailedTest(inQualifiedPath);
+        ending = failure.Message();
     } catch (const TestError& error) {
         kind = TestOutcomeKind::Error;
-        outcomeStart = log.Text().size();
-        log.Write(error);
-        context.AddFailedTest(inQualifiedPath);
-        context.Stop();
+        ending = error.Message();
+    } catch (const ReportedEnding& reported) {
+        kind = reported.kind;
+        ending = reported.text;
     } catch (...) {
         kind = TestOutcomeKind::UnknownException;
-        outcomeStart = log.Text().size();
-        log.Write(kUnknownError);
+        ending = kUnknownError;
+    }
+    const std::vector<UTF16String> recorded = running.Finish();
+    if (!recorded.empty() &&
+        (kind == TestOutcomeKind::Passed || kind == TestOutcomeKind::Skipped)) {
+        // Recorded failures win over a pass or a skip.
+        kind = TestOutcomeKind::Failure;
+        endedEarly = false;
+    }
+    if (kind == TestOutcomeKind::Passed || kind == TestOutcomeKind::Skipped) {
+        context.AddPassedTest(inQualifiedPath);
+    } else {
         context.AddFailedTest(inQualifiedPath);
-        context.Stop();
+    }
+    if (kind != TestOutcomeKind::Passed) {
+        WriteOutcome(log, recorded, endedEarly ? &ending : nullptr);
+        if (kind == TestOutcomeKind::Error || kind == TestOutcomeKind::UnknownException) {
+            context.Stop();
+        }
     }
     if (observer != nullptr) {
-        NotifyEnded(*observer, inQualifiedPath, log, kind, outcomeStart);
+        NotifyEnded(*observer, inQualifiedPath, log, kind, recorded,
+                    endedEarly ? &ending : nullptr);
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
@@ -110,16 +140,17 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
 namespace {
 
 // Records in its log the time the executor reported for a body, or, when it reported none, the
-// time the executor's call took; also when the call throws.
-class ReportedTime {
+// time the executor's call took, and against the running test the failures the body recorded;
+// also when the call throws.
+class ReportedExecution {
 public:
-    ReportedTime(TestLog& inLog, const std::int64_t& inReported)
-        : log(inLog), reported(inReported) {
+    ReportedExecution(TestLog& inLog, const CaseExecution& inExecution)
+        : log(inLog), execution(inExecution) {
         log.SetStart(TestStopwatch::Now());
     }
-    ReportedTime(const ReportedTime&) = delete;
-    ReportedTime& operator=(const ReportedTime&) = delete;
-    ~ReportedTime() {
+    ReportedExecution(const ReportedExecution&) = delete;
+    ReportedExecution& operator=(const ReportedExecution&) = delete;
+    ~ReportedExecution() {
         if (running) {
             try {
                 Stop();
@@ -130,16 +161,19 @@ public:
     }
     void Stop() {
         running = false;
-        if (reported >= 0) {
-            log.RecordElapsed(boost::posix_time::microseconds(reported));
+        if (execution.elapsedMicroseconds >= 0) {
+            log.RecordElapsed(boost::posix_time::microseconds(execution.elapsedMicroseconds));
         } else {
             log.RecordElapsed(TestStopwatch::Now() - log.Start());
+        }
+        for (const UTF16String& failure : execution.recordedFailures) {
+            RunningTest::Record(failure);
         }
     }
 
 private:
     TestLog& log;
-    const std::int64_t& reported;
+    const CaseExecution& execution;
     bool running = true;
 };
 
@@ -155,26 +189,57 @@ void TestRunner::ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQual
         stopwatch.Stop();
         return;
     }
-    std::int64_t elapsed = -1;
-    ReportedTime time(inLog, elapsed);
+    CaseExecution execution;
+    ReportedExecution reported(inLog, execution);
     executor->Execute(inTestCase, context,
-                      std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()), elapsed);
-    time.Stop();
+                      std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()),
+                      execution);
+    reported.Stop();
+    if (execution.endingKind != TestOutcomeKind::Passed) {
+        throw ReportedEnding{execution.endingKind, execution.endingText};
+    }
+}
+
+UTF16String TestRunner::SkippedLine(const UTF16String& inReason) {
+    UTF16String line(trace::kSkipped);
+    if (!inReason.empty()) {
+        line += u": ";
+        line += inReason;
+    }
+    return line;
+}
+
+void TestRunner::WriteOutcome(TestLog& ioLog, const std::vector<UTF16String>& inRecorded,
+                              const UTF16String* inEnding) {
+    for (const UTF16String& failure : inRecorded) {
+        ioLog.Write(failure);
+    }
+    if (inEnding != nullptr) {
+        ioLog.Write(*inEnding);
+    }
 }
 
 void TestRunner::NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
                              const TestLog& inLog, TestOutcomeKind inKind,
-                             std::size_t inOutcomeStart) {
+                             const std::vector<UTF16String>& inRecorded,
+                             const UTF16String* inEnding) {
     TestCaseResult result;
     // The log keeps its path compactly; the runner's copy is the same path.
     result.qualifiedPath = std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size());
     result.kind = inKind;
     result.elapsedMicroseconds = inLog.Elapsed().total_microseconds();
-    UTF16String text; // the log's text, made here: it must outlive the observer's call
+    UTF16String text; // the outcome lines joined by LF: made here, it must outlive the call
     if (inKind != TestOutcomeKind::Passed) {
-        text = inLog.Text();
-        const std::size_t end = text.size() - core::LineEnd.size();
-        result.text = std::u16string_view(text.data() + inOutcomeStart, end - inOutcomeStart);
+        for (const UTF16String& failure : inRecorded) {
+            text += failure;
+            text += u'\n';
+        }
+        if (inEnding != nullptr) {
+            text += *inEnding;
+        } else if (!text.empty()) {
+            text.pop_back();
+        }
+        result.text = std::u16string_view(text.data(), text.size());
     }
     inObserver.TestCaseEnded(result);
 }

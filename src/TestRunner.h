@@ -11,12 +11,14 @@
 #include "quorunittesting/TestFilter.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace quorunittesting {
 
 // The visitor that runs the selected test cases: it announces each one, runs its body under a
 // stopwatch, records the outcome and the time in the context and shows the test's log. A
-// TestFailure lets the run go on; a TestError or any other exception stops it.
+// TestFailure, a skip or failures recorded by non-fatal checks let the run go on; a TestError or
+// any other exception stops it.
 class TestRunner : public TestQualifier {
 public:
     // inContext is not owned and must outlive the runner; so must inFilter, when not null, which
@@ -36,11 +38,17 @@ private:
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
     // Executes the body of inTestCase, itself or through the executor, timing it in inLog.
     void ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath, TestLog& inLog);
-    // Tells inObserver how the test of inLog ended; its outcome line starts at inOutcomeStart
-    // of the log's text.
+    // "Skipped", and ": " and the reason when there is one.
+    static UTF16String SkippedLine(const UTF16String& inReason);
+    // Writes the outcome lines of a test that did not pass: the failures its checks recorded,
+    // in order, then the line of what ended it (inEnding; null when the body returned).
+    static void WriteOutcome(TestLog& ioLog, const std::vector<UTF16String>& inRecorded,
+                             const UTF16String* inEnding);
+    // Tells inObserver how the test of inLog ended; the text is its outcome lines joined by LF.
     static void NotifyEnded(RunObserver& inObserver, const UTF16String& inQualifiedPath,
                             const TestLog& inLog, TestOutcomeKind inKind,
-                            std::size_t inOutcomeStart);
+                            const std::vector<UTF16String>& inRecorded,
+                            const UTF16String* inEnding);
     // Writes the "Running: " line of inTestCase, made whole first so that it reaches the stream
     // in one piece, and flushes it.
     void Announce(const TestCaseBase& inTestCase);

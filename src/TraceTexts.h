@@ -41,6 +41,8 @@ inline constexpr char16_t kRunning[] = u"Running: ";
 inline constexpr char16_t kLogHeader[] = u"Test: ";
 inline constexpr char16_t kElapsedTime[] = u"Elapsed Time: ";
 inline constexpr char16_t kUnknownError[] = u"Unknown Error!";
+// The outcome line of a test that skipped itself, followed by ": " and the reason when it gave one.
+inline constexpr char16_t kSkipped[] = u"Skipped";
 inline constexpr char16_t kTestErrorText[] = u"class TestError!";
 inline constexpr char16_t kTestSequenceTerminated[] = u"Test sequence terminated!";
 

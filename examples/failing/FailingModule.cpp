@@ -11,6 +11,10 @@
 //     Sum(2, 2) == 5; file: examples/failing/FailingModule.cpp; line: 40; function: WrongSum
 //     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 48; function: WrongSumShowsValues
 //
+// A non-fatal check (QUORUN_EXPECT...) records its failure and the test goes on: every failure
+// is a line of the log, in order, each with the lines its contexts (QUORUN_CONTEXT) add. A
+// skipped test (QUORUN_SKIP) is run and not failed: its log says "Skipped: " and the reason.
+//
 // The summary lists every failed test under "Failed tests:", and quorun exits with status 1.
 #include <quorunittesting/Testing.h>
 
@@ -82,4 +86,31 @@ QUORUN_TEST(Failing, Fail) {
 // An exception that escapes a declared test fails it with its type and text; the run goes on.
 QUORUN_TEST(Failing, Escapes) {
     ParseDigit('?');
+}
+
+// Non-fatal checks: each failure is recorded, with the context of the row it is in.
+QUORUN_TEST(Failing, GoesOn) {
+    for (int row = 0; row < 3; ++row) {
+        QUORUN_CONTEXT("row " << row);
+        QUORUN_EXPECT_EQ(Sum(row, 1), 2);
+    }
+    QUORUN_EXPECT(Sum(1, 1) == 3) << "after the rows";
+}
+
+QUORUN_TEST(Failing, ThrowsWith) {
+    QUORUN_CHECK_THROWS_WITH(ParseDigit('x'), std::invalid_argument, "a letter");
+}
+
+QUORUN_TEST(Failing, Contains) {
+    const std::string greeting = "hello world";
+    QUORUN_CHECK_CONTAINS(greeting, "word");
+}
+
+QUORUN_TEST(Failing, StartsWith) {
+    QUORUN_EXPECT_STARTS_WITH(std::string("hello world"), "world");
+}
+
+// Skipped: run, not failed.
+QUORUN_TEST(Failing, Skips) {
+    QUORUN_SKIP("shows what a skipped test looks like");
 }

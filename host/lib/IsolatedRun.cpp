@@ -28,6 +28,7 @@
 #include <iostream>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace quorunittesting {
@@ -104,10 +105,33 @@ private:
     TestDriver* driver;
 };
 
-// Thrown to the runner for a body that threw something other than a TestFailure or TestError.
-struct UnknownOutcome {};
+// How a case ended: the first five as the worker's protocol says (protocol::Outcome), then the
+// ends of its worker.
+enum class Ending {
+    Passed = 0,
+    Failure = 1,
+    Error = 2,
+    UnknownException = 3,
+    Skipped = 4,
+    Signal,
+    Exit,
+    Timeout
+};
 
-enum class Ending { Passed, Failure, Error, UnknownException, Signal, Exit, Timeout };
+TestOutcomeKind KindOf(Ending inEnding) {
+    switch (inEnding) {
+    case Ending::Passed:
+        return TestOutcomeKind::Passed;
+    case Ending::Error:
+        return TestOutcomeKind::Error;
+    case Ending::UnknownException:
+        return TestOutcomeKind::UnknownException;
+    case Ending::Skipped:
+        return TestOutcomeKind::Skipped;
+    default:
+        return TestOutcomeKind::Failure;
+    }
+}
 
 struct CaseResult {
     bool done = false;
@@ -115,7 +139,9 @@ struct CaseResult {
     bool stop = false;
     std::int64_t elapsedMicroseconds = 0;
     UTF16String qualifiedPath; // as the worker ran it (empty for a case that ended its worker)
-    UTF16String text;
+    bool hasRecorded = false;
+    UTF16String recorded; // the recorded failures' lines, verbatim
+    UTF16String text;     // the outcome line of what ended the body early
     std::vector<UTF16String> trace;
     std::string output;
     int processValue = 0; // the signal or exit status that ended the worker
@@ -208,7 +234,7 @@ public:
 
     void Run(IsolatedRun& inExecutor, const UTF16String& inPath);
     void Execute(TestContext& inContext, std::u16string_view inQualifiedPath,
-                 std::int64_t& ioElapsedMicroseconds);
+                 CaseExecution& ioExecution);
 
     JUnitReport* report = nullptr;
     IsolatedRunStatistics last;
@@ -233,7 +259,8 @@ private:
     const ModuleSet& modules;
     UTF16String path;
     std::vector<std::uint64_t> positions;
-    std::vector<CaseResult> results;
+    // The results of the cases sent and not yet handed to the runner, by ordinal.
+    std::unordered_map<std::size_t, CaseResult> results;
     std::vector<std::unique_ptr<WorkerSlot>> workers;
     std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
     std::size_t nextToSend = 0;
@@ -337,7 +364,10 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     // only while more cases are left than there are workers, so that a slow case never holds
     // up one that an idle worker could run.
     const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
-    const std::size_t window = settings.jobs == 1 ? 256 : (unsent > workers.size() ? 2 : 1);
+    const std::size_t window = settings.jobs == 1 ? 512 : (unsent > workers.size() ? 2 : 1);
+    if (window > 2 && inSlot.assigned.size() > window / 2) {
+        return; // topped up in stretches: one write for many cases
+    }
     std::string commands;
     const bool wasIdle = inSlot.assigned.empty();
     while (inSlot.assigned.size() < window && WorkLeft()) {
@@ -467,6 +497,8 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
     result.qualifiedPath = std::move(ended.qualifiedPath);
+    result.hasRecorded = ended.hasRecorded;
+    result.recorded = std::move(ended.recorded);
     result.text = std::move(ended.text);
     result.done = true;
     inSlot.assigned.pop_front();
@@ -553,7 +585,6 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     // The plan, the run and every worker's traversal see the children in the same order.
     const ShuffleScope shuffle(*driver, settings);
     Plan(*driver, inPath);
-    results.resize(positions.size());
     const std::size_t count =
         std::min<std::size_t>(settings.jobs, std::max<std::size_t>(positions.size(), 1));
     workers.clear();
@@ -596,8 +627,8 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
 }
 
 void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view inQualifiedPath,
-                                   std::int64_t& ioElapsedMicroseconds) {
-    if (nextToExecute >= results.size()) {
+                                   CaseExecution& ioExecution) {
+    if (nextToExecute >= positions.size()) {
         Fail("the run executed more cases than it planned");
     }
     if (!failure.empty()) {
@@ -605,9 +636,19 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         throw TestFailure(u"the test was not run: " + Widen(failure));
     }
     const std::size_t ordinal = nextToExecute++;
-    CaseResult& result = results[ordinal];
+    // Handed over and dropped, so that the session keeps only the results still to come.
+    CaseResult result;
+    const auto taken = [&] {
+        const auto found = results.find(ordinal);
+        if (found == results.end() || !found->second.done) {
+            return false;
+        }
+        result = std::move(found->second);
+        results.erase(found);
+        return true;
+    };
     try {
-        while (!result.done && failure.empty()) {
+        while (!taken() && failure.empty()) {
             Pump();
         }
     } catch (const std::exception& inError) {
@@ -630,7 +671,7 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         trace << text;
         trace.flush();
     }
-    ioElapsedMicroseconds = result.elapsedMicroseconds;
+    ioExecution.elapsedMicroseconds = result.elapsedMicroseconds;
     const bool crashed = result.ending == Ending::Signal || result.ending == Ending::Exit ||
                          result.ending == Ending::Timeout;
     if (!crashed && result.qualifiedPath != inQualifiedPath) {
@@ -641,35 +682,34 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     if (result.stop) {
         inContext.Stop();
     }
-    switch (result.ending) {
-    case Ending::Passed:
+    // The case ends here as it ended in the worker: its recorded failures, then its ending.
+    if (result.hasRecorded) {
+        ioExecution.recordedFailures.push_back(std::move(result.recorded));
+    }
+    ioExecution.endingKind = KindOf(result.ending);
+    if (!crashed) {
+        if (ioExecution.endingKind == TestOutcomeKind::Failure) {
+            ioExecution.endingKind = TestOutcomeKind::Passed; // its lines are all recorded
+        }
+        ioExecution.endingText = std::move(result.text);
         return;
-    case Ending::Failure:
-        throw TestFailure(result.text);
-    case Ending::Error:
-        throw TestError();
-    case Ending::UnknownException:
-        throw UnknownOutcome{};
-    case Ending::Signal:
-        ReportEnded(result, inQualifiedPath);
-        if (report != nullptr) {
-            report->SetNextErrorType("signal");
-        }
-        throw TestFailure(u"the test's process ended: " + Widen(SignalText(result.processValue)));
-    case Ending::Exit:
-        ReportEnded(result, inQualifiedPath);
-        if (report != nullptr) {
-            report->SetNextErrorType("exit");
-        }
-        throw TestFailure(u"the test's process exited with status " +
-                          Widen(std::to_string(result.processValue)));
-    case Ending::Timeout:
-        ReportEnded(result, inQualifiedPath);
-        if (report != nullptr) {
-            report->SetNextErrorType("timeout");
-        }
-        throw TestFailure(u"the test exceeded the timeout of " +
-                          Widen(std::to_string(settings.timeoutSeconds)) + u" s");
+    }
+    ReportEnded(result, inQualifiedPath);
+    const char* type = "timeout";
+    if (result.ending == Ending::Signal) {
+        type = "signal";
+        ioExecution.endingText =
+            u"the test's process ended: " + Widen(SignalText(result.processValue));
+    } else if (result.ending == Ending::Exit) {
+        type = "exit";
+        ioExecution.endingText =
+            u"the test's process exited with status " + Widen(std::to_string(result.processValue));
+    } else {
+        ioExecution.endingText = u"the test exceeded the timeout of " +
+                                 Widen(std::to_string(settings.timeoutSeconds)) + u" s";
+    }
+    if (report != nullptr) {
+        report->SetNextErrorType(type);
     }
 }
 
@@ -699,9 +739,8 @@ IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
 }
 
 void IsolatedRun::Execute(TestCaseBase&, TestContext& inContext,
-                          std::u16string_view inQualifiedPath,
-                          std::int64_t& ioElapsedMicroseconds) {
-    session->Execute(inContext, inQualifiedPath, ioElapsedMicroseconds);
+                          std::u16string_view inQualifiedPath, CaseExecution& ioExecution) {
+    session->Execute(inContext, inQualifiedPath, ioExecution);
 }
 
 } // namespace host

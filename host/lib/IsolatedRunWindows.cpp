@@ -43,7 +43,7 @@ IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
     return IsolatedRunStatistics{};
 }
 
-void IsolatedRun::Execute(TestCaseBase&, TestContext&, std::u16string_view, std::int64_t&) {
+void IsolatedRun::Execute(TestCaseBase&, TestContext&, std::u16string_view, CaseExecution&) {
     throw std::runtime_error("isolated runs are not available on Windows yet");
 }
 

@@ -57,13 +57,20 @@ void SendText(RecordType inType, const std::string& inText) {
     Send(record);
 }
 
-// The next position the session names; false at the end of the command stream.
+// The next position the session names; false at the end of the command stream. Reads what the
+// session has sent so far in one go, so that a stretch of cases costs one read.
 bool ReceivePosition(std::uint64_t& outPosition) {
-    unsigned char bytes[8];
-    std::size_t have = 0;
-    while (have < sizeof bytes) {
+    static unsigned char buffer[8 * 512];
+    static std::size_t have = 0;
+    static std::size_t used = 0;
+    while (have - used < 8) {
+        if (used > 0) {
+            std::memmove(buffer, buffer + used, have - used);
+            have -= used;
+            used = 0;
+        }
         const ssize_t got =
-            ::read(WorkerProcess::kCommandDescriptor, bytes + have, sizeof bytes - have);
+            ::read(WorkerProcess::kCommandDescriptor, buffer + have, sizeof buffer - have);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -72,49 +79,128 @@ bool ReceivePosition(std::uint64_t& outPosition) {
         }
         have += static_cast<std::size_t>(got);
     }
-    outPosition = protocol::ParsePosition(bytes);
+    outPosition = protocol::ParsePosition(buffer + used);
+    used += 8;
     return true;
 }
 
 // The worker's trace stream: what a body writes to it between its start and its end goes to the
-// session as Trace records, at each flush and at the body's end; the runner's own lines are
-// the session's business and go nowhere.
+// session as Trace records, at each flush and at the body's end. Of the runner's own lines it
+// keeps only the log that follows a body's end, whose outcome lines go to the session verbatim
+// with the case's Ended record.
 class WorkerTrace : public vaziduze::UTF16OutputStream {
 public:
     void BeginBody() noexcept { inBody = true; }
-    void EndBody() {
+    // The body ended as inEnded says; its record waits for the case's log.
+    void EndBody(const protocol::EndedRecord& inEnded, std::u16string_view inObserved) {
         SendPending();
         inBody = false;
+        ended = inEnded;
+        observed.assign(inObserved.data(), inObserved.size());
+        log.clear();
+        endPending = true;
+    }
+    // Sends the Ended record of the last case, from its log when the runner wrote one.
+    void SendEnded() {
+        if (!endPending) {
+            return;
+        }
+        endPending = false;
+        FillOutcome();
+        record.clear();
+        protocol::AppendEnded(record, ended);
+        Send(record);
     }
 
 protected:
     void WriteUnits(const char16_t* inUnits, std::size_t inCount) override {
         if (inBody) {
             pending.append(inUnits, inCount);
+        } else if (endPending) {
+            log.append(inUnits, inCount);
         }
     }
-    void FlushUnits() override { SendPending(); }
+    void FlushUnits() override {
+        SendPending();
+        if (endPending && !log.empty()) {
+            SendEnded();
+        }
+    }
 
 private:
     void SendPending() {
         if (inBody && !pending.empty()) {
-            std::string record;
-            protocol::AppendTrace(record, std::u16string_view(pending.data(), pending.size()));
+            std::string trace;
+            protocol::AppendTrace(trace, std::u16string_view(pending.data(), pending.size()));
             pending.clear();
-            Send(record);
+            Send(trace);
+        }
+    }
+
+    // The outcome lines of the log ("Test: PATH", the elapsed-time line, the outcome lines,
+    // an empty line), each with its CR LF; the observed text (the lines joined by LF) when
+    // there is no such log.
+    vaziduze::UTF16String OutcomeLines() const {
+        const std::u16string_view text(log.data(), log.size());
+        const std::u16string_view lineEnd = u"\r\n";
+        const std::size_t header = 6 + ended.qualifiedPath.size() + lineEnd.size();
+        const std::size_t elapsedEnd =
+            text.size() >= header ? text.find(lineEnd, header) : text.npos;
+        if (text.compare(0, 6, u"Test: ") != 0 || elapsedEnd == text.npos ||
+            text.size() < elapsedEnd + 2 * lineEnd.size() ||
+            text.substr(text.size() - lineEnd.size()) != lineEnd) {
+            vaziduze::UTF16String lines = observed;
+            if (!lines.empty()) {
+                lines += u"\r\n";
+            }
+            return lines;
+        }
+        const std::size_t start = elapsedEnd + lineEnd.size();
+        const std::u16string_view lines = text.substr(start, text.size() - lineEnd.size() - start);
+        return vaziduze::UTF16String(lines.data(), lines.size());
+    }
+
+    // Splits the outcome lines into the recorded failures and the ending: a failure's lines are
+    // all recorded ones; an error, an exception or a skip ends with the last observed line.
+    void FillOutcome() {
+        if (ended.outcome == protocol::Outcome::Passed) {
+            return;
+        }
+        vaziduze::UTF16String lines = OutcomeLines();
+        if (ended.outcome == protocol::Outcome::Failure) {
+            ended.hasRecorded = true;
+            ended.recorded = lines.substr(0, lines.size() >= 2 ? lines.size() - 2 : 0);
+            return;
+        }
+        const std::size_t lastBreak = observed.rfind(u'\n');
+        ended.text =
+            lastBreak == vaziduze::UTF16String::npos ? observed : observed.substr(lastBreak + 1);
+        const vaziduze::UTF16String last = ended.text + u"\r\n";
+        if (lines.size() > last.size() &&
+            lines.compare(lines.size() - last.size(), last.size(), last) == 0) {
+            ended.hasRecorded = true;
+            ended.recorded = lines.substr(0, lines.size() - last.size() - 2);
         }
     }
 
     bool inBody = false;
+    bool endPending = false;
     vaziduze::UTF16String pending;
+    vaziduze::UTF16String log;
+    vaziduze::UTF16String observed;
+    protocol::EndedRecord ended;
+    std::string record;
 };
 
 // Lets through exactly the cases at the positions the session names, reading the next one when
 // the traversal needs it; at the end of the commands it stops the run.
 class PositionFilter : public TestFilter {
 public:
-    explicit PositionFilter(TestContext& inContext) : context(inContext) {}
+    PositionFilter(TestContext& inContext, WorkerTrace& inTrace)
+        : context(inContext), trace(inTrace) {}
     bool Accepts(const vaziduze::UTF16String&) override {
+        // The last case's record goes before the worker waits for the next one.
+        trace.SendEnded();
         const std::uint64_t position = nextPosition++;
         if (!haveWanted && !finished) {
             finished = !ReceivePosition(wanted);
@@ -139,6 +225,7 @@ public:
 
 private:
     TestContext& context;
+    WorkerTrace& trace;
     std::uint64_t nextPosition = 0;
     std::uint64_t wanted = 0;
     std::uint64_t running = 0;
@@ -154,12 +241,14 @@ protocol::Outcome OutcomeOf(TestOutcomeKind inKind) {
         return protocol::Outcome::Failure;
     case TestOutcomeKind::Error:
         return protocol::Outcome::Error;
+    case TestOutcomeKind::Skipped:
+        return protocol::Outcome::Skipped;
     default:
         return protocol::Outcome::UnknownException;
     }
 }
 
-// Sends one Ended record per case, after what the body wrote.
+// Hands each case's end to the trace, which sends its record after the case's log.
 class WorkerObserver : public RunObserver {
 public:
     WorkerObserver(WorkerTrace& inTrace, PositionFilter& inFilter, TestContext& inContext)
@@ -168,7 +257,6 @@ public:
     void TestCaseEnded(const TestCaseResult& inResult) override {
         std::fflush(stdout);
         std::cout.flush();
-        trace.EndBody();
         protocol::EndedRecord ended;
         ended.position = filter.Running();
         ended.outcome = OutcomeOf(inResult.kind);
@@ -178,17 +266,13 @@ public:
         ended.outputEnd =
             outputEnd < 0 ? protocol::kNoOffset : static_cast<std::uint64_t>(outputEnd);
         ended.qualifiedPath.assign(inResult.qualifiedPath.data(), inResult.qualifiedPath.size());
-        ended.text.assign(inResult.text.data(), inResult.text.size());
-        record.clear();
-        protocol::AppendEnded(record, ended);
-        Send(record);
+        trace.EndBody(ended, inResult.text);
     }
 
 private:
     WorkerTrace& trace;
     PositionFilter& filter;
     TestContext& context;
-    std::string record;
 };
 
 std::string CurrentText() {
@@ -219,7 +303,7 @@ int RunCases(const vaziduze::UTF16String& inPath, bool inShuffled, std::uint64_t
     TestDriver* driver = TestDriver::Instance();
     TestContext& context = driver->Context();
     WorkerTrace trace;
-    PositionFilter filter(context);
+    PositionFilter filter(context, trace);
     WorkerObserver observer(trace, filter, context);
     context.SetTraceOut(trace);
     context.SetRunObserver(&observer);
@@ -228,6 +312,7 @@ int RunCases(const vaziduze::UTF16String& inPath, bool inShuffled, std::uint64_t
         driver->SetShuffleSeed(inSeed);
     }
     driver->Run(inPath);
+    trace.SendEnded();
     driver->SetFilter(nullptr);
     context.SetRunObserver(nullptr);
     context.SetTraceOut(vaziduze::utility::streams::UTF16Out());

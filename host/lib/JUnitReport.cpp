@@ -105,14 +105,17 @@ const char* OutcomeType(TestOutcomeKind inKind) {
 
 // The counts and time of a testsuite as attributes, padded to kSlotWidth.
 void FormatSlot(FixedText& outText, std::uint64_t inTests, std::uint64_t inFailures,
-                std::uint64_t inErrors, std::uint64_t inMicroseconds) noexcept {
+                std::uint64_t inErrors, std::uint64_t inSkipped,
+                std::uint64_t inMicroseconds) noexcept {
     outText.Append(" tests=\"")
         .AppendNumber(inTests)
         .Append("\" failures=\"")
         .AppendNumber(inFailures)
         .Append("\" errors=\"")
         .AppendNumber(inErrors)
-        .Append("\" skipped=\"0\" time=\"")
+        .Append("\" skipped=\"")
+        .AppendNumber(inSkipped)
+        .Append("\" time=\"")
         .AppendSeconds(inMicroseconds, 3)
         .Append("\"");
     for (std::size_t blank = outText.Size(); blank < kSlotWidth; ++blank) {
@@ -197,25 +200,36 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     nextErrorType = nullptr;
     if (inResult.kind == TestOutcomeKind::Passed) {
         record += "\"/>\n";
+    } else if (inResult.kind == TestOutcomeKind::Skipped) {
+        record += "\">\n      <skipped message=\"";
+        XmlText::Append(record, inResult.text);
+        record += "\"/>\n    </testcase>\n";
     } else {
+        // The message is the first line of the first failure; the text holds every failure.
+        const std::u16string_view text = inResult.text;
         const char* element = errorType != nullptr ? "error" : OutcomeElement(inResult.kind);
         record += "\">\n      <";
         record += element;
         record += " type=\"";
         record += errorType != nullptr ? errorType : OutcomeType(inResult.kind);
         record += "\" message=\"";
-        XmlText::Append(record, inResult.text);
+        XmlText::Append(record, text.substr(0, text.find_first_of(u"\r\n")));
         record += "\">";
-        XmlText::Append(record, inResult.text);
+        XmlText::Append(record, text);
         record += "</";
         record += element;
         record += ">\n    </testcase>\n";
     }
     Append(record.data(), record.size());
     ++suiteTests;
+    // A case whose process ended (errorType) is an error whatever outcome the runner gave it.
     const bool failure = inResult.kind == TestOutcomeKind::Failure && errorType == nullptr;
     suiteFailures += failure ? 1 : 0;
-    suiteErrors += failure || inResult.kind == TestOutcomeKind::Passed ? 0 : 1;
+    suiteSkipped += inResult.kind == TestOutcomeKind::Skipped ? 1 : 0;
+    suiteErrors += failure || inResult.kind == TestOutcomeKind::Passed ||
+                           inResult.kind == TestOutcomeKind::Skipped
+                       ? 0
+                       : 1;
     suiteMicroseconds += microseconds;
     PublishSnapshot();
 }
@@ -284,7 +298,7 @@ void JUnitReport::Abort(const char* inType, const char* inMessage) noexcept {
         AppendToFile(offset, kSuiteEnd, sizeof kSuiteEnd - 1);
         char slot[kSlotWidth];
         FixedText counts(slot, sizeof slot);
-        FormatSlot(counts, tests, published.failures, errors, microseconds);
+        FormatSlot(counts, tests, published.failures, errors, published.skipped, microseconds);
         file->WriteAt(published.slotOffset, counts.Data(), counts.Size());
     }
     AppendToFile(offset, kDocumentEnd, sizeof kDocumentEnd - 1);
@@ -302,6 +316,7 @@ void JUnitReport::PublishSnapshot() noexcept {
     copy.tests.store(suiteTests, std::memory_order_relaxed);
     copy.failures.store(suiteFailures, std::memory_order_relaxed);
     copy.errors.store(suiteErrors, std::memory_order_relaxed);
+    copy.skipped.store(suiteSkipped, std::memory_order_relaxed);
     copy.microseconds.store(suiteMicroseconds, std::memory_order_relaxed);
     copy.suiteOpen.store(suiteOpen, std::memory_order_relaxed);
     copy.running.store(running, std::memory_order_relaxed);
@@ -318,6 +333,7 @@ JUnitReport::SnapshotValues JUnitReport::ReadSnapshot() const noexcept {
                                     copy.tests.load(std::memory_order_relaxed),
                                     copy.failures.load(std::memory_order_relaxed),
                                     copy.errors.load(std::memory_order_relaxed),
+                                    copy.skipped.load(std::memory_order_relaxed),
                                     copy.microseconds.load(std::memory_order_relaxed),
                                     copy.suiteOpen.load(std::memory_order_relaxed),
                                     copy.running.load(std::memory_order_relaxed)};
@@ -356,8 +372,8 @@ void JUnitReport::OpenSuite(std::u16string_view inTopLevelSuite, bool inUnderRoo
     openSuiteUnderRoot = inUnderRoot;
     suiteNotes.clear();
     slotOffset = slot;
-    suiteTests = suiteFailures = suiteErrors = suiteMicroseconds = 0;
-    PatchSlot(0, 0, 0, 0);
+    suiteTests = suiteFailures = suiteErrors = suiteSkipped = suiteMicroseconds = 0;
+    PatchSlot(0, 0, 0, 0, 0);
 }
 
 void JUnitReport::CloseSuite() noexcept {
@@ -375,14 +391,14 @@ void JUnitReport::CloseSuite() noexcept {
         Append(kOutputEnd, sizeof kOutputEnd - 1);
         suiteNotes.clear();
     }
-    PatchSlot(suiteTests, suiteFailures, suiteErrors, suiteMicroseconds);
+    PatchSlot(suiteTests, suiteFailures, suiteErrors, suiteSkipped, suiteMicroseconds);
 }
 
 void JUnitReport::PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
-                            std::uint64_t inMicroseconds) noexcept {
+                            std::uint64_t inSkipped, std::uint64_t inMicroseconds) noexcept {
     char slot[kSlotWidth];
     FixedText text(slot, sizeof slot);
-    FormatSlot(text, inTests, inFailures, inErrors, inMicroseconds);
+    FormatSlot(text, inTests, inFailures, inErrors, inSkipped, inMicroseconds);
     const std::uint64_t fileEnd = FileEnd();
     if (slotOffset >= fileEnd) {
         // Still in the buffer: the opening tag went there whole.

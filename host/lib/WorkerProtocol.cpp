@@ -68,6 +68,8 @@ void AppendEnded(std::string& ioBuffer, const EndedRecord& inRecord) {
     AppendNumber(payload, static_cast<std::uint64_t>(inRecord.elapsedMicroseconds), 8);
     AppendNumber(payload, inRecord.outputEnd, 8);
     AppendUnits(payload, inRecord.qualifiedPath);
+    payload.push_back(inRecord.hasRecorded ? 1 : 0);
+    AppendUnits(payload, inRecord.recorded);
     AppendUnits(payload, inRecord.text);
     AppendRecord(ioBuffer, RecordType::Ended, payload);
 }
@@ -82,7 +84,7 @@ bool ParseEnded(std::string_view inPayload, EndedRecord& outRecord) {
     }
     outRecord.position = ReadNumber(inPayload, 0, 8);
     const auto outcome = static_cast<unsigned char>(inPayload[8]);
-    if (outcome > static_cast<unsigned char>(Outcome::UnknownException)) {
+    if (outcome > static_cast<unsigned char>(Outcome::Skipped)) {
         return false;
     }
     outRecord.outcome = static_cast<Outcome>(outcome);
@@ -90,7 +92,11 @@ bool ParseEnded(std::string_view inPayload, EndedRecord& outRecord) {
     outRecord.elapsedMicroseconds = static_cast<std::int64_t>(ReadNumber(inPayload, 10, 8));
     outRecord.outputEnd = ReadNumber(inPayload, 18, 8);
     std::size_t at = 26;
-    return ReadUnits(inPayload, at, outRecord.qualifiedPath) &&
+    if (!ReadUnits(inPayload, at, outRecord.qualifiedPath) || at >= inPayload.size()) {
+        return false;
+    }
+    outRecord.hasRecorded = inPayload[at++] != 0;
+    return ReadUnits(inPayload, at, outRecord.recorded) &&
            ReadUnits(inPayload, at, outRecord.text) && at == inPayload.size();
 }
 

@@ -34,6 +34,7 @@ enum class Outcome : std::uint8_t {
     Failure = 1,
     Error = 2,
     UnknownException = 3,
+    Skipped = 4,
 };
 
 struct EndedRecord {
@@ -45,7 +46,13 @@ struct EndedRecord {
     // there); kNoOffset when it is no file.
     std::uint64_t outputEnd = 0;
     vaziduze::UTF16String qualifiedPath;
-    vaziduze::UTF16String text; // the outcome line; empty when passed
+    // The failures the body recorded, as one text: the outcome lines of its log before the
+    // ending, joined by CR LF, verbatim (hasRecorded: there are some).
+    bool hasRecorded = false;
+    vaziduze::UTF16String recorded;
+    // The outcome line of what ended the body early (an error, an exception, a skip); empty
+    // when it returned. A failure's lines are all in recorded.
+    vaziduze::UTF16String text;
 };
 
 constexpr std::size_t kHeaderSize = 5;

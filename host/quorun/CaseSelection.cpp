@@ -6,7 +6,7 @@ void CaseSelection::BeginPass() noexcept {
     offered = 0;
     selected = 0;
     current = 0;
-    passEnded = false;
+    taken.clear();
 }
 
 void CaseSelection::BeginRun() noexcept {
@@ -42,7 +42,7 @@ bool CaseSelection::Accepts(const vaziduze::UTF16String& inQualifiedPath) {
         return false;
     }
     const std::uint64_t position = selected++;
-    if (passEnded || position < from || (single && position != from)) {
+    if (position < from || (single && position != from)) {
         return false;
     }
     // A case taken alone was this shard's when it was first taken.
@@ -50,6 +50,9 @@ bool CaseSelection::Accepts(const vaziduze::UTF16String& inQualifiedPath) {
         return false;
     }
     current = position;
+    if (recording) {
+        taken.push_back(position);
+    }
     return true;
 }
 

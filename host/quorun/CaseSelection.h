@@ -6,6 +6,7 @@
 #include <quorunittesting/TestFilter.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace quorun {
 
@@ -31,8 +32,9 @@ public:
     void BeginPassFrom(std::uint64_t inPosition) noexcept;
     // Starts another pass of the same run that takes the case at inPosition alone.
     void BeginPassOf(std::uint64_t inPosition) noexcept;
-    // Takes no further case in this pass.
-    void EndPassAfterCurrent() noexcept { passEnded = true; }
+    // While on, the positions of the cases taken in a pass are kept (Taken), for a run whose
+    // cases are asked about before they run.
+    void RecordTaken(bool inOn) noexcept { recording = inOn; }
 
     bool Accepts(const vaziduze::UTF16String& inQualifiedPath) override;
 
@@ -42,6 +44,8 @@ public:
     std::uint64_t OfferedCount() const noexcept { return offered; }
     // The position of the case taken last.
     std::uint64_t CurrentPosition() const noexcept { return current; }
+    // The positions of the cases taken in this pass, in order, while recording.
+    const std::vector<std::uint64_t>& Taken() const noexcept { return taken; }
 
 private:
     void BeginPass() noexcept;
@@ -55,7 +59,8 @@ private:
     std::uint64_t current = 0;
     std::uint64_t from = 0;
     bool single = false;
-    bool passEnded = false;
+    bool recording = false;
+    std::vector<std::uint64_t> taken;
 };
 
 } // namespace quorun

@@ -15,35 +15,47 @@ using quorunittesting::TestCaseResult;
 using quorunittesting::TestOutcomeKind;
 using vaziduze::UTF16String;
 
+// What the runner writes after the log of a case that stopped the run.
+const UTF16String kTerminated = u"Test sequence terminated!\r\n";
+
 UTF16String Number(std::uint64_t inNumber) {
     const std::string digits = std::to_string(inNumber);
     return UTF16String(digits.begin(), digits.end());
 }
 
-// The driver's filter and the context's observer for as long as a run lasts.
-class ChosenScope {
+UTF16String Text(std::u16string_view inText) {
+    return UTF16String(inText.data(), inText.size());
+}
+
+// The "Running: " line of the case inQualifiedPath.
+UTF16String RunningLine(std::u16string_view inQualifiedPath) {
+    const std::size_t separator = inQualifiedPath.find(u'.');
+    return u"Running: " +
+           Text(separator == std::u16string_view::npos ? inQualifiedPath
+                                                       : inQualifiedPath.substr(separator + 1)) +
+           u"\r\n";
+}
+
+// The context's observer for as long as a run lasts, and its trace stream inTrace again
+// afterwards, whichever stream the passes set.
+class ObserverScope {
 public:
-    // The trace stream is inTrace again afterwards, whichever stream the passes set.
-    ChosenScope(quorunittesting::TestFilter& inFilter, quorunittesting::RunObserver& inObserver,
-                vaziduze::UTF16OutputStream& inTrace)
-        : driver(*quorunittesting::TestDriver::Instance()), trace(inTrace),
-          previousFilter(driver.Filter()), previousObserver(driver.Context().Observer()) {
-        driver.SetFilter(&inFilter);
-        driver.Context().SetRunObserver(&inObserver);
+    ObserverScope(quorunittesting::RunObserver& inObserver, vaziduze::UTF16OutputStream& inTrace)
+        : context(quorunittesting::TestDriver::Instance()->Context()), trace(inTrace),
+          previous(context.Observer()) {
+        context.SetRunObserver(&inObserver);
     }
-    ~ChosenScope() {
-        driver.Context().SetRunObserver(previousObserver);
-        driver.SetFilter(previousFilter);
-        driver.Context().SetTraceOut(trace);
+    ~ObserverScope() {
+        context.SetRunObserver(previous);
+        context.SetTraceOut(trace);
     }
-    ChosenScope(const ChosenScope&) = delete;
-    ChosenScope& operator=(const ChosenScope&) = delete;
+    ObserverScope(const ObserverScope&) = delete;
+    ObserverScope& operator=(const ObserverScope&) = delete;
 
 private:
-    quorunittesting::TestDriver& driver;
+    quorunittesting::TestContext& context;
     vaziduze::UTF16OutputStream& trace;
-    quorunittesting::TestFilter* previousFilter;
-    quorunittesting::RunObserver* previousObserver;
+    quorunittesting::RunObserver* previous;
 };
 
 } // namespace
@@ -51,7 +63,7 @@ private:
 void ChosenRun::Counts::Add(const TestCaseResult& inResult) {
     ++runCount;
     if (inResult.kind != TestOutcomeKind::Passed) {
-        failedPaths.emplace_back(inResult.qualifiedPath.data(), inResult.qualifiedPath.size());
+        failedPaths.push_back(Text(inResult.qualifiedPath));
     }
 }
 
@@ -60,8 +72,7 @@ UTF16String ChosenRun::Counts::SummaryText() const {
     vaziduze::oUTF16StringStream text;
     context.SetTraceOut(text);
     const UTF16String passed;
-    for (std::int64_t count = static_cast<std::int64_t>(failedPaths.size()); count < runCount;
-         ++count) {
+    for (auto count = static_cast<std::int64_t>(failedPaths.size()); count < runCount; ++count) {
         context.AddPassedTest(passed);
     }
     for (const UTF16String& failed : failedPaths) {
@@ -89,31 +100,38 @@ ChosenRunOutcome ChosenRun::Run(const Pass& inPass) {
         outcome.selectedCount = selection.SelectedCount();
         return outcome;
     }
-    const ChosenScope scope(*this, *this, trace);
+    const ObserverScope scope(*this, trace);
     if (choices.retries == 0) {
         inPass(trace);
         outcome.selectedCount = selection.SelectedCount();
     } else {
         TraceGate passGate(trace);
         gate = &passGate;
-        RunPass(inPass, passGate, true);
-        outcome.selectedCount = selection.SelectedCount();
-        bool severalPasses = false;
-        while (retryPending && !stopped) {
-            severalPasses = true;
-            const std::uint64_t position = selection.CurrentPosition();
-            RetryCase(inPass, passGate, position);
-            if (stopped) {
-                break;
+        selection.RecordTaken(true);
+        try {
+            RunPass(inPass, true);
+            outcome.selectedCount = selection.SelectedCount();
+            bool severalPasses = false;
+            while (retryPending) {
+                severalPasses = true;
+                const std::uint64_t position = retryPosition;
+                RetryCase(inPass, position);
+                if (stopped) {
+                    break;
+                }
+                selection.BeginPassFrom(position + 1);
+                RunPass(inPass, false);
             }
-            selection.BeginPassFrom(position + 1);
-            passGate.Drop();
-            RunPass(inPass, passGate, false);
+            if (severalPasses) {
+                trace << run.SummaryText();
+                trace.flush();
+            }
+        } catch (...) {
+            selection.RecordTaken(false);
+            gate = nullptr;
+            throw;
         }
-        if (severalPasses) {
-            trace << run.SummaryText();
-            trace.flush();
-        }
+        selection.RecordTaken(false);
         gate = nullptr;
     }
     outcome.completed = true;
@@ -122,37 +140,48 @@ ChosenRunOutcome ChosenRun::Run(const Pass& inPass) {
     return outcome;
 }
 
-void ChosenRun::RunPass(const Pass& inPass, TraceGate& inGate, bool inKeepSummary) {
+void ChosenRun::RunPass(const Pass& inPass, bool inFirst) {
     pass = Counts();
     retryPending = false;
     currentTry = 1;
+    firstPass = inFirst;
+    startedInPass = 0;
+    if (inFirst) {
+        gate->Pass();
+    } else {
+        gate->Hold();
+    }
     try {
-        inPass(inGate);
+        inPass(*gate);
     } catch (...) {
-        inGate.ReleaseWithout(UTF16String());
-        gate = nullptr;
+        gate->ReleaseWithout(UTF16String());
         throw;
     }
-    // A pass that ends on a case to try again keeps its summary off the trace as well.
-    inGate.ReleaseWithout(inKeepSummary && !retryPending ? UTF16String() : pass.SummaryText());
+    if (retryPending) {
+        // Stopped to try its last case again: the stop is this run's own.
+        gate->ReleaseWithout(kTerminated + pass.SummaryText());
+    } else {
+        gate->ReleaseWithout(inFirst ? UTF16String() : pass.SummaryText());
+    }
 }
 
-void ChosenRun::RetryCase(const Pass& inPass, TraceGate& inGate, std::uint64_t inPosition) {
+void ChosenRun::RetryCase(const Pass& inPass, std::uint64_t inPosition) {
     const unsigned tries = choices.retries + 1;
     for (unsigned attempt = 2; attempt <= tries; ++attempt) {
         selection.BeginPassOf(inPosition);
-        inGate.Drop();
         pass = Counts();
         retryPending = false;
         currentTry = attempt;
+        firstPass = false;
+        startedInPass = 0;
+        gate->Hold();
         try {
-            inPass(inGate);
+            inPass(*gate);
         } catch (...) {
-            inGate.ReleaseWithout(UTF16String());
-            gate = nullptr;
+            gate->ReleaseWithout(UTF16String());
             throw;
         }
-        inGate.ReleaseWithout(pass.SummaryText());
+        gate->ReleaseWithout((retryPending ? kTerminated : UTF16String()) + pass.SummaryText());
         if (flakyTry != 0) {
             // After the passing try's log.
             WriteDiagnostic(errors, flakyPath + u" passed on try " + Number(flakyTry) + u" of " +
@@ -166,17 +195,17 @@ void ChosenRun::RetryCase(const Pass& inPass, TraceGate& inGate, std::uint64_t i
     retryPending = false;
 }
 
-bool ChosenRun::Accepts(const UTF16String& inQualifiedPath) {
-    if (!selection.Accepts(inQualifiedPath)) {
-        return false;
-    }
-    if (gate != nullptr) {
-        gate->Pass();
-    }
-    return true;
-}
-
 void ChosenRun::TestCaseStarted(std::u16string_view inQualifiedPath) {
+    if (gate != nullptr) {
+        // What is held is the log of the case before, or the heading of a later pass, which
+        // stays off the trace; the case's "Running: " line goes on either way.
+        if (startedInPass == 0 && !firstPass) {
+            gate->PassFrom(RunningLine(inQualifiedPath));
+        } else {
+            gate->Pass();
+        }
+    }
+    ++startedInPass;
     next.TestCaseStarted(inQualifiedPath);
 }
 
@@ -186,10 +215,8 @@ void ChosenRun::TestCaseEnded(const TestCaseResult& inResult) {
     const bool again =
         inResult.kind == TestOutcomeKind::Failure && currentTry < tries && !context.ShouldStop();
     if (again) {
-        const UTF16String note =
-            UTF16String(inResult.qualifiedPath.data(), inResult.qualifiedPath.size()) + u" try " +
-            Number(currentTry) + u" of " + Number(tries) + u": " +
-            UTF16String(inResult.text.data(), inResult.text.size());
+        const UTF16String note = Text(inResult.qualifiedPath) + u" try " + Number(currentTry) +
+                                 u" of " + Number(tries) + u": " + Text(inResult.text);
         next.TestCaseRetried(inResult, std::u16string_view(note.data(), note.size()));
     } else {
         next.TestCaseEnded(inResult);
@@ -200,12 +227,16 @@ void ChosenRun::TestCaseEnded(const TestCaseResult& inResult) {
     pass.Add(inResult);
     pass.microseconds += inResult.elapsedMicroseconds;
     run.microseconds += inResult.elapsedMicroseconds;
+    // The next observer may have stopped the run (an interrupt): then this try is the last.
     if (again && !context.ShouldStop()) {
         retryPending = true;
-        selection.EndPassAfterCurrent();
-    } else {
-        RecordFinal(inResult);
+        const std::vector<std::uint64_t>& taken = selection.Taken();
+        retryPosition =
+            startedInPass <= taken.size() ? taken[startedInPass - 1] : selection.CurrentPosition();
+        context.Stop();
+        return;
     }
+    RecordFinal(inResult);
     stopped = stopped || context.ShouldStop();
 }
 
@@ -217,7 +248,7 @@ void ChosenRun::RecordFinal(const TestCaseResult& inResult) {
             quorunittesting::TestDriver::Instance()->Context().Stop();
         }
     } else if (currentTry > 1) {
-        flakyPath.assign(inResult.qualifiedPath.data(), inResult.qualifiedPath.size());
+        flakyPath = Text(inResult.qualifiedPath);
         flakyTry = currentTry;
     }
 }

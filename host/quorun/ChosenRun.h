@@ -5,7 +5,6 @@
 #include "TryObserver.h"
 
 #include <quorunittesting/RunObserver.h>
-#include <quorunittesting/TestFilter.h>
 
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
@@ -30,24 +29,26 @@ struct ChosenRunOutcome {
 // One run of a "test.run" or "test.case" line with the session's choices: a limit on its
 // failed cases, and its failed cases tried again.
 //
-// A case that fails (a TestFailure that does not stop the run) with tries left ends the pass
+// A case that fails (a TestFailure that does not stop the run) with tries left stops the pass
 // over the tree right after it; the case is then run on its own, by its position among the
 // cases the run selects, in a pass of its own (a fresh object, fixture and all, as in every
-// pass), until a try passes or none is left, and a further pass goes on with the case after
-// it. Each pass is one traversal of the library, so it runs wherever the passes run (in this
-// process or in workers): the passes are given as a function. The trace reads as one run:
-// the first pass's heading, every try's block in order, one summary that counts each case
-// once, by its last try (the total time is that of every try). A case that passes on a later
-// try is named on the error stream ("quorun: root.X passed on try 2 of 3 (flaky)"); its failed
-// tries go to the observer as retried.
-class ChosenRun : private quorunittesting::TestFilter, private quorunittesting::RunObserver {
+// pass), until a try passes or none is left, and a further pass goes on from the case after
+// it. Each pass is one run of the library's kind, with the session's case selection as its
+// filter and this object as its observer, so the passes run wherever runs run (in this process
+// or in workers that take cases by their position): they are given as a function. The trace
+// reads as one run: the first pass's heading, every try's block in order, one summary that
+// counts each case once, by its last try (the total time is that of every try); the stop that
+// ended a pass early and the heading and summary of each pass are held back. A case that
+// passes on a later try is named on the error stream ("quorun: root.X passed on try 2 of 3
+// (flaky)"); its failed tries go to the next observer as retried.
+class ChosenRun : private quorunittesting::RunObserver {
 public:
-    // Runs one traversal of the run, writing its trace on inTrace, with the driver's filter
-    // and the context's observer as this object sets them.
+    // Runs one run of the line, writing its trace on inTrace.
     using Pass = std::function<void(vaziduze::UTF16OutputStream& inTrace)>;
 
     // None of the references is owned; all must outlive the object. inSelection is begun for
-    // the run (BeginRun, BeginExactRun) by the caller; inNext is told of every case.
+    // the run (BeginRun, BeginExactRun) by the caller and is the driver's filter; inNext is told
+    // of every case.
     ChosenRun(const RunChoices& inChoices, CaseSelection& inSelection, TryObserver& inNext,
               vaziduze::UTF16OutputStream& inTrace, vaziduze::UTF16OutputStream& inErrors);
 
@@ -67,14 +68,14 @@ private:
         vaziduze::UTF16String SummaryText() const;
     };
 
-    bool Accepts(const vaziduze::UTF16String& inQualifiedPath) override;
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
 
-    // Runs one pass through the gate; its summary is dropped unless inKeepSummary.
-    void RunPass(const Pass& inPass, TraceGate& inGate, bool inKeepSummary);
+    // Runs one pass through the gate. The first pass's heading goes on, a later one's does not;
+    // the summary of the last pass of a run that had only one goes on.
+    void RunPass(const Pass& inPass, bool inFirst);
     // Tries the case at inPosition again until a try passes, none is left or the run stops.
-    void RetryCase(const Pass& inPass, TraceGate& inGate, std::uint64_t inPosition);
+    void RetryCase(const Pass& inPass, std::uint64_t inPosition);
     void RecordFinal(const quorunittesting::TestCaseResult& inResult);
 
     RunChoices choices;
@@ -84,8 +85,11 @@ private:
     vaziduze::UTF16OutputStream& errors;
 
     TraceGate* gate = nullptr; // the gate of the passes, while there is one
+    bool firstPass = true;
+    std::size_t startedInPass = 0; // the cases of this pass started so far
     unsigned currentTry = 1;
-    bool retryPending = false;
+    bool retryPending = false; // this pass was stopped to try its last case again
+    std::uint64_t retryPosition = 0;
     bool stopped = false;
     // The case that passed on a later try, and on which.
     vaziduze::UTF16String flakyPath;

@@ -3,36 +3,48 @@
 namespace quorun {
 
 void TraceGate::Pass() {
-    mode = Mode::Pass;
-    ReleaseHeld(held.size());
+    Release(0, held.size());
+    passing = true;
+}
+
+void TraceGate::PassFrom(const vaziduze::UTF16String& inLast) {
+    if (EndsWith(inLast)) {
+        Release(held.size() - inLast.size(), inLast.size());
+    } else {
+        Release(0, held.size());
+    }
+    passing = true;
 }
 
 bool TraceGate::ReleaseWithout(const vaziduze::UTF16String& inEnd) {
-    const bool endsWith = held.size() >= inEnd.size() &&
-                          held.compare(held.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
-    ReleaseHeld(endsWith ? held.size() - inEnd.size() : held.size());
-    held.clear();
-    mode = Mode::Drop;
+    const bool endsWith = EndsWith(inEnd);
+    Release(0, endsWith ? held.size() - inEnd.size() : held.size());
+    passing = false;
     return endsWith;
 }
 
-void TraceGate::ReleaseHeld(std::size_t inCount) {
+bool TraceGate::EndsWith(const vaziduze::UTF16String& inEnd) const {
+    return held.size() >= inEnd.size() &&
+           held.compare(held.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+}
+
+void TraceGate::Release(std::size_t inStart, std::size_t inCount) {
     if (inCount != 0) {
-        target.write(held.data(), inCount).flush();
+        target.write(held.data() + inStart, inCount).flush();
     }
     held.clear();
 }
 
 void TraceGate::WriteUnits(const char16_t* inUnits, std::size_t inCount) {
-    if (mode == Mode::Pass) {
+    if (passing) {
         target.write(inUnits, inCount);
-    } else if (mode == Mode::Hold) {
+    } else {
         held.append(inUnits, inCount);
     }
 }
 
 void TraceGate::FlushUnits() {
-    if (mode == Mode::Pass) {
+    if (passing) {
         target.flush();
     }
 }

@@ -6,22 +6,23 @@
 namespace quorun {
 
 // The trace stream of a run taken in passes: what reaches the real trace is chosen as it is
-// written. It drops text (the heading of a later pass), passes it on (a case's "Running: "
-// line and body), or holds it back until it is known whether the text is a case's log or the
-// end of a pass (its summary).
+// written. It passes text on (a case's "Running: " line and what its body writes), or holds it
+// back until it is known whether it belongs to the run's trace: a case's log does, the heading
+// of a later pass and the end of a pass (its summary) do not.
 class TraceGate : public vaziduze::UTF16OutputStream {
 public:
     // inTarget: not owned, must outlive the gate.
     explicit TraceGate(vaziduze::UTF16OutputStream& inTarget) : target(inTarget) {}
 
-    // What comes is dropped; what is held stays held.
-    void Drop() noexcept { mode = Mode::Drop; }
     // What is held goes on, then what comes follows it, flushed as it is.
     void Pass();
+    // Like Pass, but of what is held only inLast goes on, when the held text ends with it;
+    // the rest is dropped.
+    void PassFrom(const vaziduze::UTF16String& inLast);
     // What comes is held back.
-    void Hold() noexcept { mode = Mode::Hold; }
+    void Hold() noexcept { passing = false; }
     // Ends a pass: the held text goes on, without inEnd when it ends with it, and the gate
-    // drops what comes. Returns whether it ended with inEnd.
+    // holds what comes. Returns whether it ended with inEnd.
     bool ReleaseWithout(const vaziduze::UTF16String& inEnd);
 
 protected:
@@ -29,12 +30,12 @@ protected:
     void FlushUnits() override;
 
 private:
-    enum class Mode { Drop, Pass, Hold };
-
-    void ReleaseHeld(std::size_t inCount);
+    bool EndsWith(const vaziduze::UTF16String& inEnd) const;
+    // Hands the inCount units of the held text from inStart on to the target; drops the rest.
+    void Release(std::size_t inStart, std::size_t inCount);
 
     vaziduze::UTF16OutputStream& target;
-    Mode mode = Mode::Pass;
+    bool passing = true;
     vaziduze::UTF16String held;
 };
 

@@ -104,9 +104,18 @@ public:
     // Records that the statement threw nothing and returns false.
     static bool ThrewNothing();
 
+    // Whether the what() text of the exception the statement threw (inWhat; null when what()
+    // threw or gave null) contains the inCount units at inPart; when not, records what() and
+    // returns false.
+    static bool WhatHas(const char* inWhat, const char* inPart, std::size_t inCount);
+
     // Ends the test: throws the TestFailure of this failed check.
     [[noreturn]] void Throw(const char* inExpression, const char* inFile, long inLine,
                             const char* inFunction) const;
+    // Records the failure of this failed non-fatal check against the running test, which goes
+    // on; with no test running, throws its TestFailure as Throw does.
+    void Record(const char* inExpression, const char* inFile, long inLine,
+                const char* inFunction) const;
 
 private:
     // The part appended to now: the library's text of the failed check being described (one per
@@ -129,6 +138,48 @@ struct FailureSite {
         inOutcome.Throw(expression, file, line, function);
     }
 };
+
+// Where a non-fatal check stands; assigning a failed outcome to it records the failure.
+struct RecordingSite {
+    const char* expression;
+    const char* file;
+    long line;
+    const char* function;
+
+    void operator=(const CheckOutcome& inOutcome) const {
+        inOutcome.Record(expression, file, line, function);
+    }
+};
+
+// One QUORUN_CONTEXT while its scope lives: it adds its text to every failure recorded on its
+// thread, built by inDescribe from inClosure (not owned) when a failure needs it.
+class QUORUNITTESTING_API ContextScope {
+public:
+    using Describe = void (*)(const void* inClosure, CheckOutcome& ioOutcome);
+
+    ContextScope(Describe inDescribe, const void* inClosure) noexcept;
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    friend class CheckOutcome;
+    // Appends the text of every context of the calling thread to ioText (a std::string): a line
+    // "  context: TEXT" each, outermost first, each after a line end.
+    static void AppendAll(void* ioText);
+
+    Describe describe;
+    const void* closure;
+    ContextScope* outer;
+};
+
+template <typename F> void DescribeContext(const void* inClosure, CheckOutcome& ioOutcome) {
+    (*static_cast<const F*>(inClosure))(ioOutcome);
+}
+
+// Ends the running test as skipped; outside a running test, throws a TestFailure.
+[[noreturn]] QUORUNITTESTING_API void Skip(const char* inReason, const char* inFile, long inLine,
+                                           const char* inFunction);
 
 // Type traits of our own, so that no standard header is needed.
 template <typename A, typename B> constexpr bool kSame = false;
@@ -318,6 +369,70 @@ QUORUN_DETAIL_RELATION(Greater, >)
 QUORUN_DETAIL_RELATION(GreaterOrEqual, >=)
 #undef QUORUN_DETAIL_RELATION
 
+// The units and the length of a text: a character pointer (null: no text), a character array
+// (up to its first NUL) or a string class.
+template <typename T> auto TextUnits(const T& inText) noexcept {
+    if constexpr (kCText<T> && kArray<T>) {
+        return Units(+inText);
+    } else if constexpr (kCText<T>) {
+        return Units(inText);
+    } else {
+        return Units(inText.data());
+    }
+}
+template <typename T> std::size_t TextLength(const T& inText) noexcept {
+    if constexpr (kCText<T> && kArray<T>) {
+        return ArrayTextLength(inText);
+    } else if constexpr (kCText<T>) {
+        std::size_t length = 0;
+        while (inText != nullptr && inText[length] != 0) {
+            ++length;
+        }
+        return length;
+    } else {
+        return inText.size();
+    }
+}
+
+// Whether inText contains (inMode 0), begins with (1) or ends with (2) inPart; when not,
+// records both texts.
+template <typename A, typename B> bool TextHas(const A& inText, const B& inPart, int inMode) {
+    static_assert((kCText<A> || kTextClass<A>)&&(kCText<B> || kTextClass<B>),
+                  "the text checks take texts: character pointers, arrays or string classes");
+    const auto* text = TextUnits(inText);
+    const auto* part = TextUnits(inPart);
+    static_assert(kSame<decltype(text), decltype(part)>,
+                  "the text checks take two texts of one character type");
+    const std::size_t length = TextLength(inText);
+    const std::size_t partLength = TextLength(inPart);
+    bool holds = false;
+    if (partLength <= length && (text != nullptr || partLength == 0)) {
+        const std::size_t first = inMode == 2 ? length - partLength : 0;
+        const std::size_t last = inMode == 0 ? length - partLength : first;
+        for (std::size_t at = first; !holds && at <= last; ++at) {
+            std::size_t matched = 0;
+            while (matched < partLength && text[at + matched] == part[matched]) {
+                ++matched;
+            }
+            holds = matched == partLength;
+        }
+    }
+    if (!holds) {
+        RecordValues(inText, inPart);
+    }
+    return holds;
+}
+
+// Whether the exception's what() contains the text; when not, records what() instead.
+template <typename E, typename T> bool WhatContains(const E& inException, const T& inPart) {
+    const char* what = nullptr;
+    try {
+        what = inException.what();
+    } catch (...) {
+    }
+    return CheckOutcome::WhatHas(what, TextUnits(inPart), TextLength(inPart));
+}
+
 // Declared tests.
 
 // One per module (hidden: every shared object has its own); its address names the module, and
@@ -404,22 +519,66 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
     (quorunittesting_detail_testName != nullptr ? quorunittesting_detail_testName : __func__)
 
 // The statement of every check: one statement, safe in an unbraced if/else (its own else keeps
-// a following else bound to the caller's if), that ends the test when the outcome failed and
-// takes a streamed note.
-#define QUORUN_DETAIL_CHECK(passed, text)                                                          \
+// a following else bound to the caller's if), that hands a failed outcome to its site (which
+// ends the test, or records the failure) and takes a streamed note.
+#define QUORUN_DETAIL_VERIFY(Site, passed, text)                                                   \
     if (passed) {                                                                                  \
     } else                                                                                         \
-        ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
+        ::quorunittesting::detail::Site{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} =        \
             ::quorunittesting::detail::CheckOutcome(                                               \
                 ::quorunittesting::detail::CheckOutcome::RecordedTag())
 
 // A check without values needs no outcome until it fails, which keeps the most common check
 // small to compile.
-#define QUORUN_DETAIL_CHECK_TRUE(condition, text)                                                  \
+#define QUORUN_DETAIL_VERIFY_TRUE(Site, condition, text)                                           \
     if (condition) {                                                                               \
     } else                                                                                         \
-        ::quorunittesting::detail::FailureSite{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} = \
+        ::quorunittesting::detail::Site{text, __FILE__, __LINE__, QUORUN_DETAIL_FUNCTION} =        \
             ::quorunittesting::detail::CheckOutcome(false)
+
+#define QUORUN_DETAIL_CHECK(passed, text) QUORUN_DETAIL_VERIFY(FailureSite, passed, text)
+#define QUORUN_DETAIL_CHECK_TRUE(condition, text)                                                  \
+    QUORUN_DETAIL_VERIFY_TRUE(FailureSite, condition, text)
+#define QUORUN_DETAIL_EXPECT(passed, text) QUORUN_DETAIL_VERIFY(RecordingSite, passed, text)
+#define QUORUN_DETAIL_EXPECT_TRUE(condition, text)                                                 \
+    QUORUN_DETAIL_VERIFY_TRUE(RecordingSite, condition, text)
+
+// Whether the statement throws an exception of the type (or derived from it).
+#define QUORUN_DETAIL_THROWS(statement, ExceptionType)                                             \
+    ([&]() -> bool {                                                                               \
+        try {                                                                                      \
+            statement;                                                                             \
+        } catch (const ExceptionType&) {                                                           \
+            return true;                                                                           \
+        } catch (...) {                                                                            \
+            return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(true);               \
+        }                                                                                          \
+        return ::quorunittesting::detail::CheckOutcome::ThrewNothing();                            \
+    }())
+
+// Whether the statement throws nothing.
+#define QUORUN_DETAIL_NOTHROW(statement)                                                           \
+    ([&]() -> bool {                                                                               \
+        try {                                                                                      \
+            statement;                                                                             \
+        } catch (...) {                                                                            \
+            return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(false);              \
+        }                                                                                          \
+        return true;                                                                               \
+    }())
+
+// Whether the statement throws an exception of the type whose what() contains the text.
+#define QUORUN_DETAIL_THROWS_WITH(statement, ExceptionType, text)                                  \
+    ([&]() -> bool {                                                                               \
+        try {                                                                                      \
+            statement;                                                                             \
+        } catch (const ExceptionType& quorunException) {                                           \
+            return ::quorunittesting::detail::WhatContains(quorunException, text);                 \
+        } catch (...) {                                                                            \
+            return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(true);               \
+        }                                                                                          \
+        return ::quorunittesting::detail::CheckOutcome::ThrewNothing();                            \
+    }())
 
 // Fails the running test when the expression is false.
 #define QUORUN_CHECK(expression)                                                                   \
@@ -449,31 +608,87 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 
 // The statement throws an exception of the type (or derived from it).
 #define QUORUN_CHECK_THROWS(statement, ExceptionType)                                              \
-    QUORUN_DETAIL_CHECK(([&]() -> bool {                                                           \
-                            try {                                                                  \
-                                statement;                                                         \
-                            } catch (const ExceptionType&) {                                       \
-                                return true;                                                       \
-                            } catch (...) {                                                        \
-                                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
-                                    true);                                                         \
-                            }                                                                      \
-                            return ::quorunittesting::detail::CheckOutcome::ThrewNothing();        \
-                        }()),                                                                      \
+    QUORUN_DETAIL_CHECK(QUORUN_DETAIL_THROWS(statement, ExceptionType),                            \
                         #statement " throws " #ExceptionType)
 
 // The statement throws nothing.
 #define QUORUN_CHECK_NOTHROW(statement)                                                            \
-    QUORUN_DETAIL_CHECK(([&]() -> bool {                                                           \
-                            try {                                                                  \
-                                statement;                                                         \
-                            } catch (...) {                                                        \
-                                return ::quorunittesting::detail::CheckOutcome::ThrewUnexpectedly( \
-                                    false);                                                        \
-                            }                                                                      \
-                            return true;                                                           \
-                        }()),                                                                      \
-                        #statement " throws nothing")
+    QUORUN_DETAIL_CHECK(QUORUN_DETAIL_NOTHROW(statement), #statement " throws nothing")
+
+// The statement throws an exception of the type (or derived from it) whose what() contains the
+// text.
+#define QUORUN_CHECK_THROWS_WITH(statement, ExceptionType, text)                                   \
+    QUORUN_DETAIL_CHECK(QUORUN_DETAIL_THROWS_WITH(statement, ExceptionType, text),                 \
+                        #statement " throws " #ExceptionType " with " #text)
+
+// Texts of one character type: the text contains, begins with or ends with the part.
+#define QUORUN_CHECK_CONTAINS(text, part)                                                          \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::TextHas((text), (part), 0),                     \
+                        #text " contains " #part)
+#define QUORUN_CHECK_STARTS_WITH(text, part)                                                       \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::TextHas((text), (part), 1),                     \
+                        #text " starts with " #part)
+#define QUORUN_CHECK_ENDS_WITH(text, part)                                                         \
+    QUORUN_DETAIL_CHECK(::quorunittesting::detail::TextHas((text), (part), 2),                     \
+                        #text " ends with " #part)
+
+// Non-fatal checks: the same as their QUORUN_CHECK twins, but a failure is recorded and the test
+// goes on; when the body ends, every recorded failure fails the test. With no test running they
+// throw as their twins do.
+#define QUORUN_EXPECT(expression)                                                                  \
+    QUORUN_DETAIL_EXPECT_TRUE(static_cast<bool>(expression), #expression)
+#define QUORUN_EXPECT_EQ(a, b)                                                                     \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::Equal((a), (b)), #a " == " #b)
+#define QUORUN_EXPECT_NE(a, b)                                                                     \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::NotEqual((a), (b)), #a " != " #b)
+#define QUORUN_EXPECT_LT(a, b)                                                                     \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::Less((a), (b)), #a " < " #b)
+#define QUORUN_EXPECT_LE(a, b)                                                                     \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::LessOrEqual((a), (b)), #a " <= " #b)
+#define QUORUN_EXPECT_GT(a, b)                                                                     \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::Greater((a), (b)), #a " > " #b)
+#define QUORUN_EXPECT_GE(a, b)                                                                     \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::GreaterOrEqual((a), (b)), #a " >= " #b)
+#define QUORUN_EXPECT_NEAR(a, b, tolerance)                                                        \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::CheckOutcome::Near((a), (b), (tolerance)),     \
+                         "|" #a " - " #b "| <= " #tolerance)
+#define QUORUN_EXPECT_THROWS(statement, ExceptionType)                                             \
+    QUORUN_DETAIL_EXPECT(QUORUN_DETAIL_THROWS(statement, ExceptionType),                           \
+                         #statement " throws " #ExceptionType)
+#define QUORUN_EXPECT_NOTHROW(statement)                                                           \
+    QUORUN_DETAIL_EXPECT(QUORUN_DETAIL_NOTHROW(statement), #statement " throws nothing")
+#define QUORUN_EXPECT_THROWS_WITH(statement, ExceptionType, text)                                  \
+    QUORUN_DETAIL_EXPECT(QUORUN_DETAIL_THROWS_WITH(statement, ExceptionType, text),                \
+                         #statement " throws " #ExceptionType " with " #text)
+#define QUORUN_EXPECT_CONTAINS(text, part)                                                         \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::TextHas((text), (part), 0),                    \
+                         #text " contains " #part)
+#define QUORUN_EXPECT_STARTS_WITH(text, part)                                                      \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::TextHas((text), (part), 1),                    \
+                         #text " starts with " #part)
+#define QUORUN_EXPECT_ENDS_WITH(text, part)                                                        \
+    QUORUN_DETAIL_EXPECT(::quorunittesting::detail::TextHas((text), (part), 2),                    \
+                         #text " ends with " #part)
+
+// Adds "  context: TEXT" to every failure recorded on this thread while the enclosing scope
+// lives: QUORUN_CONTEXT("row " << i);. The text is built when a failure needs it, from the
+// values at that moment (they are captured by reference).
+#define QUORUN_CONTEXT(...)                                                                        \
+    const auto QUORUN_CONCAT(quorunContextText, __LINE__) =                                        \
+        [&](::quorunittesting::detail::CheckOutcome& quorunOutcome) {                              \
+            quorunOutcome << __VA_ARGS__;                                                          \
+        };                                                                                         \
+    const ::quorunittesting::detail::ContextScope QUORUN_CONCAT(quorunContext, __LINE__)(          \
+        &::quorunittesting::detail::DescribeContext<decltype(QUORUN_CONCAT(quorunContextText,      \
+                                                                           __LINE__))>,            \
+        &QUORUN_CONCAT(quorunContextText, __LINE__))
+
+// Ends the running test (from its body or its fixture's constructor) as skipped, with the
+// reason (a narrow text, UTF-8): "Skipped: REASON". A test that has recorded failures has failed
+// all the same.
+#define QUORUN_SKIP(reason)                                                                        \
+    ::quorunittesting::detail::Skip(::quorunittesting::detail::TextOf(reason), __FILE__, __LINE__, \
+                                    QUORUN_DETAIL_FUNCTION)
 
 // Fails the running test with the message (a narrow text, UTF-8).
 #define QUORUN_FAIL(message) QUORUN_DETAIL_CHECK_TRUE(false, message)

@@ -290,6 +290,76 @@ TEST(CheckMessages, NearFollowsItsFormulaForEveryInput) {
     }
 }
 
+// The text checks and THROWS_WITH, in both families; with no test running a non-fatal check
+// throws as its fatal twin does.
+TEST(CheckMessages, TextChecksAndNonFatalTwinsOutsideATest) {
+    const std::string text = "hello world";
+    const std::u16string wide = u"caf\u00E9";
+    const std::vector<CheckCase> cases = {
+        {"CONTAINS passing", [&] { QUORUN_CHECK_CONTAINS(text, "lo w"); }, "<passed>"},
+        {"CONTAINS", [&] { QUORUN_CHECK_CONTAINS(text, "low"); },
+         "text contains \"low\" (\"hello world\" vs \"low\")"},
+        {"STARTS_WITH passing", [&] { QUORUN_CHECK_STARTS_WITH(text, "hello"); }, "<passed>"},
+        {"STARTS_WITH", [&] { QUORUN_CHECK_STARTS_WITH(text, "world"); },
+         "text starts with \"world\" (\"hello world\" vs \"world\")"},
+        {"ENDS_WITH passing", [&] { QUORUN_CHECK_ENDS_WITH("abc", ""); }, "<passed>"},
+        {"ENDS_WITH longer part", [&] { QUORUN_CHECK_ENDS_WITH("c", "abc"); },
+         "\"c\" ends with \"abc\" (\"c\" vs \"abc\")"},
+        {"UTF-16 texts", [&] { QUORUN_CHECK_ENDS_WITH(wide, u"\u00E9"); }, "<passed>"},
+        {"a null text contains only the empty text",
+         [] { QUORUN_CHECK_CONTAINS(static_cast<const char*>(nullptr), "a"); },
+         "static_cast<const char*>(nullptr) contains \"a\" (nullptr vs \"a\")"},
+        {"THROWS_WITH passing",
+         [] {
+             QUORUN_CHECK_THROWS_WITH(throw std::out_of_range("index 7"), std::logic_error, "7");
+         },
+         "<passed>"},
+        {"THROWS_WITH another text",
+         [] {
+             QUORUN_CHECK_THROWS_WITH(throw std::runtime_error("late"), std::runtime_error,
+                                      "early");
+         },
+         "throw std::runtime_error(\"late\") throws std::runtime_error with \"early\" (its what() "
+         "is \"late\")"},
+        {"THROWS_WITH nothing thrown",
+         [] { QUORUN_CHECK_THROWS_WITH(Add(1, 2), std::exception, "x"); },
+         "Add(1, 2) throws std::exception with \"x\" (it threw nothing)"},
+        {"EXPECT", [] { QUORUN_EXPECT(Add(2, 2) == 5) << "note"; }, "Add(2, 2) == 5: note"},
+        {"EXPECT_EQ", [] { QUORUN_EXPECT_EQ(Add(1, 2), 4); }, "Add(1, 2) == 4 (3 vs 4)"},
+        {"EXPECT_NE LT LE GT GE passing",
+         [] {
+             QUORUN_EXPECT_NE(1, 2);
+             QUORUN_EXPECT_LT(1, 2);
+             QUORUN_EXPECT_LE(2, 2);
+             QUORUN_EXPECT_GT(3, 2);
+             QUORUN_EXPECT_GE(3, 3);
+         },
+         "<passed>"},
+        {"EXPECT_GE", [] { QUORUN_EXPECT_GE(1, 2); }, "1 >= 2 (1 vs 2)"},
+        {"EXPECT_NEAR", [] { QUORUN_EXPECT_NEAR(1, 1.5, 0.25); },
+         "|1 - 1.5| <= 0.25 (1 vs 1.5, difference 0.5)"},
+        {"EXPECT_THROWS", [] { QUORUN_EXPECT_THROWS(Add(1, 2), std::logic_error); },
+         "Add(1, 2) throws std::logic_error (it threw nothing)"},
+        {"EXPECT_NOTHROW", [] { QUORUN_EXPECT_NOTHROW(throw 42); },
+         "throw 42 throws nothing (it threw int)"},
+        {"EXPECT_THROWS_WITH",
+         [] { QUORUN_EXPECT_THROWS_WITH(throw std::logic_error("a"), std::logic_error, "b"); },
+         "throw std::logic_error(\"a\") throws std::logic_error with \"b\" (its what() is "
+         "\"a\")"},
+        {"EXPECT_CONTAINS", [&] { QUORUN_EXPECT_CONTAINS(text, "x"); },
+         "text contains \"x\" (\"hello world\" vs \"x\")"},
+        {"EXPECT_STARTS_WITH", [&] { QUORUN_EXPECT_STARTS_WITH(text, "x"); },
+         "text starts with \"x\" (\"hello world\" vs \"x\")"},
+        {"EXPECT_ENDS_WITH", [&] { QUORUN_EXPECT_ENDS_WITH(text, "x"); },
+         "text ends with \"x\" (\"hello world\" vs \"x\")"},
+        {"SKIP outside a running test", [] { QUORUN_SKIP("why"); },
+         "QUORUN_SKIP outside a running test"},
+    };
+    for (const CheckCase& check : cases) {
+        EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;
+    }
+}
+
 // The whole text of a failed check outside a declared test: its location and function.
 TEST(CheckMessages, EndWithTheLocationOfTheCheck) {
     int line = 0;

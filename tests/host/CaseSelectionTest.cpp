@@ -229,10 +229,10 @@ TEST(Sharding, ThreeShardsSplitTheRunIntoDisjointParts) {
             const ProcessResult shard = Shard(arguments, 3, index);
             const std::vector<std::string> ran = RanPaths(shard.out);
             EXPECT_NE(shard.out.find(RunCount(ran.size())), std::string::npos);
-            // Of the failing example's cases only these two pass.
+            // Of the failing example's cases only these two pass and one skips.
             const bool failed = std::any_of(ran.begin(), ran.end(), [](const std::string& inPath) {
                 return inPath.rfind("Failing.", 0) == 0 && inPath != "Failing.RightSum" &&
-                       inPath != "Failing.AfterFailure";
+                       inPath != "Failing.AfterFailure" && inPath != "Failing.Skips";
             });
             EXPECT_EQ(shard.ExitCode(), failed ? 1 : 0) << shard.err;
             // The same shard twice is the same subset.

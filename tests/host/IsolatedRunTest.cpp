@@ -112,7 +112,8 @@ TEST(IsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
     const std::vector<std::string> lines = {
         "test.run Isolation.Stop",        "test.run Isolation.Error",
         "test.run Isolation.Unknown",     "test.run Isolation.Ends.Writes",
-        "test.case Isolation.Ends.Fails", "test.run Isolation.Slow"};
+        "test.case Isolation.Ends.Fails", "test.run Isolation.Slow",
+        "test.run Isolation.Outcomes"};
     const ProcessResult plain = RunQuorun({"--no-isolate"}, lines);
     EXPECT_EQ(plain.ExitCode(), 1);
     EXPECT_NE(plain.out.find("Test sequence terminated!"), std::string::npos);
@@ -154,7 +155,7 @@ std::vector<std::string> RunningLines(const std::string& inTrace) {
 TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     const std::vector<std::string> seedOne = {
         "Running: Isolation.Slow.Four", "Running: Isolation.Slow.Two",
-        "Running: Isolation.Slow.Three", "Running: Isolation.Slow.One"};
+        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Three"};
     const ProcessResult serial =
         RunQuorun({"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
     EXPECT_EQ(RunningLines(serial.out), seedOne);

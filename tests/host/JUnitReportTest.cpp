@@ -101,11 +101,13 @@ struct Totals {
     std::size_t tests = 0;
     std::size_t failures = 0;
     std::size_t errors = 0;
+    std::size_t skipped = 0;
 };
 
 // Checks that each testsuite's counts are those of its elements; returns the sums.
 Totals CheckedTotals(const std::string& inReport) {
-    static const std::regex counts(R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)")re");
+    static const std::regex counts(
+        R"re(tests="(\d+)" failures="(\d+)" errors="(\d+)" skipped="(\d+)")re");
     Totals totals;
     for (std::size_t start = inReport.find("<testsuite "); start != std::string::npos;
          start = inReport.find("<testsuite ", start + 1)) {
@@ -116,12 +118,15 @@ Totals CheckedTotals(const std::string& inReport) {
         const std::size_t tests = Occurrences(suite, "<testcase ");
         const std::size_t failures = Occurrences(suite, "<failure ");
         const std::size_t errors = Occurrences(suite, "<error ");
+        const std::size_t skipped = Occurrences(suite, "<skipped ");
         EXPECT_EQ(match[1].str(), std::to_string(tests)) << suite;
         EXPECT_EQ(match[2].str(), std::to_string(failures)) << suite;
         EXPECT_EQ(match[3].str(), std::to_string(errors)) << suite;
+        EXPECT_EQ(match[4].str(), std::to_string(skipped)) << suite;
         totals.tests += tests;
         totals.failures += failures;
         totals.errors += errors;
+        totals.skipped += skipped;
     }
     return totals;
 }
@@ -196,6 +201,7 @@ TEST_P(JUnitReports, AreValidAndAddUp) {
     EXPECT_EQ(totals.tests, test.totals.tests);
     EXPECT_EQ(totals.failures, test.totals.failures);
     EXPECT_EQ(totals.errors, test.totals.errors);
+    EXPECT_EQ(totals.skipped, test.totals.skipped);
     for (const std::string& part : test.parts) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
@@ -209,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {26, 10, 0},
+     {31, 14, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",

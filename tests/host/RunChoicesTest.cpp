@@ -147,7 +147,7 @@ TEST(RunChoices, RefusesBadChoices) {
 }
 
 // Each repetition is a run of its own, heading and summary; --until-fail stops after the first
-// run that fails, and without --repeat goes on up to 10000 runs.
+// run that fails, and without --repeat goes on up to 10000 runs; an interrupt stops them all.
 TEST(RunChoices, RepeatRunsEachLineAgain) {
     const ProcessResult repeated =
         Quorun({"--module", kFlakyModule, "--repeat", "3", "test.run Flaky.Passes",
@@ -169,6 +169,12 @@ TEST(RunChoices, RepeatRunsEachLineAgain) {
         {"--module", kFlakyModule, "--repeat", "2", "--until-fail", "test.run Flaky.ThirdFails"});
     EXPECT_EQ(Count(bounded.out, "Running tests"), 2u);
     EXPECT_EQ(bounded.ExitCode(), 0);
+
+    // An interrupt ends the repetitions with the run it stopped.
+    const ProcessResult interrupted = Quorun(
+        {"--module", host_files::kMisbehavingModule, "--repeat", "3", "test.run Interrupt.Once"});
+    EXPECT_EQ(Count(interrupted.out, "Running tests"), 1u);
+    EXPECT_EQ(interrupted.ExitCode(), 130);
 }
 
 // The N-th failed case stops the run as a body's Stop() does.

@@ -33,9 +33,9 @@ using testsupport::U;
 class ReportingExecutor : public CaseExecutor {
 public:
     void Execute(TestCaseBase& inCase, TestContext& inContext, std::u16string_view inPath,
-                 std::int64_t& ioElapsedMicroseconds) override {
+                 quorunittesting::CaseExecution& ioExecution) override {
         paths.push_back(Narrow(vaziduze::UTF16String(inPath.data(), inPath.size())));
-        ioElapsedMicroseconds = 1234567;
+        ioExecution.elapsedMicroseconds = 1234567;
         inCase.Execute(inContext);
     }
     std::vector<std::string> paths;
@@ -90,29 +90,50 @@ TEST(CaseExecutor, ReceivesEveryCaseInOrderAndItsTimesAreShown) {
 }
 
 // A time is shown also for a case the executor ends with an exception; none reported, the
-// runner's own measurement of the call is.
+// runner's own measurement of the call is. The failures it reports are the body's own.
 TEST(CaseExecutor, ATimeIsShownWhateverTheCallEndsWith) {
     struct Throwing : CaseExecutor {
         void Execute(TestCaseBase&, TestContext&, std::u16string_view,
-                     std::int64_t& ioElapsedMicroseconds) override {
+                     quorunittesting::CaseExecution& ioExecution) override {
             if (++calls == 1) {
-                ioElapsedMicroseconds = 2000;
+                ioExecution.elapsedMicroseconds = 2000;
                 throw TestFailure(U("the test's process ended"));
+            }
+            if (calls == 3) {
+                // Failures the body recorded, then its error.
+                ioExecution.recordedFailures = {U("first"), U("second")};
+                throw TestError();
             }
         }
         int calls = 0;
     } executor;
-    const auto root = Root({new ScriptedTest("A"), new ScriptedTest("B")});
+    const auto root = Root({new ScriptedTest("A"), new ScriptedTest("B"), new ScriptedTest("C")});
     const std::string trace = RunTree(*root, &executor);
     EXPECT_NE(trace.find("Test: root.A\r\nElapsed Time: 00:00:00.002000 clock ticks.   (2 ms)\r\n"
                          "the test's process ended\r\n"),
               std::string::npos)
         << trace;
     EXPECT_EQ(testsupport::MaskTimes(trace.substr(trace.find("Running: B"))),
-              testsupport::JoinLines(
-                  {"Running: B", "Test: root.B", "Elapsed Time: <time>", "",
-                   "Total Test Time: <time>", "", "Test Summary:", "    2 test(s) were run.",
-                   "    1 test(s) failed.", "    Failed tests:", "        root.A"}));
+              testsupport::JoinLines({"Running: B",
+                                      "Test: root.B",
+                                      "Elapsed Time: <time>",
+                                      "",
+                                      "Running: C",
+                                      "Test: root.C",
+                                      "Elapsed Time: <time>",
+                                      "first",
+                                      "second",
+                                      "class TestError!",
+                                      "",
+                                      "Test sequence terminated!",
+                                      "Total Test Time: <time>",
+                                      "",
+                                      "Test Summary:",
+                                      "    3 test(s) were run.",
+                                      "    2 test(s) failed.",
+                                      "    Failed tests:",
+                                      "        root.A",
+                                      "        root.C"}));
 }
 
 } // namespace

@@ -48,6 +48,8 @@ const char* KindName(TestOutcomeKind inKind) {
         return "error";
     case TestOutcomeKind::UnknownException:
         return "unknown exception";
+    case TestOutcomeKind::Skipped:
+        return "skipped";
     }
     return "?";
 }

@@ -89,7 +89,7 @@ public:
 
     // The runner's call for each case (see CaseExecutor).
     void Execute(TestCaseBase& inCase, TestContext& inContext, std::u16string_view inQualifiedPath,
-                 std::int64_t& ioElapsedMicroseconds) override;
+                 CaseExecution& ioExecution) override;
 
 private:
     class Session;

@@ -90,7 +90,7 @@ private:
     std::size_t BufferedSize() const noexcept;
     void Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) noexcept;
     void PatchSlot(std::uint64_t inTests, std::uint64_t inFailures, std::uint64_t inErrors,
-                   std::uint64_t inMicroseconds) noexcept;
+                   std::uint64_t inSkipped, std::uint64_t inMicroseconds) noexcept;
     static std::int64_t NowMicroseconds() noexcept;
 
     std::string path;
@@ -112,6 +112,7 @@ private:
     std::uint64_t suiteTests = 0;
     std::uint64_t suiteFailures = 0;
     std::uint64_t suiteErrors = 0;
+    std::uint64_t suiteSkipped = 0;
     std::uint64_t suiteMicroseconds = 0;
 
     // The running case: the beginning of its testcase element and when it started.
@@ -133,12 +134,13 @@ private:
         std::atomic<std::uint64_t> tests{0};
         std::atomic<std::uint64_t> failures{0};
         std::atomic<std::uint64_t> errors{0};
+        std::atomic<std::uint64_t> skipped{0};
         std::atomic<std::uint64_t> microseconds{0};
         std::atomic<bool> suiteOpen{false};
         std::atomic<bool> running{false};
     };
     struct SnapshotValues {
-        std::uint64_t state, slotOffset, tests, failures, errors, microseconds;
+        std::uint64_t state, slotOffset, tests, failures, errors, skipped, microseconds;
         bool suiteOpen, running;
     };
     void PublishSnapshot() noexcept;

@@ -1,6 +1,7 @@
 // Test bodies that end the process, each after a passing test: exit(0), and a SIGSEGV raised
 // directly (a signal whatever the sanitizers make of a bad memory access).
 #include "FunctionSuite.h"
+#include "TestBodies.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -9,8 +10,6 @@ namespace {
 
 using quorunittesting::TestContext;
 using quorunittesting::TestFunction;
-
-void Passes(TestFunction&, TestContext&) {}
 
 void Exits(TestFunction&, TestContext&) {
     std::exit(0);
@@ -23,9 +22,9 @@ void RaisesSegmentationFault(TestFunction&, TestContext&) {
 quorunittesting::Test* MakeEndSuite() {
     using quorun_test_modules::FunctionSuite;
     auto end = std::make_unique<quorunittesting::TestSuite>("End");
-    end->AddTest(FunctionSuite("Exit", {{u"Before", &Passes}, {u"Exits", &Exits}}));
-    end->AddTest(
-        FunctionSuite("Signal", {{u"Before", &Passes}, {u"Raises", &RaisesSegmentationFault}}));
+    end->AddTest(FunctionSuite("Exit", {{u"Before", &testsupport::Pass}, {u"Exits", &Exits}}));
+    end->AddTest(FunctionSuite(
+        "Signal", {{u"Before", &testsupport::Pass}, {u"Raises", &RaisesSegmentationFault}}));
     return end.release();
 }
 

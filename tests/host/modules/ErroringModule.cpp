@@ -1,12 +1,11 @@
 // A run that a TestError stops: Stops fails and ends the run, NeverRuns is not reached.
 #include "FunctionSuite.h"
+#include "TestBodies.h"
 
 namespace {
 
 using quorunittesting::TestContext;
 using quorunittesting::TestFunction;
-
-void Passes(TestFunction&, TestContext&) {}
 
 void Stops(TestFunction&, TestContext&) {
     throw quorunittesting::TestError();
@@ -16,7 +15,8 @@ void NeverRuns(TestFunction&, TestContext&) {}
 
 quorunittesting::Test* MakeErroringSuite() {
     return quorun_test_modules::FunctionSuite(
-               "Erroring", {{u"Passes", &Passes}, {u"Stops", &Stops}, {u"NeverRuns", &NeverRuns}})
+               "Erroring",
+               {{u"Passes", &testsupport::Pass}, {u"Stops", &Stops}, {u"NeverRuns", &NeverRuns}})
         .release();
 }
 

@@ -3,6 +3,7 @@
 // call exit(0) when the module is unloaded, and, built with QUORUN_EXIT_IN_FACTORY, the
 // factory of its test "ExitingFactory" calls exit(0) when the host installs the tests.
 #include "FunctionSuite.h"
+#include "TestBodies.h"
 
 #include <vaziduze/Console.h>
 
@@ -11,7 +12,6 @@
 namespace {
 
 #if !defined(QUORUN_EXIT_IN_FACTORY)
-void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
 #endif
 
 // Calls exit(0) when destroyed (the module is unloaded), once armed.
@@ -62,7 +62,8 @@ quorunittesting::Test* MakeExiting() {
 #if defined(QUORUN_EXIT_IN_FACTORY)
     std::exit(0);
 #else
-    return quorun_test_modules::FunctionSuite("ExitingFactory", {{u"Passes", &Passes}}).release();
+    return quorun_test_modules::FunctionSuite("ExitingFactory", {{u"Passes", &testsupport::Pass}})
+        .release();
 #endif
 }
 

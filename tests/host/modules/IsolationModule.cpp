@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -53,6 +54,23 @@ void Sleeps(TestFunction&, TestContext&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+void Skips(TestFunction&, TestContext&) {
+    QUORUN_SKIP("not on this machine");
+}
+
+// Two failures recorded, the second one with a line break of its own, then a fatal one.
+void RecordsThenFails(TestFunction&, TestContext&) {
+    QUORUN_EXPECT(1 == 2);
+    QUORUN_EXPECT_EQ(std::string("a\r\nb"), std::string("c"));
+    QUORUN_CHECK(2 == 3);
+}
+
+// A recorded failure, then an error: both show, and the run stops.
+void RecordsThenErrs(TestFunction&, TestContext&) {
+    QUORUN_EXPECT(1 == 2);
+    throw quorunittesting::TestError();
+}
+
 void StopsTheRun(TestFunction&, TestContext& inContext) {
     inContext.Stop();
 }
@@ -81,6 +99,10 @@ quorunittesting::Test* MakeIsolationSuite() {
     top->AddTest(FunctionSuite(
         "Stop", {{u"Passes", &Passes}, {u"Stops", &StopsTheRun}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Error", {{u"Throws", &ThrowsTestError}, {u"After", &Passes}}));
+    top->AddTest(FunctionSuite("Outcomes", {{u"Skips", &Skips},
+                                            {u"RecordsThenFails", &RecordsThenFails},
+                                            {u"RecordsThenErrs", &RecordsThenErrs},
+                                            {u"After", &Passes}}));
     top->AddTest(
         FunctionSuite("Unknown", {{u"Throws", &ThrowsSomethingElse}, {u"After", &Passes}}));
     return top.release();

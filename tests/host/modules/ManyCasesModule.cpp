@@ -1,12 +1,11 @@
 // 10,000 passing test cases in 100 suites of 100, for the sharding tests.
+#include "TestBodies.h"
 #include <quorunittesting/quorunittesting.h>
 
 #include <memory>
 #include <string>
 
 namespace {
-
-void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
 
 quorunittesting::Test* MakeManySuite() {
     auto many = std::make_unique<quorunittesting::TestSuite>("Many");
@@ -16,7 +15,7 @@ quorunittesting::Test* MakeManySuite() {
         for (int caseNumber = 0; caseNumber < 100; ++caseNumber) {
             const std::string name = "C" + std::to_string(caseNumber);
             suite->AddTest(new quorunittesting::TestFunction(
-                vaziduze::utility::AsciiToUTF16(name.c_str()), &Passes));
+                vaziduze::utility::AsciiToUTF16(name.c_str()), &testsupport::Pass));
         }
         many->AddTest(suite.release());
     }

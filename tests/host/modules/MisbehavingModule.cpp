@@ -3,6 +3,7 @@
 // shows what survives. The suites of "Escaped" end the process from cases whose names hold an
 // escape character, for the messages that name the running test.
 #include "FunctionSuite.h"
+#include "TestBodies.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,8 +21,6 @@ namespace {
 using quorun_test_modules::FunctionSuite;
 using quorunittesting::TestContext;
 using quorunittesting::TestFunction;
-
-void Passes(TestFunction&, TestContext&) {}
 
 void Exits(TestFunction&, TestContext&) {
     std::exit(0);
@@ -98,16 +97,18 @@ void InterruptsTwice(TestFunction&, TestContext&) {
 }
 
 quorunittesting::Test* MakeExit() {
-    return FunctionSuite("Exit", {{u"A1", &Passes}, {u"A2", &Exits}, {u"A3", &Passes}}).release();
+    return FunctionSuite(
+               "Exit", {{u"A1", &testsupport::Pass}, {u"A2", &Exits}, {u"A3", &testsupport::Pass}})
+        .release();
 }
 
 quorunittesting::Test* MakeHang() {
-    return FunctionSuite("Hang", {{u"Before", &Passes}, {u"Forever", &Hangs}}).release();
+    return FunctionSuite("Hang", {{u"Before", &testsupport::Pass}, {u"Forever", &Hangs}}).release();
 }
 
 quorunittesting::Test* MakeMasked() {
-    return FunctionSuite("Masked",
-                         {{u"Before", &Passes}, {u"Forever", &HangsWithEverySignalBlocked}})
+    return FunctionSuite("Masked", {{u"Before", &testsupport::Pass},
+                                    {u"Forever", &HangsWithEverySignalBlocked}})
         .release();
 }
 
@@ -131,16 +132,19 @@ quorunittesting::Test* MakeSignal() {
                    {"Term", &RaisesTerm},
                    {"Stack", &OverflowsTheStack}};
     for (const auto& crash : crashes) {
-        signal->AddTest(FunctionSuite(crash.name, {{u"Before", &Passes}, {u"Crash", crash.body}}));
+        signal->AddTest(
+            FunctionSuite(crash.name, {{u"Before", &testsupport::Pass}, {u"Crash", crash.body}}));
     }
     return signal.release();
 }
 
 quorunittesting::Test* MakeInterrupt() {
     auto interrupt = std::make_unique<quorunittesting::TestSuite>("Interrupt");
-    interrupt->AddTest(FunctionSuite(
-        "Once", {{u"Before", &Passes}, {u"Stops", &InterruptsOnce}, {u"After", &Passes}}));
-    interrupt->AddTest(FunctionSuite("Twice", {{u"Ends", &InterruptsTwice}, {u"After", &Passes}}));
+    interrupt->AddTest(FunctionSuite("Once", {{u"Before", &testsupport::Pass},
+                                              {u"Stops", &InterruptsOnce},
+                                              {u"After", &testsupport::Pass}}));
+    interrupt->AddTest(
+        FunctionSuite("Twice", {{u"Ends", &InterruptsTwice}, {u"After", &testsupport::Pass}}));
     return interrupt.release();
 }
 
@@ -154,10 +158,10 @@ const char16_t kEscHangs[] = {u'E', u's', u'c', 0x1B, u'H', u'a', u'n', u'g', u'
 
 quorunittesting::Test* MakeEscaped() {
     auto escaped = std::make_unique<quorunittesting::TestSuite>("Escaped");
-    escaped->AddTest(FunctionSuite("Exit", {{u"Before", &Passes}, {kEscExits, &Exits}}));
-    escaped->AddTest(
-        FunctionSuite("Signal", {{u"Before", &Passes}, {kEscCrashes, &RaisesSegmentationFault}}));
-    escaped->AddTest(FunctionSuite("Hang", {{u"Before", &Passes}, {kEscHangs, &Hangs}}));
+    escaped->AddTest(FunctionSuite("Exit", {{u"Before", &testsupport::Pass}, {kEscExits, &Exits}}));
+    escaped->AddTest(FunctionSuite(
+        "Signal", {{u"Before", &testsupport::Pass}, {kEscCrashes, &RaisesSegmentationFault}}));
+    escaped->AddTest(FunctionSuite("Hang", {{u"Before", &testsupport::Pass}, {kEscHangs, &Hangs}}));
     return escaped.release();
 }
 

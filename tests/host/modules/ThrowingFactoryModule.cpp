@@ -1,14 +1,14 @@
 // A module whose factory throws when the host installs the registered tests.
 #include "FunctionSuite.h"
+#include "TestBodies.h"
 
 #include <stdexcept>
 
 namespace {
 
-void Passes(quorunittesting::TestFunction&, quorunittesting::TestContext&) {}
-
 quorunittesting::Test* MakePassing() {
-    return quorun_test_modules::FunctionSuite("Passing", {{u"Passes", &Passes}}).release();
+    return quorun_test_modules::FunctionSuite("Passing", {{u"Passes", &testsupport::Pass}})
+        .release();
 }
 
 quorunittesting::Test* ThrowInstead() {
