@@ -28,8 +28,7 @@ using quorunittesting::TestFunction;
     }
 }
 
-quorunittesting::Test* MakeSuite(const char* inName, int inSuites,
-                                 TestFunction::TestBody inBody) {
+quorunittesting::Test* MakeSuite(const char* inName, int inSuites, TestFunction::TestBody inBody) {
     auto top = std::make_unique<quorunittesting::TestSuite>(inName);
     for (int suite = 0; suite < inSuites; ++suite) {
         auto group = std::make_unique<quorunittesting::TestSuite>("S" + std::to_string(suite));
