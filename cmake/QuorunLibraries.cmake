@@ -50,6 +50,7 @@ set(QUORUN_LIBRARY_SOURCES
   RegistryTable.cpp
   RunObserver.cpp
   RunningTest.cpp
+  ShapeText.cpp
   SkipTest.cpp
   CaseSelector.cpp
   SiblingShuffle.cpp
@@ -75,12 +76,20 @@ set(QUORUN_LIBRARY_SOURCES
   ValueText.cpp)
 list(TRANSFORM QUORUN_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
+# Every library exports exactly what its export macro marks, in any build that adds it, and
+# its code may go into a shared object (a static build linked into a module or a host).
+function(quorun_hide_and_relocate target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
 function(quorun_core_library target kind)
   cmake_parse_arguments(PARSE_ARGV 2 arg "UNPOOLED" "" "OPTIONS")
   add_library(${target} ${kind} ${QUORUN_CORE_SOURCES})
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/vaziduze/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  quorun_hide_and_relocate(${target})
   target_compile_definitions(${target} PRIVATE VAZIDUZE_BUILDING)
   if(arg_UNPOOLED)
     target_compile_definitions(${target} PUBLIC VAZIDUZE_POOL_BLOCKS=0)
@@ -102,6 +111,7 @@ function(quorun_library target kind)
   if(arg_INTERNAL_HEADERS)
     target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
   endif()
+  quorun_hide_and_relocate(${target})
   target_compile_definitions(${target} PRIVATE QUORUNITTESTING_BUILDING)
   # Calls inside the library to its own exported functions (ShouldStop, Accept, ...) bind
   # directly instead of through the procedure linkage table: nothing may replace them.

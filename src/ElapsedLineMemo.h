@@ -10,7 +10,8 @@ namespace quorunittesting {
 
 // The elapsed-time line of a log ("Elapsed Time: ", the duration, its milliseconds, CR LF),
 // kept for the last duration it was made for. Trivial tests mostly take the same few
-// microseconds, so a run shows the same line again and again; one memo per runner.
+// microseconds, so a run shows the same line again and again; one memo per runner (bench/
+// README.md, row "elapsed-line memo").
 class ElapsedLineMemo {
 public:
     ElapsedLineMemo();

@@ -16,7 +16,8 @@ namespace quorunittesting {
 // each suite is entered, so that a case below a suite no selected path reaches costs neither a
 // qualified path nor a match. A selected path is a case-folded prefix of the paths it selects:
 // below a suite whose qualified path some selected path begins, every case is selected; below
-// a suite whose path neither begins with a selected path nor begins one, none is.
+// a suite whose path neither begins with a selected path nor begins one, none is (bench/
+// README.md, row "suite reach").
 //
 // The answer falls back to kSome (match each case) whenever it could be out of date: some
 // selection changed since the traversal began (a test body may change its context's), a suite

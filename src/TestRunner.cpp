@@ -124,7 +124,9 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     }
     UTF16OutputStream& out = context.TraceOut();
     if (context.IsVerbose()) {
-        // The log and its line end reach the stream in one piece, then the flush.
+        // The log and its line end reach the stream in one piece, then the flush; its text is
+        // made from the path the runner holds (bench/README.md, row "passed log from the
+        // runner's path").
         logText.clear();
         log.AppendText(logText, std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()),
                        elapsedLines);

@@ -8,8 +8,8 @@
 // note streamed into the check, then where the check is and the test it is in (the file as the
 // compiler saw it; this tree builds its modules with the source root taken off):
 //
-//     Sum(2, 2) == 5; file: examples/failing/FailingModule.cpp; line: 40; function: WrongSum
-//     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 48; function: WrongSumShowsValues
+//     Sum(2, 2) == 5; file: examples/failing/FailingModule.cpp; line: 48; function: WrongSum
+//     Sum(2, 2) == 5 (4 vs 5); file: ...; line: 56; function: WrongSumShowsValues
 //
 // A non-fatal check (QUORUN_EXPECT...) records its failure and the test goes on: every failure
 // is a line of the log, in order, each with the lines its contexts (QUORUN_CONTEXT) add. A
@@ -18,8 +18,12 @@
 // The summary lists every failed test under "Failed tests:", and quorun exits with status 1.
 #include <quorunittesting/Testing.h>
 
+#include <chrono>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +112,18 @@ QUORUN_TEST(Failing, Contains) {
 
 QUORUN_TEST(Failing, StartsWith) {
     QUORUN_EXPECT_STARTS_WITH(std::string("hello world"), "world");
+}
+
+// Values of standard types: containers (and where two sequences differ), maps, optionals,
+// durations.
+QUORUN_TEST(Failing, Sequences) {
+    const std::vector<int> squares = {0, 1, 4, 9};
+    QUORUN_EXPECT_EQ(squares, (std::vector<int>{0, 1, 4, 8}));
+    const std::map<std::string, int> ages = {{"ann", 31}};
+    QUORUN_EXPECT_EQ(ages.size(), 2u) << ages;
+    const std::optional<int> found;
+    QUORUN_EXPECT_EQ(found, 4);
+    QUORUN_CHECK_LT(std::chrono::milliseconds(1500), std::chrono::seconds(1));
 }
 
 // Skipped: run, not failed.

@@ -13,6 +13,7 @@
 //       Division        exact, truncated, ...        one case per row of a table
 //     Primes            Small, Sieve                 a suite built by hand (PrimesSuite.cpp)
 //     Statistics        Mean, Deviation, Append      a fixture made fresh for every case
+//     Math.Absolute     int, long, long long         one case per type (QUORUN_TEST_TYPES)
 #include <quorunittesting/Testing.h>
 
 #include <cmath>
@@ -100,6 +101,13 @@ QUORUN_TEST(Math.Integers, Gcd) {
     QUORUN_CHECK_EQ(Gcd(17, 5), 1);
     QUORUN_CHECK_EQ(Gcd(0, 9), 9);
     QUORUN_CHECK_EQ(Gcd(-12, 18), 6);
+    // Non-fatal checks go on after a failure, so one run shows every pair that is wrong; the
+    // context names the pair in each failure.
+    for (int left = 1; left <= 12; ++left) {
+        QUORUN_CONTEXT("Gcd(" << left << ", 12)");
+        QUORUN_EXPECT_EQ(left % Gcd(left, 12), 0);
+        QUORUN_EXPECT_EQ(12 % Gcd(left, 12), 0);
+    }
 }
 
 QUORUN_TEST(Math.Integers, Power) {
@@ -130,4 +138,10 @@ QUORUN_TEST_F(Statistics, Append) {
     samples.push_back(5);
     QUORUN_CHECK_NEAR(::Mean(samples), 5.0, 1e-12);
     QUORUN_CHECK_NOTHROW(samples.at(8));
+}
+
+// A typed test: the body runs once for each type, a case named after it.
+QUORUN_TEST_TYPES(Math, Absolute, T, int, long, long long) {
+    QUORUN_CHECK_EQ(Gcd(static_cast<int>(T(-4)), 6), 2);
+    QUORUN_CHECK_LT(T(-1), T(0));
 }

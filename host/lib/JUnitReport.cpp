@@ -28,6 +28,9 @@ const char kRoot[] = "root";
 // values fit where the first ones were written.
 constexpr std::size_t kSlotWidth = 120;
 constexpr std::size_t kAbortBufferSize = 8192;
+// The UTF-16 units of an outcome text kept in the "message" attribute: XML parsers refuse an
+// attribute value of millions of characters by default. The element's text holds it whole.
+constexpr std::size_t kMessageLength = 1000;
 // The buffer of testcases; its size must fit in kSizeBits.
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr unsigned kSizeBits = 20;
@@ -101,6 +104,21 @@ const char* OutcomeType(TestOutcomeKind inKind) {
     default:
         return "UnknownException";
     }
+}
+
+// A text as a "message": its first kMessageLength units, never half a surrogate pair,
+// then "..." when it is longer.
+void AppendMessage(std::string& outText, std::u16string_view inText) {
+    if (inText.size() <= kMessageLength) {
+        XmlText::Append(outText, inText);
+        return;
+    }
+    std::size_t length = kMessageLength;
+    if (inText[length - 1] >= 0xD800 && inText[length - 1] <= 0xDBFF) {
+        --length;
+    }
+    XmlText::Append(outText, inText.substr(0, length));
+    outText += "...";
 }
 
 // The counts and time of a testsuite as attributes, padded to kSlotWidth.
@@ -213,7 +231,7 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
         record += " type=\"";
         record += errorType != nullptr ? errorType : OutcomeType(inResult.kind);
         record += "\" message=\"";
-        XmlText::Append(record, text.substr(0, text.find_first_of(u"\r\n")));
+        AppendMessage(record, text.substr(0, text.find_first_of(u"\r\n")));
         record += "\">";
         XmlText::Append(record, text);
         record += "</";

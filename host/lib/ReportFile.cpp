@@ -131,6 +131,9 @@ ReportFile::~ReportFile() {
 }
 
 void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t inSize) noexcept {
+    if (firstError != 0) {
+        return;
+    }
     while (inSize > 0) {
         const long long written = WriteOnce(descriptor, inOffset, inData, inSize);
         if (written < 0 && errno == EINTR) {
@@ -143,10 +146,14 @@ void ReportFile::WriteAt(std::uint64_t inOffset, const char* inData, std::size_t
         inOffset += static_cast<std::uint64_t>(written);
         inData += written;
         inSize -= static_cast<std::size_t>(written);
+        writtenEnd = inOffset > writtenEnd ? inOffset : writtenEnd;
     }
 }
 
 void ReportFile::Truncate(std::uint64_t inSize) noexcept {
+    if (firstError != 0 && inSize > writtenEnd) {
+        inSize = writtenEnd; // never grown over the bytes that did not reach the file
+    }
 #if defined(_WIN32)
     const int result = _chsize_s(descriptor, static_cast<long long>(inSize));
     if (result != 0) {

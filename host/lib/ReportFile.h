@@ -9,7 +9,9 @@ namespace host {
 
 // A report file written at given offsets. Its writes and its truncation are single system
 // calls (retried after an interruption or a short write), safe in a signal handler. The first
-// failure is remembered; later calls go on, so that as much as possible reaches the file.
+// failure is remembered, and nothing is written after it: a later write that succeeded (once
+// space was freed) or the final truncation would leave a hole where the failed bytes belonged,
+// so the file ends instead where the bytes that reached it end, as after SIGKILL.
 class ReportFile {
 public:
     // Creates or truncates inPath; throws std::runtime_error naming the file when it cannot,
@@ -34,6 +36,8 @@ private:
     std::string path;
     int descriptor = -1;
     int firstError = 0;
+    // Where the bytes that reached the file end: a truncation after a failure cuts no further.
+    std::uint64_t writtenEnd = 0;
     bool regular = true; // a regular file, which truncation applies to
 };
 

@@ -154,14 +154,30 @@ void ChosenRun::RunPass(const Pass& inPass, bool inFirst) {
     try {
         inPass(*gate);
     } catch (...) {
-        gate->ReleaseWithout(UTF16String());
+        EndFailedPass();
         throw;
     }
-    if (retryPending) {
+    if (!inFirst && startedInPass == 0) {
+        // Nothing left to run: only its heading and summary were written.
+        gate->Discard();
+    } else if (retryPending) {
         // Stopped to try its last case again: the stop is this run's own.
         gate->ReleaseWithout(kTerminated + pass.SummaryText());
     } else {
         gate->ReleaseWithout(inFirst ? UTF16String() : pass.SummaryText());
+    }
+}
+
+void ChosenRun::EndFailedPass() noexcept {
+    // What it wrote goes on as it is, but for the heading of a later pass that ran no case.
+    if (!firstPass && startedInPass == 0) {
+        gate->Discard();
+    } else {
+        try {
+            gate->ReleaseWithout(UTF16String());
+        } catch (...) {
+            gate->Discard(); // the first error is the one that counts
+        }
     }
 }
 
@@ -178,10 +194,14 @@ void ChosenRun::RetryCase(const Pass& inPass, std::uint64_t inPosition) {
         try {
             inPass(*gate);
         } catch (...) {
-            gate->ReleaseWithout(UTF16String());
+            EndFailedPass();
             throw;
         }
-        gate->ReleaseWithout((retryPending ? kTerminated : UTF16String()) + pass.SummaryText());
+        if (startedInPass == 0) {
+            gate->Discard();
+        } else {
+            gate->ReleaseWithout((retryPending ? kTerminated : UTF16String()) + pass.SummaryText());
+        }
         if (flakyTry != 0) {
             // After the passing try's log.
             WriteDiagnostic(errors, flakyPath + u" passed on try " + Number(flakyTry) + u" of " +

@@ -74,6 +74,8 @@ private:
     // Runs one pass through the gate. The first pass's heading goes on, a later one's does not;
     // the summary of the last pass of a run that had only one goes on.
     void RunPass(const Pass& inPass, bool inFirst);
+    // Ends a pass that an exception left.
+    void EndFailedPass() noexcept;
     // Tries the case at inPosition again until a try passes, none is left or the run stops.
     void RetryCase(const Pass& inPass, std::uint64_t inPosition);
     void RecordFinal(const quorunittesting::TestCaseResult& inResult);

@@ -13,6 +13,8 @@ const char kModuleOptionWithValue[] = "--module=";
 const char kJUnitOption[] = "--junit";
 const char kJUnitOptionWithValue[] = "--junit=";
 const char kTimeoutOption[] = "--timeout";
+// The longest timeout, about 31 years: nine digits.
+const char kLongestTimeout[] = "999999999";
 const char kTimeoutOptionWithValue[] = "--timeout=";
 const char kCasesFileOption[] = "--cases-file";
 const char kCasesFileOptionWithValue[] = "--cases-file=";
@@ -88,13 +90,17 @@ std::string ModuleFile(const char* inArgument) {
 } // namespace
 
 unsigned CommandLine::ParseTimeout(const std::string& inText, const char* inSource) {
-    const std::string reason =
-        std::string(inSource) + " needs a whole number of SECONDS, not '" + inText + "'";
-    if (inText.empty() || inText.size() > 9 ||
-        inText.find_first_not_of("0123456789") != std::string::npos) {
-        throw UsageError(reason);
+    if (inText.empty() || inText.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(std::string(inSource) + " needs a whole number of SECONDS, not '" +
+                         inText + "'");
     }
-    return static_cast<unsigned>(std::stoul(inText));
+    const std::size_t firstDigit = inText.find_first_not_of('0');
+    const std::string digits = firstDigit == std::string::npos ? "0" : inText.substr(firstDigit);
+    if (digits.size() > std::strlen(kLongestTimeout)) {
+        throw UsageError(std::string(inSource) + " needs at most " + kLongestTimeout +
+                         " SECONDS, not '" + inText + "'");
+    }
+    return static_cast<unsigned>(std::stoul(digits));
 }
 
 unsigned CommandLine::ParseJobs(const std::string& inText) {

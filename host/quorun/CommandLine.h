@@ -56,7 +56,7 @@ public:
     const RunChoices& Choices() const noexcept { return choices; }
 
     // The seconds of a timeout given as text by inSource; throws UsageError unless it is a
-    // whole number.
+    // whole number up to 999999999 (leading zeros allowed).
     static unsigned ParseTimeout(const std::string& inText, const char* inSource);
 
 private:

@@ -21,6 +21,12 @@ public:
     void PassFrom(const vaziduze::UTF16String& inLast);
     // What comes is held back.
     void Hold() noexcept { passing = false; }
+    // Ends a pass that showed nothing of its own (it ran no case): the held text is dropped and
+    // the gate holds what comes.
+    void Discard() noexcept {
+        held.clear();
+        passing = false;
+    }
     // Ends a pass: the held text goes on, without inEnd when it ends with it, and the gate
     // holds what comes. Returns whether it ended with inEnd.
     bool ReleaseWithout(const vaziduze::UTF16String& inEnd);

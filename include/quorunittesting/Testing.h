@@ -268,8 +268,18 @@ template <typename T>
 constexpr bool kUnsignedEnum = static_cast<__underlying_type(T)>(0) <
                                static_cast<__underlying_type(T)>(~0);
 
+} // namespace detail
+} // namespace quorunittesting
+
+#include "quorunittesting/detail/ShapePrinters.h"
+
+namespace quorunittesting {
+namespace detail {
+
 // Appends inValue to the outcome's text. Quoted: texts in double quotes and characters in
-// single quotes, with escapes (a value); else as they are (a note).
+// single quotes, with escapes (a value); else as they are (a note). The values of standard
+// types are found by their shape (detail/ShapePrinters.h); a type's own QuorunPrint or
+// operator<< comes first.
 template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool inQuoted) {
     if constexpr (kSame<T, bool>) {
         ioOutcome.Boolean(inValue);
@@ -303,14 +313,20 @@ template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool
         } else {
             ioOutcome.Text(Units(inValue.data()), inValue.size());
         }
+    } else if constexpr (shape::kPath<T> || shape::kSmartPointer<T>) {
+        PrintShaped(ioOutcome, inValue);
     } else if constexpr (kPointer<T>) {
         if constexpr (kObjectPointer<T>) {
             ioOutcome.Pointer(const_cast<const void*>(static_cast<const volatile void*>(inValue)));
         } else {
             ioOutcome.CText(inValue != nullptr ? "<function>" : "nullptr");
         }
+    } else if constexpr (shape::kUserPrinter<T>) {
+        QuorunPrint(ioOutcome.Stream(), inValue);
     } else if constexpr (kStreamable<T> && !kUnscopedEnum<T>) {
         ioOutcome.Stream() << inValue;
+    } else if constexpr (shape::kShaped<T>) {
+        PrintShaped(ioOutcome, inValue);
     } else if constexpr (__is_enum(T)) {
         if constexpr (kUnsignedEnum<T>) {
             ioOutcome.Unsigned(static_cast<unsigned long long>(inValue));
@@ -361,7 +377,6 @@ constexpr bool kTexts = kCText<A>&& kCText<B>&& kSame<TextUnitOf<A>, TextUnitOf<
         }                                                                                          \
         return holds;                                                                              \
     }
-QUORUN_DETAIL_RELATION(Equal, ==)
 QUORUN_DETAIL_RELATION(NotEqual, !=)
 QUORUN_DETAIL_RELATION(Less, <)
 QUORUN_DETAIL_RELATION(LessOrEqual, <=)
@@ -392,6 +407,81 @@ template <typename T> std::size_t TextLength(const T& inText) noexcept {
     } else {
         return inText.size();
     }
+}
+
+// Adds where two sequences or two texts of one character type that are not equal differ: the
+// index of the first elements (units) that differ, the two elements when both have one there,
+// and both sizes.
+template <typename A, typename B> void RecordDifference(const A& inLeft, const B& inRight) {
+    CheckOutcome outcome{CheckOutcome::RecordedTag()};
+    if constexpr ((kCText<A> || kTextClass<A>)&&(kCText<B> || kTextClass<B>)) {
+        const auto* left = TextUnits(inLeft);
+        const auto* right = TextUnits(inRight);
+        if constexpr (kSame<decltype(left), decltype(right)>) {
+            const std::size_t leftSize = TextLength(inLeft);
+            const std::size_t rightSize = TextLength(inRight);
+            std::size_t index = 0;
+            while (index < leftSize && index < rightSize && left[index] == right[index]) {
+                ++index;
+            }
+            if (index < leftSize || index < rightSize) {
+                ShapeText::DifferenceAt(outcome, index);
+                if (index < leftSize && index < rightSize) {
+                    outcome.Text(": ", 2);
+                    Print(outcome, left[index], true);
+                    outcome.Text(" vs ", 4);
+                    Print(outcome, right[index], true);
+                }
+                ShapeText::Sizes(outcome, leftSize, rightSize);
+            }
+        }
+    } else if constexpr (shape::kRange<A> && shape::kRange<B> && !kStreamable<A> &&
+                         !kStreamable<B>) {
+        auto left = shape::First(inLeft);
+        auto right = shape::First(inRight);
+        const auto leftEnd = shape::Last(inLeft);
+        const auto rightEnd = shape::Last(inRight);
+        std::size_t index = 0;
+        while (left != leftEnd && right != rightEnd && *left == *right) {
+            ++left;
+            ++right;
+            ++index;
+        }
+        const bool bothHave = left != leftEnd && right != rightEnd;
+        if (!bothHave && left == leftEnd && right == rightEnd) {
+            return; // equal elements, yet not equal: nothing to point at
+        }
+        ShapeText::DifferenceAt(outcome, index);
+        if (bothHave) {
+            outcome.Text(": ", 2);
+            PrintElement(outcome, *left, shape::kMap<A>);
+            outcome.Text(" vs ", 4);
+            PrintElement(outcome, *right, shape::kMap<B>);
+        }
+        std::size_t leftSize = index;
+        std::size_t rightSize = index;
+        for (; left != leftEnd; ++left) {
+            ++leftSize;
+        }
+        for (; right != rightEnd; ++right) {
+            ++rightSize;
+        }
+        ShapeText::Sizes(outcome, leftSize, rightSize);
+    }
+}
+
+template <typename A, typename B> bool Equal(const A& inLeft, const B& inRight) {
+    bool holds;
+    if constexpr (kTexts<A, B>) {
+        holds = CheckOutcome::CompareTexts(Units(+inLeft), Units(+inRight)) == 0;
+    } else {
+        holds = inLeft == inRight;
+    }
+    if (!holds) {
+        RecordValues(inLeft, inRight);
+        RecordDifference(inLeft, inRight);
+    }
+    return holds;
 }
 
 // Whether inText contains (inMode 0), begins with (1) or ends with (2) inPart; when not,
@@ -504,6 +594,73 @@ inline const char* TextOf(const char* inText) noexcept {
 template <typename S> const char* TextOf(const S& inText) {
     return inText.c_str();
 }
+
+// Typed tests: one case per type of a list, named by the type as the list writes it.
+template <typename... Ts> struct TypeList {};
+template <typename... Ts> constexpr bool kDistinct = true;
+template <typename T, typename... Ts>
+constexpr bool kDistinct<T, Ts...> = (!kSame<T, Ts> && ...) && kDistinct<Ts...>;
+// The position of T in the list Ts (whose types are distinct).
+template <typename T, typename... Ts> constexpr std::size_t kIndexOf = 0;
+template <typename T, typename U, typename... Ts>
+constexpr std::size_t kIndexOf<T, U, Ts...> = kSame<T, U> ? 0 : 1 + kIndexOf<T, Ts...>;
+
+// The names of a type list written as one text ("int, std::pair<int, long>"): split at the
+// commas outside brackets, blanks around each name dropped. Made at compile time.
+template <std::size_t N> struct TypeNames {
+    char text[N] = {};
+    std::size_t starts[N] = {};
+
+    constexpr explicit TypeNames(const char (&inList)[N]) {
+        std::size_t written = 0;
+        std::size_t count = 0;
+        int depth = 0;
+        bool atStart = true;
+        for (std::size_t index = 0; index + 1 < N; ++index) {
+            const char unit = inList[index];
+            if (unit == '<' || unit == '(' || unit == '[' || unit == '{') {
+                ++depth;
+            } else if (unit == '>' || unit == ')' || unit == ']' || unit == '}') {
+                --depth;
+            }
+            if (unit == ',' && depth == 0) {
+                while (written > 0 && text[written - 1] == ' ') {
+                    --written;
+                }
+                text[written++] = '\0';
+                atStart = true;
+                continue;
+            }
+            if (atStart) {
+                if (unit == ' ') {
+                    continue;
+                }
+                starts[count++] = written;
+                atStart = false;
+            }
+            text[written++] = unit;
+        }
+        while (written > 0 && text[written - 1] == ' ') {
+            --written;
+        }
+        text[written] = '\0';
+    }
+    constexpr const char* Name(std::size_t inIndex) const { return text + starts[inIndex]; }
+};
+
+// One case of a typed test: its type's name and the body made for that type.
+struct TypedRow {
+    const char* name;
+    void (*body)();
+};
+
+template <typename Class, typename List> struct TypedRows;
+template <typename Class, typename... Ts> struct TypedRows<Class, TypeList<Ts...>> {
+    static const TypedRow rows[sizeof...(Ts)];
+};
+template <typename Class, typename... Ts>
+const TypedRow TypedRows<Class, TypeList<Ts...>>::rows[sizeof...(Ts)] = {
+    {Class::kTypeNames.Name(kIndexOf<Ts, Ts...>), &Class::template QuorunBody<Ts>}...};
 
 } // namespace detail
 } // namespace quorunittesting
@@ -769,3 +926,37 @@ inline constexpr const char* quorunittesting_detail_testName = nullptr;
 //     QUORUN_TEST_CASES(Math, Division, kDivisions, row) { QUORUN_CHECK_EQ(row.a / row.b, row.q); }
 #define QUORUN_TEST_CASES(Suite, Name, rows, row)                                                  \
     QUORUN_DETAIL_TEST_CASES(Suite, Name, rows, row, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__))
+
+#define QUORUN_DETAIL_TEST_TYPES(Suite, Name, T, Class, ...)                                       \
+    QUORUN_DETAIL_CHECK_SUITE(Suite);                                                              \
+    namespace {                                                                                    \
+    class Class {                                                                                  \
+    public:                                                                                        \
+        using Rows = ::quorunittesting::detail::TypedRows<                                         \
+            Class, ::quorunittesting::detail::TypeList<__VA_ARGS__>>;                              \
+        static_assert(::quorunittesting::detail::kDistinct<__VA_ARGS__>,                           \
+                      "QUORUN_TEST_TYPES lists a type twice");                                     \
+        static constexpr ::quorunittesting::detail::TypeNames<sizeof(#__VA_ARGS__)> kTypeNames{    \
+            #__VA_ARGS__};                                                                         \
+        [[maybe_unused]] static constexpr const char* quorunittesting_detail_testName = #Name;     \
+        static void QuorunRun(const void* inRow) {                                                 \
+            static_cast<const ::quorunittesting::detail::TypedRow*>(inRow)->body();                \
+        }                                                                                          \
+        static const char* QuorunRowName(const void* inRow) {                                      \
+            return static_cast<const ::quorunittesting::detail::TypedRow*>(inRow)->name;           \
+        }                                                                                          \
+        template <typename T> static void QuorunBody();                                            \
+    };                                                                                             \
+    QUORUN_DETAIL_DECLARE(Suite, Name, Class, , Class::Rows::rows,                                 \
+                          ::quorunittesting::detail::CountOf(Class::Rows::rows),                   \
+                          sizeof(::quorunittesting::detail::TypedRow), &Class::QuorunRowName);     \
+    }                                                                                              \
+    template <typename T> void Class::QuorunBody()
+
+// Typed tests: one body for each type of a list, one case per type in a suite Suite.Name, named
+// by the type as the list writes it, in the order of the list (a type listed twice does not
+// compile). A type may hold commas (std::map<int, long>).
+//     QUORUN_TEST_TYPES(Math, Zero, T, int, long, double) { QUORUN_CHECK_EQ(T() + T(), T()); }
+#define QUORUN_TEST_TYPES(Suite, Name, T, ...)                                                     \
+    QUORUN_DETAIL_TEST_TYPES(Suite, Name, T, QUORUN_CONCAT(QuorunTest_##Name##_, __LINE__),        \
+                             __VA_ARGS__)

@@ -8,11 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -93,20 +101,27 @@ TEST(CheckMessages, ShowTheExpressionAndBothValues) {
          "<passed>"},
         {"bool", [] { QUORUN_CHECK_EQ(1 > 2, true); }, "1 > 2 == true (false vs true)"},
         {"std::string, quoted and escaped", [&] { QUORUN_CHECK_EQ(text, "x"); },
-         "text == \"x\" (\"a\\\"b\\n\\t\\\\\" vs \"x\")"},
+         "text == \"x\" (\"a\\\"b\\n\\t\\\\\" vs \"x\", first difference at [0]: 'a' vs 'x', "
+         "sizes 6 and 1)"},
         {"characters", [] { QUORUN_CHECK_EQ('a', '\''); }, "'a' == '\\'' ('a' vs '\\'')"},
         {"a byte above ASCII", [] { QUORUN_CHECK_EQ('\xE9', 'e'); },
          "'\\xE9' == 'e' ('\\xE9' vs 'e')"},
         {"UTF-16 text and characters readable", [&] { QUORUN_CHECK_EQ(wide, u"cafe"); },
-         "wide == u\"cafe\" (\"caf\xC3\xA9 \xF0\x9F\x98\x80\" vs \"cafe\")"},
+         "wide == u\"cafe\" (\"caf\xC3\xA9 \xF0\x9F\x98\x80\" vs \"cafe\", first difference at "
+         "[3]: "
+         "'\xC3\xA9' vs 'e', sizes 7 and 4)"},
         {"UTF-16 character", [] { QUORUN_CHECK_EQ(u'\u00E9', u'e'); },
          "u'\\u00E9' == u'e' ('\xC3\xA9' vs 'e')"},
         {"UTF-8 text readable", [] { QUORUN_CHECK_EQ(std::string("\xC3\xA9t\xC3\xA9"), "ete"); },
-         "std::string(\"\\xC3\\xA9t\\xC3\\xA9\") == \"ete\" (\"\xC3\xA9t\xC3\xA9\" vs \"ete\")"},
+         "std::string(\"\\xC3\\xA9t\\xC3\\xA9\") == \"ete\" (\"\xC3\xA9t\xC3\xA9\" vs \"ete\", "
+         "first difference at [0]: "
+         "'\\xC3' vs 'e', sizes 5 and 3)"},
         {"character arrays compare as texts", [&] { QUORUN_CHECK_EQ(buffer, "abc"); }, "<passed>"},
         {"C texts", [] { QUORUN_CHECK_LT("b", "a"); }, "\"b\" < \"a\" (\"b\" vs \"a\")"},
         {"null C text", [] { QUORUN_CHECK_EQ(static_cast<const char*>(nullptr), "a"); },
-         "static_cast<const char*>(nullptr) == \"a\" (nullptr vs \"a\")"},
+         "static_cast<const char*>(nullptr) == \"a\" (nullptr vs \"a\", first difference at [0], "
+         "sizes 0 "
+         "and 1)"},
         {"doubles, shortest exact digits", [] { QUORUN_CHECK_EQ(0.1 + 0.2, 0.3); },
          "0.1 + 0.2 == 0.3 (0.30000000000000004 vs 0.3)"},
         {"float", [] { QUORUN_CHECK_EQ(1.0f / 3, 0.5f); }, "1.0f / 3 == 0.5f (0.33333334 vs 0.5)"},
@@ -200,9 +215,12 @@ TEST(CheckMessages, CompareTextsOfEveryCharacterType) {
         {"wchar_t characters", [] { QUORUN_CHECK_EQ(L'a', L'\u00E9'); },
          "L'a' == L'\\u00E9' ('a' vs '\xC3\xA9')"},
         {"std::wstring", [] { QUORUN_CHECK_EQ(std::wstring(L"x\ty"), L"x"); },
-         "std::wstring(L\"x\\ty\") == L\"x\" (\"x\\ty\" vs \"x\")"},
+         "std::wstring(L\"x\\ty\") == L\"x\" (\"x\\ty\" vs \"x\", first difference at [1], sizes 3 "
+         "and "
+         "1)"},
         {"std::u32string", [] { QUORUN_CHECK_EQ(std::u32string(U"\u00E9"), U"e"); },
-         "std::u32string(U\"\\u00E9\") == U\"e\" (\"\xC3\xA9\" vs \"e\")"},
+         "std::u32string(U\"\\u00E9\") == U\"e\" (\"\xC3\xA9\" vs \"e\", first difference at [0]: "
+         "'\xC3\xA9' vs 'e', sizes 1 and 1)"},
         {"a note of wide texts", [] { QUORUN_CHECK(false) << L"w" << U"\u00E9" << U'!'; },
          "false: w\xC3\xA9!"},
     };
@@ -221,7 +239,8 @@ TEST(CheckMessages, ShowDifferentValuesDifferently) {
     const std::vector<CheckCase> cases = {
         {"a malformed byte and a real y with diaeresis",
          [] { QUORUN_CHECK_EQ(std::string("\xFF"), "\xC3\xBF"); },
-         "std::string(\"\\xFF\") == \"\\xC3\\xBF\" (\"\\xFF\" vs \"\xC3\xBF\")"},
+         "std::string(\"\\xFF\") == \"\\xC3\\xBF\" (\"\\xFF\" vs \"\xC3\xBF\", first difference at "
+         "[0]: '\\xFF' vs '\\xC3', sizes 1 and 2)"},
         {"stray, cut-off, overlong, surrogate and too large forms",
          [] {
              QUORUN_CHECK_EQ(std::string("\x80|\xE2\x82|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|"
@@ -230,19 +249,24 @@ TEST(CheckMessages, ShowDifferentValuesDifferently) {
          },
          "std::string(\"\\x80|\\xE2\\x82|\\xC0\\xAF|\\xED\\xA0\\x80|\\xF4\\x90\\x80\\x80|\" "
          "\"\\xF0\\x9F\\x98\\x80\") == \"\" (\"\\x80|\\xE2\\x82|\\xC0\\xAF|\\xED\\xA0\\x80|"
-         "\\xF4\\x90\\x80\\x80|\xF0\x9F\x98\x80\" vs \"\")"},
+         "\\xF4\\x90\\x80\\x80|\xF0\x9F\x98\x80\" vs \"\", first difference at [0], sizes 21 and "
+         "0)"},
         {"a malformed byte in a character array", [] { QUORUN_CHECK_EQ("a\xFE", "a"); },
-         "\"a\\xFE\" == \"a\" (\"a\\xFE\" vs \"a\")"},
+         "\"a\\xFE\" == \"a\" (\"a\\xFE\" vs \"a\", first difference at [1], sizes 2 and 1)"},
         {"two lone surrogates", [&] { QUORUN_CHECK_EQ(loneHigh, loneLow); },
-         "loneHigh == loneLow (\"a\\uD800\" vs \"a\\uDC00\")"},
+         "loneHigh == loneLow (\"a\\uD800\" vs \"a\\uDC00\", first difference at [1]: '\\uD800' "
+         "vs '\\uDC00', sizes 2 and 2)"},
         {"a reversed pair is two lone surrogates", [&] { QUORUN_CHECK_EQ(reversedPair, u""); },
-         "reversedPair == u\"\" (\"\\uDC00\\uD800\" vs \"\")"},
+         "reversedPair == u\"\" (\"\\uDC00\\uD800\" vs \"\", first difference at [0], sizes 2 and "
+         "0)"},
         {"lone surrogate characters", [] { QUORUN_CHECK_EQ(char16_t(0xD800), char16_t(0xDBFF)); },
          "char16_t(0xD800) == char16_t(0xDBFF) ('\\uD800' vs '\\uDBFF')"},
         {"UTF-32 beyond Unicode and a surrogate", [&] { QUORUN_CHECK_EQ(beyond, U""); },
-         "beyond == U\"\" (\"\\U00110000\\uDFFF\" vs \"\")"},
+         "beyond == U\"\" (\"\\U00110000\\uDFFF\" vs \"\", first difference at [0], sizes 2 and "
+         "0)"},
         {"the replacement character stands for itself", [] { QUORUN_CHECK_EQ(u"\uFFFD", u""); },
-         "u\"\\uFFFD\" == u\"\" (\"\xEF\xBF\xBD\" vs \"\")"},
+         "u\"\\uFFFD\" == u\"\" (\"\xEF\xBF\xBD\" vs \"\", first difference at [0], sizes 1 and "
+         "0)"},
         {"float digits", [] { QUORUN_CHECK_EQ(16777216.0f, 16777218.0f); },
          "16777216.0f == 16777218.0f (16777216 vs 16777218)"},
         {"double digits", [] { QUORUN_CHECK_EQ(1.0, 1.0 + 2e-16); },
@@ -354,6 +378,115 @@ TEST(CheckMessages, TextChecksAndNonFatalTwinsOutsideATest) {
          "text ends with \"x\" (\"hello world\" vs \"x\")"},
         {"SKIP outside a running test", [] { QUORUN_SKIP("why"); },
          "QUORUN_SKIP outside a running test"},
+    };
+    for (const CheckCase& check : cases) {
+        EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;
+    }
+}
+
+namespace shapes {
+// A type its user cannot give an operator<< (say, of another library), printed by its own
+// QuorunPrint found by argument-dependent lookup.
+struct Handle {
+    int id;
+    bool operator==(const Handle& inOther) const { return id == inOther.id; }
+};
+void QuorunPrint(std::ostream& ioStream, const Handle& inHandle) {
+    ioStream << "handle #" << inHandle.id;
+}
+// A range with an operator<< of its own, which wins.
+struct Bag {
+    std::vector<int> items;
+    auto begin() const { return items.begin(); }
+    auto end() const { return items.end(); }
+    bool operator==(const Bag& inOther) const { return items == inOther.items; }
+};
+std::ostream& operator<<(std::ostream& ioStream, const Bag& inBag) {
+    return ioStream << "bag of " << inBag.items.size();
+}
+} // namespace shapes
+
+// Values of standard types, found by their shape, in both families; an _EQ of two sequences or
+// texts also says where they differ.
+TEST(CheckMessages, ShowValuesOfStandardTypes) {
+    using namespace std::chrono_literals;
+    const std::vector<int> v = {1, 2, 3};
+    const std::vector<int> w = {1, 2, 4};
+    const std::vector<int> shorter = {1, 2};
+    std::vector<int> many(1000);
+    for (std::size_t index = 0; index < many.size(); ++index) {
+        many[index] = static_cast<int>(index + 1);
+    }
+    const std::map<std::string, int> counts = {{"a", 1}, {"b", 2}};
+    const std::vector<std::vector<int>> nested = {{1}, {2, 3}};
+    const std::optional<int> some = 3;
+    const std::optional<std::string> none;
+    const std::variant<int, std::string> held = std::string("x");
+    const std::unique_ptr<int> empty;
+    const std::shared_ptr<int> alsoEmpty;
+    const std::pair<int, std::string> pair = {1, "a"};
+    const std::list<char> letters = {'a', 'b'};
+    const std::vector<CheckCase> cases = {
+        {"sequences that differ", [&] { QUORUN_CHECK_EQ(v, w); },
+         "v == w ({1, 2, 3} vs {1, 2, 4}, first difference at [2]: 3 vs 4, sizes 3 and 3)"},
+        {"a shorter sequence", [&] { QUORUN_EXPECT_EQ(shorter, v); },
+         "shorter == v ({1, 2} vs {1, 2, 3}, first difference at [2], sizes 2 and 3)"},
+        {"the first 32 elements and the count", [&] { QUORUN_CHECK_NE(many, many); },
+         "many != many ({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
+         "21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, ...} (1000 elements) vs {1, 2, 3, 4, 5, "
+         "6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, "
+         "29, 30, 31, 32, ...} (1000 elements))"},
+        {"a map", [&] { QUORUN_CHECK_NE(counts, counts); },
+         "counts != counts ({\"a\": 1, \"b\": 2} vs {\"a\": 1, \"b\": 2})"},
+        {"nested and other containers", [&] { QUORUN_CHECK_NE(nested, nested); },
+         "nested != nested ({{1}, {2, 3}} vs {{1}, {2, 3}})"},
+        {"a list of characters", [&] { QUORUN_CHECK_NE(letters, letters); },
+         "letters != letters ({'a', 'b'} vs {'a', 'b'})"},
+        {"optionals", [&] { QUORUN_CHECK_EQ(some, std::optional<int>()); },
+         "some == std::optional<int>() (3 vs nullopt)"},
+        {"an empty optional", [&] { QUORUN_EXPECT_EQ(none, std::optional<std::string>("y")); },
+         "none == std::optional<std::string>(\"y\") (nullopt vs \"y\")"},
+        {"a variant shows what it holds",
+         [&] { QUORUN_CHECK_EQ(held, (std::variant<int, std::string>(2))); },
+         "held == (std::variant<int, std::string>(2)) (\"x\" vs 2)"},
+        {"smart pointers", [&] { QUORUN_CHECK_NE(empty, nullptr); },
+         "empty != nullptr (nullptr vs nullptr)"},
+        {"a shared pointer", [&] { QUORUN_CHECK(alsoEmpty != nullptr) << alsoEmpty; },
+         "alsoEmpty != nullptr: nullptr"},
+        {"pairs", [&] { QUORUN_CHECK_NE(pair, pair); }, "pair != pair ((1, \"a\") vs (1, \"a\"))"},
+        {"durations", [] { QUORUN_CHECK_EQ(1500ms, 2s); }, "1500ms == 2s (1500ms vs 2s)"},
+        {"duration units",
+         [] {
+             QUORUN_CHECK(false) << 3ns << " " << 4us << " " << 5s << " " << 6min << " " << 7h
+                                 << " " << std::chrono::duration<int, std::ratio<1, 10>>(8) << " "
+                                 << std::chrono::duration<int, std::ratio<7>>(9) << " "
+                                 << std::chrono::duration<double>(1.5);
+         },
+         "false: 3ns 4us 5s 6min 7h 8[1/10]s 9[7]s 1.5s"},
+        {"paths are texts, never ranges",
+         [] { QUORUN_CHECK_EQ(std::filesystem::path("/a/b"), std::filesystem::path("/a/c")); },
+         "std::filesystem::path(\"/a/b\") == std::filesystem::path(\"/a/c\") (\"/a/b\" vs "
+         "\"/a/c\")"},
+        {"bytes", [] { QUORUN_CHECK_EQ(std::byte{42}, std::byte{7}); },
+         "std::byte{42} == std::byte{7} (0x2a vs 0x07)"},
+        {"nullptr", [] { QUORUN_CHECK(false) << nullptr; }, "false: nullptr"},
+        {"a user's QuorunPrint", [] { QUORUN_CHECK_EQ(shapes::Handle{1}, shapes::Handle{2}); },
+         "shapes::Handle{1} == shapes::Handle{2} (handle #1 vs handle #2)"},
+        {"a user's operator<< wins over the shape",
+         [] {
+             QUORUN_CHECK_EQ((shapes::Bag{{1}}), (shapes::Bag{{1, 2}}));
+         },
+         "(shapes::Bag{{1}}) == (shapes::Bag{{1, 2}}) (bag of 1 vs bag of 2)"},
+        {"texts say where they differ, in units",
+         [] { QUORUN_CHECK_EQ(std::string("abc"), "abd"); },
+         "std::string(\"abc\") == \"abd\" (\"abc\" vs \"abd\", first difference at [2]: 'c' vs "
+         "'d', sizes 3 and 3)"},
+        {"UTF-16 texts in UTF-16 units",
+         [] { QUORUN_CHECK_EQ(std::u16string(u"\U0001F600a"), u"\U0001F600b"); },
+         "std::u16string(u\"\\U0001F600a\") == u\"\\U0001F600b\" (\"\xF0\x9F\x98\x80"
+         "a\" vs "
+         "\"\xF0\x9F\x98\x80"
+         "b\", first difference at [2]: 'a' vs 'b', sizes 3 and 3)"},
     };
     for (const CheckCase& check : cases) {
         EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;

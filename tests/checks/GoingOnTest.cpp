@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <regex>
 #include <string>
@@ -83,6 +84,13 @@ QUORUN_TEST(Stopping, AfterAnError) {
 QUORUN_TEST(Stopping, AfterRunningOutOfMemory) {
     QUORUN_EXPECT(false);
     throw std::bad_alloc();
+}
+
+QUORUN_TEST_TYPES(Typed, Empty, T, int, long, std::string, std::map<int, long>) {
+    QUORUN_CHECK_EQ(T(), T());
+    if constexpr (sizeof(T) > sizeof(long)) {
+        QUORUN_FAIL("larger than a long");
+    }
 }
 
 namespace {
@@ -206,6 +214,19 @@ TEST_F(GoingOn, ASkippedTestIsRunAndNotFailed) {
     EXPECT_EQ(observer.outcomes,
               (std::vector<std::string>{"Skipped: Skipped: needs a network", "Skipped: Skipped",
                                         "Skipped: Skipped: no fixture today"}));
+}
+
+// One case per type, named by the type as the list writes it, in the order of the list.
+TEST_F(GoingOn, TypedTestsHaveOneCasePerType) {
+    const std::string expected =
+        Heading("Typed") + Log("Typed.Empty.int") + Log("Typed.Empty.long") +
+        Log("Typed.Empty.std::string", {"larger than a long" + At("Empty")}) +
+        Log("Typed.Empty.std::map<int, long>", {"larger than a long" + At("Empty")}) + "\r\n" +
+        testsupport::JoinLines({"Total Test Time: <time>", "",
+                                "Test Summary:", "    4 test(s) were run.", "    2 test(s) failed.",
+                                "    Failed tests:", "        root.Typed.Empty.std::string",
+                                "        root.Typed.Empty.std::map<int, long>"});
+    EXPECT_EQ(Run("Typed"), expected);
 }
 
 // An error or running out of memory keeps its kind, its line and the stop, after the failures

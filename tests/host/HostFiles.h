@@ -32,6 +32,7 @@ inline const std::string kLineEditorProbeModule = QUORUN_LINE_EDITOR_PROBE_MODUL
 inline const std::string kInitialiserCrashModule = QUORUN_INITIALISER_CRASH_MODULE;
 inline const std::string kInitialiserAbortModule = QUORUN_INITIALISER_ABORT_MODULE;
 inline const std::string kFactoryCrashModule = QUORUN_FACTORY_CRASH_MODULE;
+inline const std::string kLongFailureModule = QUORUN_LONG_FAILURE_MODULE;
 // A folder for files the tests write.
 inline const std::string kScratchFolder = QUORUN_SCRATCH_FOLDER;
 

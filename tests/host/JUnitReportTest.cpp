@@ -215,7 +215,7 @@ const ReportCase kReportCases[] = {
      {},
      1,
      0,
-     {31, 14, 0, 1},
+     {35, 15, 0, 1},
      {"<testsuite name=\"Failing\" package=\"Failing\" id=\"0\"",
       "<testsuite name=\"Math\" package=\"Math\" id=\"1\"",
       "<testsuite name=\"Primes\" package=\"Primes\" id=\"2\"",
@@ -290,7 +290,7 @@ const ReportCase kReportCases[] = {
      {},
      -1,
      SIGSEGV,
-     {9, 0, 1},
+     {12, 0, 1},
      {"<testcase name=\"Raises\" classname=\"End.Signal\" time=\"",
       "<error type=\"signal\" message=\"SIGSEGV (segmentation fault)\">SIGSEGV (segmentation "
       "fault)</error>",
@@ -387,9 +387,18 @@ const ReportCase kReportCases[] = {
      {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "0"}},
      0,
      0,
-     {4, 0, 0},
+     {5, 0, 0},
      {"<testcase name=\"Gcd\"", "<testcase name=\"truncated\"", "<testcase name=\"bothNegative\"",
       "<testcase name=\"Mean\""}},
+    // The message keeps the text's first 1000 characters, the element the whole text.
+    {"LongFailureText",
+     {"--module", host_files::kLongFailureModule, "test.run"},
+     {},
+     1,
+     0,
+     {1, 1, 0},
+     {"<failure type=\"TestFailure\" message=\"a long text: " + std::string(987, 'x') +
+      "...\">a long text: " + std::string(5000, 'x') + "; file: "}},
     {"FileFromTheEnvironment",
      {"--module", kMathModule, "test.run Primes"},
      {{"XML_OUTPUT_FILE", ""}},
@@ -470,6 +479,36 @@ TEST(JUnitReport, ThatCannotBeWrittenIsAnError) {
             EXPECT_NE(result.out.find(test.output), std::string::npos) << result.out;
         }
     }
+}
+
+// A file system that fills up under the report: the file ends where the bytes that reached it
+// end, without a hole of zeros up to where the report would have ended. Needs a mount namespace
+// for a small file system of its own (unshare -rm).
+TEST(JUnitReport, OnAFullFileSystemEndsWhereWritingStopped) {
+    const std::string folder = host_files::kScratchFolder + "/full-file-system";
+    mkdir(folder.c_str(), 0700);
+    const std::string report = folder + "/report.xml";
+    // 16 pages, 15 of them filled: the report's first 64 KiB write stops after one page.
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs '" + folder +
+        "' || exit 77; head -c 61440 /dev/zero > '" + folder + "/filler'; '" + host_files::kQuorun +
+        "' --module '" + host_files::kManyCasesModule + "' --junit '" + report +
+        "' test.run > /dev/null; status=$?; cat '" + report + "'; exit $status";
+    const std::string unshare = "/usr/bin/unshare";
+    if (!Exists(unshare)) {
+        GTEST_SKIP() << unshare << " is missing (Debian package util-linux)";
+    }
+    const ProcessResult result = ChildProcess({unshare, "-rm", "sh", "-c", script}).Run();
+    if (result.ExitCode() == 77 || result.err.rfind("unshare: ", 0) == 0) {
+        GTEST_SKIP() << "no mount namespace for a small file system: " << result.err;
+    }
+    EXPECT_EQ(result.ExitCode(), 2);
+    EXPECT_EQ(result.err,
+              "quorun: cannot write the report '" + report + "': No space left on device\r\n");
+    EXPECT_EQ(result.out.size(), 4096u);
+    EXPECT_EQ(result.out.find('\0'), std::string::npos);
+    EXPECT_EQ(result.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n", 0),
+              0u);
 }
 
 // The null device takes a report as any file would (it has no size to cut).

@@ -59,7 +59,8 @@ TEST(RunChoices, FilterNarrowsListingsAndRunsByCasePath) {
         int exitCode;
     } filters[] = {
         {"Math.*:Primes.*-*.Division.*",
-         {"Math.Integers.Gcd", "Math.Integers.Power", "Primes.Small", "Primes.Sieve"},
+         {"Math.Integers.Gcd", "Math.Integers.Power", "Math.Absolute.int", "Math.Absolute.long",
+          "Math.Absolute.long long", "Primes.Small", "Primes.Sieve"},
          0},
         {"-F*:M*:P*", {"Statistics.Mean", "Statistics.Deviation", "Statistics.Append"}, 0},
         {"math.integers.?cd:failing.wrongsum", {"Failing.WrongSum", "Math.Integers.Gcd"}, 1},
@@ -97,7 +98,7 @@ TEST(RunChoices, FilterThatLeavesNothingSelectsNothing) {
                                          "test.run Math", "test.case Math.Integers.Gcd"});
     EXPECT_EQ(result.err,
               testsupport::JoinLines(
-                  {"quorun: --filter excludes every case that 'test.run Math' selects (7)",
+                  {"quorun: --filter excludes every case that 'test.run Math' selects (10)",
                    "quorun: --filter excludes every case that 'test.case "
                    "Math.Integers.Gcd' selects (1)"}));
     EXPECT_EQ(RanPaths(result.out), std::vector<std::string>{});
@@ -220,12 +221,7 @@ TEST(RunChoices, RetryKeepsToTheShard) {
             .Environment("TEST_TOTAL_SHARDS", "2")
             .Environment("TEST_SHARD_INDEX", "1")
             .Run();
-    EXPECT_EQ(
-        RanPaths(result.out),
-        (std::vector<std::string>{"Flaky.SecondPasses", "Flaky.SecondPasses", "Flaky.ThirdPasses",
-                                  "Flaky.ThirdPasses", "Flaky.ThirdPasses"}));
-    EXPECT_NE(result.out.find("    2 test(s) were run.\r\n    0 test(s) failed.\r\n"),
-              std::string::npos);
+    EXPECT_TRUE(testsupport::MatchesGolden("quorun/RetryKeepsToTheShard.txt", result.out));
     EXPECT_EQ(result.ExitCode(), 0);
 }
 

@@ -26,8 +26,9 @@ class ReportFile;
 // as classname the path below the root up to that "." ("root" directly under the root), the
 // time in seconds with microsecond digits, and for a TestFailure a "failure", for a TestError
 // or any other exception an "error", with a type ("TestFailure", "TestError",
-// "UnknownException") and the outcome text as message and as element text. Names and texts
-// follow the rules of XML 1.0 (characters it cannot hold become U+FFFD).
+// "UnknownException") and the outcome text as element text and its first line, up to 1000
+// UTF-16 units (then "..."), as message. Names and texts follow the rules of XML 1.0
+// (characters it cannot hold become U+FFFD).
 //
 // The file is written as the run goes: each testcase when it ends, into a buffer of fixed size
 // that goes to the file when it is full and at the end of every run; each testsuite's counts
