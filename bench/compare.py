@@ -150,7 +150,7 @@ parser.add_argument("--table-sizes", type=int, nargs="*", default=None,
 parser.add_argument("--selections", type=int, default=40,
                     help="test.run lines of one case each in a selection session")
 parser.add_argument("--figures", default=None, help="write the medians as JSON for plot.py")
-parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,junit,gtest,doctest,catch2,floor,before,bare)")
+parser.add_argument("--only", default=None, help="comma-separated contenders (quorun,junit,brief,json,tap,gtest,doctest,catch2,floor,before,bare)")
 args = parser.parse_args()
 args.build = os.path.abspath(args.build)
 
@@ -158,7 +158,7 @@ workdir = tempfile.mkdtemp(prefix="quorun-bench-", dir=os.path.join(args.build, 
 quorun = host()
 replay = binary("bench", "quorun_replay")
 MEASURE = binary("bench", "quorun_measure")
-wanted = set((args.only or "quorun,junit,gtest,doctest,catch2,floor,before,bare").split(","))
+wanted = set((args.only or "quorun,junit,brief,json,tap,gtest,doctest,catch2,floor,before,bare").split(","))
 if args.baseline is None:
     wanted.discard("before")
 
@@ -203,6 +203,13 @@ for size in args.sizes:
             # The same run writing its JUnit report to a file beside the trace.
             ("junit", [quorun, "--module", module, "--junit", os.path.join(workdir, "report-%d.xml" % size),
                        "test.run"]),
+            # The same run as a person or a tool sees it: passed cases left out, the events as
+            # JSON Lines or the cases as TAP in a file beside the trace.
+            ("brief", [quorun, "--module", module, "--brief", "test.run"]),
+            ("json", [quorun, "--module", module, "--json", os.path.join(workdir, "events-%d.jsonl" % size),
+                      "test.run"]),
+            ("tap", [quorun, "--module", module, "--tap", os.path.join(workdir, "cases-%d.tap" % size),
+                     "test.run"]),
             ("before", baseline_argv(size, "test.run") if args.baseline else None),
             ("gtest", [binary("bench", "bench_gtest_%d" % size)]),
             ("doctest", [binary("bench", "bench_doctest_%d" % size)]),
@@ -310,6 +317,16 @@ if {"quorun", "junit"} <= wanted:
         summary.append("N=%d, run to %s: with --junit to a file %.1f ms, without %.1f ms: %.2f x (target 1.5 x)"
                        % (largest, "/dev/null" if sink == "null" else "a file", junit * 1e3, mine * 1e3,
                           junit / mine))
+
+for name, target, what in (("brief", 0.7, "--brief"), ("json", 1.5, "--json to a file"),
+                           ("tap", 1.5, "--tap to a file")):
+    if {"quorun", name} <= wanted:
+        for sink in ("null", "file"):
+            mine = median(by_key[("run", largest, sink, "quorun")].seconds)
+            other = median(by_key[("run", largest, sink, name)].seconds)
+            summary.append("N=%d, run to %s: with %s %.1f ms, without %.1f ms: %.2f x (target %.1f x)"
+                           % (largest, "/dev/null" if sink == "null" else "a file", what, other * 1e3,
+                              mine * 1e3, other / mine, target))
 
 def seconds_of(kind, size, sink, name):
     contender = by_key.get((kind, size, sink, name))

@@ -66,6 +66,7 @@ set(QUORUN_LIBRARY_SOURCES
   TestLister.cpp
   TestLog.cpp
   TestLogTable.cpp
+  TestOutcome.cpp
   TestQualifier.cpp
   TestRegistry.cpp
   TestRunner.cpp
@@ -73,6 +74,8 @@ set(QUORUN_LIBRARY_SOURCES
   TestSuite.cpp
   TestVisitor.cpp
   ThrowTestFailure.cpp
+  TraceLines.cpp
+  TraceText.cpp
   ValueText.cpp)
 list(TRANSFORM QUORUN_LIBRARY_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
@@ -124,6 +127,9 @@ function(quorun_library target kind)
   endif()
   target_compile_options(${target} PRIVATE ${arg_OPTIONS})
   target_compile_features(${target} PUBLIC cxx_std_17)
-  target_link_libraries(${target} PUBLIC ${arg_CORE} Boost::headers
-                        PRIVATE $<BUILD_INTERFACE:quorun_warnings>)
+  # Boost's headers are needed by the library and by hosts (TestContext.h, TraceText.h), not by
+  # module sources: the installed target (quorunittesting::module) does not ask for them, the
+  # installed quorunittesting::quorunittesting adds them (src/CMakeLists.txt).
+  target_link_libraries(${target} PUBLIC ${arg_CORE} $<BUILD_INTERFACE:Boost::headers>
+                        PRIVATE Boost::headers $<BUILD_INTERFACE:quorun_warnings>)
 endfunction()

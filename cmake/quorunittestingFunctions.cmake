@@ -1,11 +1,16 @@
 # Functions for projects that build test modules for quorun and run their cases with CTest.
 # Included by the package configuration (find_package(quorunittesting)) and by this project.
 #
-# quorunittesting_add_module(NAME SOURCE...)
+# quorunittesting_add_module(NAME [ALLOW_UNDEFINED] SOURCE...)
 #   A MODULE library NAME with the file name quorun loads (NAME.so, NAME.dll: no "lib" in
-#   front), linked to quorunittesting::quorunittesting, C++17 required through the target. On
-#   ELF platforms it is compiled with -fno-gnu-unique where the compiler knows it, so that
-#   unloading the module really unloads it and a rebuilt module can be loaded in its place.
+#   front), linked to quorunittesting::module (the library and the headers a module needs; no
+#   Boost), C++17 required through the target. On ELF platforms it is compiled with
+#   -fno-gnu-unique where the compiler knows it, so that unloading the module really unloads it
+#   and a rebuilt module can be loaded in its place, and linked with -Wl,--no-undefined, so that
+#   a symbol nobody defines fails the build, with its name, instead of the module's load.
+#   ALLOW_UNDEFINED leaves that out, for a module that calls functions its host defines. A
+#   sanitizer build (-fsanitize= in the compile or link flags) leaves it out too: the sanitizer's
+#   runtime comes with the program, not with the module.
 #
 # quorunittesting_discover_tests(MODULE_TARGET [PREFIX prefix] [PROPERTIES name value ...]
 #                                [DISCOVERY_TIMEOUT seconds])
@@ -21,11 +26,12 @@
 set(_QUORUNITTESTING_DISCOVERY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/quorunittestingDiscovery.cmake")
 
 function(quorunittesting_add_module name)
-  if(ARGC LESS 2)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALLOW_UNDEFINED" "" "")
+  if(NOT arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quorunittesting_add_module(${name}) needs at least one source")
   endif()
-  add_library(${name} MODULE ${ARGN})
-  target_link_libraries(${name} PRIVATE quorunittesting::quorunittesting)
+  add_library(${name} MODULE ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE quorunittesting::module)
   target_compile_features(${name} PRIVATE cxx_std_17)
   set_target_properties(${name} PROPERTIES PREFIX "")
   if(NOT WIN32 AND NOT APPLE)
@@ -33,6 +39,16 @@ function(quorunittesting_add_module name)
     check_cxx_compiler_flag(-fno-gnu-unique QUORUNITTESTING_HAVE_NO_GNU_UNIQUE)
     if(QUORUNITTESTING_HAVE_NO_GNU_UNIQUE)
       target_compile_options(${name} PRIVATE -fno-gnu-unique)
+    endif()
+    if(NOT arg_ALLOW_UNDEFINED)
+      get_directory_property(compile_options COMPILE_OPTIONS)
+      get_directory_property(link_options LINK_OPTIONS)
+      string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+      set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${CMAKE_MODULE_LINKER_FLAGS}"
+                "${CMAKE_MODULE_LINKER_FLAGS_${config}} ${compile_options} ${link_options}")
+      if(NOT flags MATCHES "-fsanitize=")
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+      endif()
     endif()
   endif()
 endfunction()

@@ -47,10 +47,9 @@ char16_t* CopySigned(std::int64_t inNumber, char16_t* outUnits) noexcept {
     return CopyDigits(static_cast<std::uint64_t>(inNumber), 1, outUnits);
 }
 
-// The text Boost.DateTime's stream output gives a duration in its default format
-// "%-%O:%M:%S%F": "-" when negative, the hours (two digits at least), minutes and seconds of
-// the magnitude, "." and six digits when the part below a second is not zero; the special
-// values by their names.
+// The hours (two digits at least), minutes and seconds of the duration's magnitude, "." and
+// six digits when the part below a second is not zero, no sign; the special values by the
+// names Boost.DateTime gives them.
 char16_t* CopyDuration(const boost::posix_time::time_duration& inDuration,
                        char16_t* outUnits) noexcept {
     if (inDuration.is_special()) {
@@ -77,7 +76,6 @@ char16_t* CopyDuration(const boost::posix_time::time_duration& inDuration,
     }
     std::uint64_t magnitude = static_cast<std::uint64_t>(ticks);
     if (ticks < 0) {
-        *outUnits++ = u'-';
         magnitude = 0 - magnitude;
     }
     const std::uint64_t fraction = magnitude % 1000000;
@@ -94,7 +92,7 @@ char16_t* CopyDuration(const boost::posix_time::time_duration& inDuration,
     return outUnits;
 }
 
-// The longest duration text: "-", ten digits of hours, ":MM:SS.ffffff".
+// The longest duration text: "-infinity", or ten digits of hours and ":MM:SS.ffffff".
 constexpr std::size_t kDurationCapacity = 24;
 // The longest tail of a time line: the duration, " clock ticks.   (", a signed millisecond
 // count of at most 17 units, " ms)".

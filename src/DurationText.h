@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quorunittesting/TraceText.h"
+
 #include <vaziduze/Strings.h>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -9,10 +11,7 @@
 
 namespace quorunittesting {
 
-// The text of a duration: hours (at least two digits), minutes and seconds, and "." with six
-// digits of microseconds when the part below one second is not zero; "-" in front of a
-// negative duration; Boost's names for its special values.
-vaziduze::UTF16String DurationText(const boost::posix_time::time_duration& inDuration);
+// DurationText (quorunittesting/TraceText.h) is made here too.
 
 // The whole milliseconds of a duration, truncated toward zero.
 std::int64_t WholeMilliseconds(const boost::posix_time::time_duration& inDuration);

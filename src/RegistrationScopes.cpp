@@ -39,11 +39,20 @@ RegistrationScopes::UnclaimedCommands(const Scope& inScope) const {
         vaziduze::console::CommandRegistry::RegistrationsSince(inScope.commandMark);
     std::vector<vaziduze::console::CommandRegistration> unclaimed;
     for (auto& command : commands) {
-        if (claimedCommands.count(command.number) == 0) {
+        const bool library =
+            command.number == libraryCommands[0] || command.number == libraryCommands[1];
+        if (!library && claimedCommands.count(command.number) == 0) {
             unclaimed.push_back(std::move(command));
         }
     }
     return unclaimed;
+}
+
+void RegistrationScopes::SetLibraryCommand(std::size_t inSlot,
+                                           std::uint64_t inRegistration) noexcept {
+    if (inSlot < kLibraryCommandSlots) {
+        libraryCommands[inSlot] = inRegistration;
+    }
 }
 
 void RegistrationScopes::Close(RegistrationScope inScope) {

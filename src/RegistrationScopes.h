@@ -4,6 +4,7 @@
 
 #include <vaziduze/Console.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -30,6 +31,11 @@ public:
     void CheckDroppable(RegistrationScope inScope) const;
     // std::invalid_argument when inScope names no scope.
     void CheckKnown(RegistrationScope inScope) const { Find(inScope); }
+    // The library's own console commands (one per slot: test.run, test.list) belong to no
+    // scope, also when they are registered while one is open: no scope's drop unregisters them.
+    // inRegistration is the command's registration number. Allocates nothing.
+    static constexpr std::size_t kLibraryCommandSlots = 2;
+    void SetLibraryCommand(std::size_t inSlot, std::uint64_t inRegistration) noexcept;
     // Forgets the scope and its console commands: each is unregistered, and so deleted, unless
     // its name was registered again since. The scope's tests are the registry table's business.
     void Drop(RegistrationScope inScope) noexcept;
@@ -55,6 +61,8 @@ private:
     std::map<std::uint64_t, Scope> scopes;
     // The registration numbers of every command some scope holds.
     std::set<std::uint64_t> claimedCommands;
+    // The registration numbers of the library's own commands; 0: none.
+    std::uint64_t libraryCommands[kLibraryCommandSlots] = {};
 };
 
 } // namespace quorunittesting

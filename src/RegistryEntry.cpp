@@ -1,5 +1,7 @@
 #include "RegistryEntry.h"
 
+#include "DriverState.h"
+
 #include "quorunittesting/TestDriver.h"
 
 namespace quorunittesting {
@@ -37,7 +39,7 @@ RegistryEntry::RegistryEntry(const RegistryEntry& inOther)
 RegistryEntry::~RegistryEntry() = default;
 
 void RegistryEntry::ForgetDeadInstance() noexcept {
-    if (installedGeneration != 0 && installedGeneration != TestDriver::CurrentGeneration()) {
+    if (installedGeneration != 0 && installedGeneration != driver::CurrentGeneration()) {
         instance = nullptr;
         installedGeneration = 0;
     }
@@ -54,7 +56,7 @@ Test* RegistryEntry::Instance() {
 
 void RegistryEntry::InstallInto(TestDriver& inDriver) {
     ForgetDeadInstance();
-    if (installedGeneration == inDriver.Generation()) {
+    if (installedGeneration == driver::CurrentGeneration()) {
         return;
     }
     const bool createdForThisInstallation = instance == nullptr;
@@ -72,7 +74,7 @@ void RegistryEntry::InstallInto(TestDriver& inDriver) {
         }
         throw;
     }
-    installedGeneration = inDriver.Generation();
+    installedGeneration = driver::CurrentGeneration();
 }
 
 Test* RegistryEntry::InstanceToDetach() noexcept {

@@ -1,5 +1,6 @@
 #include "RegistryTable.h"
 
+#include "DriverState.h"
 #include "RegistrationScopes.h"
 
 #include "quorunittesting/TestDriver.h"
@@ -58,7 +59,7 @@ void RegistryTable::DropOwnedBy(std::uint64_t inOwner) {
             }
         }
     }
-    TestDriver::DetachUnloadedTests(installed);
+    driver::DetachUnloadedTests(installed);
     for (auto entry = entries.begin(); entry != entries.end();) {
         if (entry->second.Owner() == inOwner) {
             entry->second.ReleaseUnownedInstance();

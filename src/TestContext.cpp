@@ -1,10 +1,8 @@
 #include "quorunittesting/TestContext.h"
 
-#include "DurationText.h"
 #include "FoldedPrefix.h"
 #include "SelectionChanges.h"
-#include "TraceTexts.h"
-#include "core/EndLine.h"
+#include "TraceLines.h"
 
 #include <vaziduze/Conversions.h>
 
@@ -128,22 +126,10 @@ void TestContext::Reset() noexcept {
 }
 
 void TestContext::Summary() const {
-    using core::EndLine;
-    const UTF16String totalLine = TimeLine(trace::kTotalTestTime, totalDuration);
-    const auto failedCount = static_cast<std::int64_t>(failedTests.size());
-    const auto runCount = static_cast<std::int64_t>(passedTests.size()) + failedCount;
-    UTF16OutputStream& out = TraceOut();
-    out << totalLine << EndLine;
-    out << EndLine;
-    out << trace::kTestSummary << EndLine;
-    out << trace::kCountIndent << runCount << trace::kRunCountEnd << EndLine;
-    out << trace::kCountIndent << failedCount << trace::kFailedCountEnd << EndLine;
-    if (failedCount != 0) {
-        out << trace::kFailedTests << EndLine;
-        for (const UTF16String& failed : failedTests) {
-            out << trace::kFailedTestIndent << failed << EndLine;
-        }
-    }
+    const auto runCount = static_cast<std::int64_t>(passedTests.size() + failedTests.size());
+    UTF16String text;
+    AppendSummary(text, totalDuration, runCount, failedTests);
+    WriteLines(TraceOut(), text);
 }
 
 } // namespace quorunittesting

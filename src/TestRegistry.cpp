@@ -1,5 +1,6 @@
 #include "quorunittesting/TestRegistry.h"
 
+#include "DriverState.h"
 #include "RegistrationScopes.h"
 #include "RegistryTable.h"
 
@@ -39,7 +40,7 @@ std::vector<vaziduze::UTF16String> RegisteredTests(RegistrationScope inScope) {
 void DropRegistrationScope(RegistrationScope inScope) {
     RegistrationScopes& scopes = RegistrationScopes::Get();
     scopes.CheckDroppable(inScope);
-    if (TestDriver::TraversalInProgress()) {
+    if (driver::TraversalInProgress()) {
         throw std::logic_error("a registration scope cannot be dropped while a listing or run of "
                                "the tests is in progress");
     }

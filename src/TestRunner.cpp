@@ -4,6 +4,7 @@
 #include "RunningTest.h"
 #include "SkipRequest.h"
 #include "TestStopwatch.h"
+#include "TraceLines.h"
 #include "TraceTexts.h"
 #include "core/EndLine.h"
 
@@ -45,7 +46,7 @@ bool TestRunner::VisitTestCase(TestCaseBase& inTestCase) {
     if (selector.MayReachCase()) {
         VisitReachableCase(inTestCase);
     }
-    return !context.stopRequested;
+    return !context.ShouldStop();
 }
 
 QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase) {
@@ -59,14 +60,10 @@ QUORUN_NOINLINE void TestRunner::VisitReachableCase(TestCaseBase& inTestCase) {
 }
 
 void TestRunner::Announce(const TestCaseBase& inTestCase) {
-    const std::u16string_view running(trace::kRunning);
-    const std::u16string_view below = PathBelowRootView();
     const UTF16String& name = inTestCase.NameReference();
-    announcement.reserve(running.size() + below.size() + name.size() + core::LineEnd.size());
-    announcement.assign(running.data(), running.size());
-    announcement.append(below.data(), below.size());
-    announcement.append(name);
-    announcement.append(core::LineEnd);
+    announcement.clear();
+    AppendRunningLine(announcement, PathBelowRootView(),
+                      std::u16string_view(name.data(), name.size()));
     context.TraceOut().write(announcement.data(), announcement.size()).flush();
 }
 

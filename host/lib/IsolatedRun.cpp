@@ -711,6 +711,9 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     if (report != nullptr) {
         report->SetNextErrorType(type);
     }
+    if (settings.processEnded) {
+        settings.processEnded(type);
+    }
 }
 
 bool IsolationAvailable() noexcept {

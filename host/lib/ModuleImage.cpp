@@ -2,6 +2,8 @@
 
 #include "ModuleImage.h"
 
+#include "LoaderMessage.h"
+
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <dlfcn.h>
@@ -20,7 +22,7 @@ namespace {
 
 std::string LoaderReason() {
     const char* reason = dlerror();
-    return reason != nullptr ? reason : "unknown reason";
+    return reason != nullptr ? WithDemangledSymbol(reason) : "unknown reason";
 }
 
 // Whether the loader has an image of inFile mapped (by its name or by the file itself).

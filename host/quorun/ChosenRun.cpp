@@ -232,8 +232,8 @@ void ChosenRun::TestCaseStarted(std::u16string_view inQualifiedPath) {
 void ChosenRun::TestCaseEnded(const TestCaseResult& inResult) {
     quorunittesting::TestContext& context = quorunittesting::TestDriver::Instance()->Context();
     const unsigned tries = choices.retries + 1;
-    const bool again =
-        inResult.kind == TestOutcomeKind::Failure && currentTry < tries && !context.ShouldStop();
+    const bool again = inResult.kind == TestOutcomeKind::Failure && currentTry < tries &&
+                       !context.ShouldStop() && !next.StopsAfterThisCase();
     if (again) {
         const UTF16String note = Text(inResult.qualifiedPath) + u" try " + Number(currentTry) +
                                  u" of " + Number(tries) + u": " + Text(inResult.text);

@@ -87,6 +87,37 @@ std::string ModuleFile(const char* inArgument) {
     return inArgument;
 }
 
+// The value of an option that takes one, given as "--name VALUE" or "--name=VALUE": sets
+// outValue and returns the index of the option's last argument; -1 when the argument at
+// inIndex is not the option inName. An empty value is a usage error.
+int TakeValue(const char* inName, const char* inWhat, int inIndex, int inArgumentCount,
+              const char* const* inArguments, std::string& outValue, bool& ioGiven) {
+    const char* option = inArguments[inIndex];
+    const std::size_t length = std::strlen(inName);
+    const bool separate = std::strcmp(option, inName) == 0;
+    if (!separate && !(std::strncmp(option, inName, length) == 0 && option[length] == '=')) {
+        return -1;
+    }
+    const char* value = separate ? (inIndex + 1 < inArgumentCount ? inArguments[inIndex + 1] : "")
+                                 : option + length + 1;
+    if (*value == '\0') {
+        throw UsageError(std::string(inName) + " needs " + inWhat);
+    }
+    RefuseRepeat(ioGiven, inName);
+    ioGiven = true;
+    outValue = value;
+    return separate ? inIndex + 1 : inIndex;
+}
+
+// A count of --durations: a whole number, 0 or more.
+int ParseCount(const std::string& inText, const char* inOption) {
+    if (inText.size() > 9 || inText.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(std::string(inOption) + " needs a whole number N (0 or more), not '" +
+                         inText + "'");
+    }
+    return std::stoi(inText);
+}
+
 } // namespace
 
 unsigned CommandLine::ParseTimeout(const std::string& inText, const char* inSource) {
@@ -275,7 +306,10 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         casesFile = file;
         return separate ? inIndex + 1 : inIndex;
     }
-    const int taken = TakeRunOption(inIndex, inArgumentCount, inArguments);
+    int taken = TakeRunOption(inIndex, inArgumentCount, inArguments);
+    if (taken < 0) {
+        taken = TakeOutputOption(inIndex, inArgumentCount, inArguments);
+    }
     if (taken >= 0) {
         return taken;
     }
@@ -284,6 +318,48 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
         return isolationTaken;
     }
     throw UsageError(std::string("unknown option '") + option + "'");
+}
+
+int CommandLine::TakeOutputOption(int inIndex, int inArgumentCount,
+                                  const char* const* inArguments) {
+    bool given = !jsonFile.empty();
+    int last =
+        TakeValue("--json", "a FILE", inIndex, inArgumentCount, inArguments, jsonFile, given);
+    if (last >= 0) {
+        return last;
+    }
+    given = !tapFile.empty();
+    last = TakeValue("--tap", "a FILE", inIndex, inArgumentCount, inArguments, tapFile, given);
+    if (last >= 0) {
+        return last;
+    }
+    given = durations >= 0;
+    std::string count;
+    last =
+        TakeValue("--durations", "a number N", inIndex, inArgumentCount, inArguments, count, given);
+    if (last >= 0) {
+        durations = ParseCount(count, "--durations");
+        return last;
+    }
+    last = TakeValue("--color", "a MODE (auto, always or never)", inIndex, inArgumentCount,
+                     inArguments, colourMode, colourGiven);
+    if (last >= 0) {
+        if (colourMode != "auto" && colourMode != "always" && colourMode != "never") {
+            throw UsageError("--color needs auto, always or never, not '" + colourMode + "'");
+        }
+        return last;
+    }
+    if (std::strcmp(inArguments[inIndex], "--annotate") == 0) {
+        RefuseRepeat(annotate, "--annotate");
+        annotate = true;
+        return inIndex;
+    }
+    if (std::strcmp(inArguments[inIndex], "--brief") == 0) {
+        RefuseRepeat(brief, "--brief");
+        brief = true;
+        return inIndex;
+    }
+    return -1;
 }
 
 int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments) {
@@ -316,11 +392,7 @@ int CommandLine::TakeRunOption(int inIndex, int inArgumentCount, const char* con
 }
 
 const char* CommandLine::UsageText() noexcept {
-    return "Usage: quorun [--module FILE]... [--junit FILE] [--timeout SECONDS] [--cases-file "
-           "FILE]\n"
-           "              [--filter PATTERNS] [--repeat N] [--until-fail] [--max-failures N]\n"
-           "              [--retry N] [--isolate | --no-isolate] [--jobs N]\n"
-           "              [--shuffle [--seed S]] [LINE]...\n"
+    return "Usage: quorun [OPTION]... [LINE]...\n"
            "\n"
            "Loads each test module FILE, installs the tests it registers and executes every LINE\n"
            "as a console line. Without a LINE, console lines are read from standard input, with a\n"
@@ -344,6 +416,16 @@ const char* CommandLine::UsageText() noexcept {
            "    --max-failures N   stop a run after its N-th failed case\n"
            "    --retry N          run a failed case up to N more times; one that passes then\n"
            "                       is flaky and passed\n"
+           "    --json FILE        write the session's events to FILE as JSON Lines; at most once\n"
+           "    --tap FILE         write every test case run to FILE as TAP version 13; at most\n"
+           "                       once\n"
+           "    --durations N      after each run, list its N slowest test cases on standard\n"
+           "                       error\n"
+           "    --annotate         for each failed test case, write FILE:LINE: error: PATH: TEXT\n"
+           "                       on standard error\n"
+           "    --brief            leave the test cases that passed out of standard output\n"
+           "    --color MODE       auto (the default: when standard output is a terminal and\n"
+           "                       NO_COLOR is not set), always or never: failures in red\n"
            "    --isolate          run the test bodies in worker processes: a case that crashes,\n"
            "                       exits or times out fails alone and the run goes on (the\n"
            "                       default in an interactive session)\n"

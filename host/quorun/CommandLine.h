@@ -29,6 +29,17 @@ public:
     const std::string& JUnitFile() const noexcept { return junitFile; }
     // The file of --cases-file, which "test.cases" writes to; empty without one.
     const std::string& CasesFile() const noexcept { return casesFile; }
+    // The event stream of --json, the TAP report of --tap; empty without one.
+    const std::string& JsonFile() const noexcept { return jsonFile; }
+    const std::string& TapFile() const noexcept { return tapFile; }
+    // How many of the slowest cases --durations lists after each run; -1 without the option.
+    int Durations() const noexcept { return durations; }
+    // Whether --annotate writes a compiler-style line for each failed case.
+    bool Annotate() const noexcept { return annotate; }
+    // Whether --brief leaves passed cases out of standard output.
+    bool Brief() const noexcept { return brief; }
+    // The mode of --color: "auto" (the default), "always" or "never".
+    const std::string& ColourMode() const noexcept { return colourMode; }
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
@@ -62,6 +73,9 @@ public:
 private:
     // Takes the option at inArguments[inIndex]; returns the index of its last argument.
     int TakeOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    // Takes one of the options of the output (reports, durations, annotations); returns the
+    // index of its last argument, or -1 when inArguments[inIndex] is none of them.
+    int TakeOutputOption(int inIndex, int inArgumentCount, const char* const* inArguments);
     // Takes one of the options that choose test cases and runs; returns the index of its last
     // argument, or -1 when inArguments[inIndex] is none of them.
     int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
@@ -84,6 +98,13 @@ private:
     std::vector<std::string> consoleLines;
     std::string junitFile;
     std::string casesFile;
+    std::string jsonFile;
+    std::string tapFile;
+    int durations = -1;
+    bool annotate = false;
+    bool brief = false;
+    std::string colourMode = "auto";
+    bool colourGiven = false;
     CasePattern filter;
     bool hasFilter = false;
     RunChoices choices;

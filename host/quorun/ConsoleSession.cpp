@@ -8,6 +8,7 @@
 #include "PatternFilter.h"
 #include "RunMonitor.h"
 #include "RunScope.h"
+#include "SessionReports.h"
 #include "StandardStreams.h"
 
 #include <quorunittesting/TestDriver.h>
@@ -62,8 +63,8 @@ std::vector<CommandInfo> AllCommands() {
 // three is owned; all must outlive the scope.
 class CollectingScope {
 public:
-    CollectingScope(CaseCollector& inCollector, vaziduze::UTF16OutputStream& inListing,
-                    vaziduze::UTF16OutputStream& inReply)
+    CollectingScope(quorunittesting::TestFilter& inCollector,
+                    vaziduze::UTF16OutputStream& inListing, vaziduze::UTF16OutputStream& inReply)
         : driver(quorunittesting::TestDriver::Instance()), reply(inReply) {
         driver->Context().SetTraceOut(inListing);
         driver->SetFilter(&inCollector);
@@ -79,6 +80,36 @@ private:
     quorunittesting::TestDriver* driver;
     vaziduze::UTF16OutputStream& reply;
 };
+
+// A filter that lets nothing through and counts the cases another filter would let through:
+// set on a listing, it tells how many cases a run of the same path would run.
+class CaseCounter : public quorunittesting::TestFilter {
+public:
+    explicit CaseCounter(quorunittesting::TestFilter& inFilter) : filter(inFilter) {}
+
+    bool Accepts(const UTF16String& inQualifiedPath) override {
+        if (filter.Accepts(inQualifiedPath)) {
+            ++count;
+        }
+        return false;
+    }
+
+    std::uint64_t Count() const noexcept { return count; }
+
+private:
+    quorunittesting::TestFilter& filter;
+    std::uint64_t count = 0;
+};
+
+// How many cases a run of inPath will run through inFilter, from a listing that shows nothing.
+std::uint64_t CountCases(quorunittesting::TestFilter& inFilter, const UTF16String& inPath,
+                         vaziduze::UTF16OutputStream& inReply) {
+    CaseCounter counter(inFilter);
+    vaziduze::oUTF16StringStream listing;
+    const CollectingScope counting(counter, listing, inReply);
+    quorunittesting::TestDriver::Instance()->List(inPath);
+    return counter.Count();
+}
 
 // The session's patterns as the driver's filter of a listing, for as long as it lives.
 class ListingFilterScope {
@@ -100,7 +131,7 @@ private:
 ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
                                vaziduze::UTF16OutputStream& inErrors, ExitStatus& inStatus,
                                RunMonitor& inMonitor, CaseSelection& inSelection,
-                               quorunittesting::host::JUnitReport* inReport)
+                               SessionReports* inReport)
     : reply(inReply), errors(inErrors), status(inStatus), monitor(inMonitor),
       selection(inSelection), report(inReport) {}
 
@@ -230,10 +261,15 @@ bool ConsoleSession::RecordRunOutcome(const ChosenRunOutcome& inOutcome,
         return true;
     }
     status.Record(ExitStatus::kNothingSelected);
+    reply.flush();
     if (selection.OfferedCount() != 0) {
         const std::string offered = std::to_string(selection.OfferedCount());
         WriteDiagnostic(errors, u"--filter excludes every case that '" + inLine + u"' selects (" +
                                     FromUTF8(offered) + u")");
+    } else {
+        // A note, not an error: the status stays the one of a run that selected nothing.
+        WriteDiagnostic(errors,
+                        CommandName(inLine) + u" '" + ArgumentText(inLine) + u"' selected no test");
     }
     return false;
 }
@@ -247,7 +283,15 @@ void ConsoleSession::RunRepeatedly(const UTF16String& inName, const UTF16String&
         const bool completed = Guarded(inName, [&] {
             const MonitoredCommand command(monitor);
             inBegin();
-            const RunScope scope(selection, report);
+            if (report != nullptr && report->WantsRunTotal()) {
+                // A case path names its cases exactly; a run's path is a prefix.
+                const UTF16String path =
+                    inName == kCaseName ? kRootPrefix + CasePath::Unescape(ArgumentText(inLine))
+                                        : ArgumentText(inLine);
+                report->SetRunTotal(CountCases(selection, path, reply));
+                inBegin(); // the count went through the selection
+            }
+            const RunScope scope(selection, report, ArgumentText(inLine));
             ChosenRun chosen(choices, selection, monitor, reply, errors);
             outcome = chosen.Run(inPass);
         });
@@ -317,6 +361,9 @@ void ConsoleSession::ListCases(const UTF16String& inArguments) {
         lines.reserve(collector.Paths().size());
         for (const UTF16String& path : collector.Paths()) {
             lines.push_back(CasePath::Escape(path.substr(kRootPrefix.size())));
+            if (report != nullptr) {
+                report->CaseListed(std::u16string_view(path.data(), path.size()));
+            }
         }
         if (casesFile != nullptr) {
             casesFile->Write(lines);

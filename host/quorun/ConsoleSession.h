@@ -18,6 +18,7 @@ namespace quorun {
 
 class CasesFile;
 class RunMonitor;
+class SessionReports;
 
 // Executes console lines: the built-in lines "help", "exit", "test.case" and "test.cases", and
 // every command registered with the console. Whatever a line holds, the session reports it and
@@ -33,7 +34,7 @@ public:
     // where every run begins and ends.
     ConsoleSession(vaziduze::UTF16OutputStream& inReply, vaziduze::UTF16OutputStream& inErrors,
                    ExitStatus& inStatus, RunMonitor& inMonitor, CaseSelection& inSelection,
-                   quorunittesting::host::JUnitReport* inReport = nullptr);
+                   SessionReports* inReport = nullptr);
 
     // Executes one console line given as UTF-8; malformed bytes become U+FFFD. Trailing blanks
     // (spaces, tabs, CRs) are dropped first; blank lines are ignored. Returns Exit after the
@@ -94,7 +95,7 @@ private:
     ExitStatus& status;
     RunMonitor& monitor;
     CaseSelection& selection;
-    quorunittesting::host::JUnitReport* report;
+    SessionReports* report;
     CasesFile* casesFile = nullptr;
     RunChoices choices;
     bool lastInterrupted = false; // an interrupt came during the last guarded command

@@ -10,8 +10,10 @@
 #include "LineOutput.h"
 #include "ModuleCommands.h"
 #include "ModuleLoading.h"
+#include "PresentedTrace.h"
 #include "ProcessSetup.h"
 #include "RunMonitor.h"
+#include "SessionReports.h"
 #include "StandardStreams.h"
 #include "StreamLineReader.h"
 #include "TerminalLineReader.h"
@@ -44,6 +46,27 @@ public:
 private:
     RunMonitor& monitor;
     const char* after;
+};
+
+// Lends the session's modules to its reports while it lives (the modules go first).
+class ModulesOfReports {
+public:
+    ModulesOfReports(SessionReports* inReports, const quorunittesting::host::ModuleSet& inModules)
+        : reports(inReports) {
+        if (reports != nullptr) {
+            reports->SetModules(&inModules);
+        }
+    }
+    ~ModulesOfReports() {
+        if (reports != nullptr) {
+            reports->SetModules(nullptr);
+        }
+    }
+    ModulesOfReports(const ModulesOfReports&) = delete;
+    ModulesOfReports& operator=(const ModulesOfReports&) = delete;
+
+private:
+    SessionReports* reports;
 };
 
 // Executes one console line, telling the run monitor so while it runs.
@@ -169,20 +192,26 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     // worker, not the session.
     const bool isolated = RunsIsolated(inSettings);
     RunMonitor monitor(isolated ? 0 : inSettings.TimeoutSeconds());
-    std::unique_ptr<quorunittesting::host::JUnitReport> report;
-    if (!OpenReport(inSettings, report)) {
+    std::unique_ptr<PresentedTrace> presented;
+    if (inSettings.Brief() || inSettings.Colour(StandardOutputShowsColour())) {
+        presented = std::make_unique<PresentedTrace>(
+            out, inSettings.Brief(), inSettings.Colour(StandardOutputShowsColour()));
+    }
+    std::unique_ptr<SessionReports> reports;
+    if (!OpenReports(inSettings, presented.get(), reports)) {
         return ExitStatus::kHostError;
     }
-    // The monitor tells the report of every test case and finishes it from its signal, exit
-    // and timeout paths.
-    monitor.SetReport(report.get());
-    const int code = RunConsole(inSettings, selection, monitor, report.get(), isolated);
+    // The monitor tells the reports of every test case and finishes them from its signal,
+    // exit and timeout paths.
+    monitor.SetReport(reports.get());
+    const int code = RunConsole(inSettings, selection, monitor, reports.get(),
+                                presented ? *presented : out, isolated);
     monitor.SetReport(nullptr);
-    if (report) {
-        report->Finish();
-        if (report->FirstError() != 0) {
-            ReportFatal("cannot write the report '" + report->Path() +
-                        "': " + std::strerror(report->FirstError()));
+    if (reports) {
+        reports->Finish(code);
+        const std::string error = reports->FirstError();
+        if (!error.empty()) {
+            ReportFatal(error);
             status.Record(ExitStatus::kHostError);
             return status.Code();
         }
@@ -190,13 +219,14 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     return code;
 }
 
-bool HostApplication::OpenReport(const HostSettings& inSettings,
-                                 std::unique_ptr<quorunittesting::host::JUnitReport>& outReport) {
-    if (inSettings.ReportFile().empty()) {
-        return true;
-    }
+bool HostApplication::OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
+                                  std::unique_ptr<SessionReports>& outReports) {
     try {
-        outReport = std::make_unique<quorunittesting::host::JUnitReport>(inSettings.ReportFile());
+        outReports = std::make_unique<SessionReports>(inSettings, err);
+        outReports->SetPresentation(inPresentation);
+        if (outReports->Empty()) {
+            outReports.reset();
+        }
         return true;
     } catch (const std::exception& inError) {
         ReportFatal(inError.what());
@@ -205,8 +235,8 @@ bool HostApplication::OpenReport(const HostSettings& inSettings,
 }
 
 int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                                RunMonitor& inMonitor, quorunittesting::host::JUnitReport* inReport,
-                                bool inIsolated) {
+                                RunMonitor& inMonitor, SessionReports* inReports,
+                                vaziduze::UTF16OutputStream& inReply, bool inIsolated) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded. Until they are, the code of the
     // modules (test destructors, static destructors) may still end the process.
@@ -228,10 +258,11 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     inMonitor.Install();
     inMonitor.SetActivity("quorun was reading console lines");
+    const ModulesOfReports modulesOfReports(inReports, modules);
     // From now on a module whose initialiser throws is refused and the session goes on.
     modules.SetInitialiserTrial(true);
 
-    ConsoleSession session(out, err, status, inMonitor, inSelection, inReport);
+    ConsoleSession session(inReply, err, status, inMonitor, inSelection, inReports);
     CasesFile casesFile(inSettings.CasesFile());
     if (!inSettings.CasesFile().empty()) {
         session.SetCasesFile(&casesFile);
@@ -239,9 +270,13 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     session.SetChoices(inSettings.Choices());
     std::unique_ptr<quorunittesting::host::IsolatedRun> isolatedRun;
     if (inIsolated) {
-        isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(
-            IsolationSettingsOf(inSettings), modules);
-        isolatedRun->SetReport(inReport);
+        quorunittesting::host::IsolationSettings isolation = IsolationSettingsOf(inSettings);
+        isolation.processEnded = [inReports](const char* inType) {
+            if (inReports != nullptr) {
+                inReports->SetNextErrorType(inType);
+            }
+        };
+        isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(isolation, modules);
         session.SetIsolatedRun(isolatedRun.get(), inSettings.Jobs() != 0);
     }
     if (inSettings.ConsoleLines().empty()) {

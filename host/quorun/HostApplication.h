@@ -17,6 +17,8 @@ class CaseSelection;
 class ConsoleSession;
 class HostSettings;
 class RunMonitor;
+class PresentedTrace;
+class SessionReports;
 
 // The console host: initialises the library, loads the test modules, installs their tests,
 // executes console lines from the arguments or from standard input, and shuts down in the safe
@@ -32,15 +34,16 @@ public:
 private:
     int RunCommandLine(int inArgumentCount, const char* const* inArguments);
     int RunSession(const HostSettings& inSettings);
-    // Opens the report of the settings, if any; false, after one diagnostic line, when it
+    // Opens the reports of the settings, if any; false, after one diagnostic line, when one
     // cannot be written.
-    bool OpenReport(const HostSettings& inSettings,
-                    std::unique_ptr<quorunittesting::host::JUnitReport>& outReport);
+    // inPresentation (not owned; null: none) is the trace as shown to a person.
+    bool OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
+                     std::unique_ptr<SessionReports>& outReports);
     // Loads the modules and executes the console lines; returns the exit status.
     // inIsolated: the runs go to isolated workers.
     int RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
-                   RunMonitor& inMonitor, quorunittesting::host::JUnitReport* inReport,
-                   bool inIsolated);
+                   RunMonitor& inMonitor, SessionReports* inReports,
+                   vaziduze::UTF16OutputStream& inReply, bool inIsolated);
     // What the isolated runs of the session are told: its jobs, timeout and shuffle (a seed
     // drawn and shown here when none was given), its diagnostics.
     quorunittesting::host::IsolationSettings IsolationSettingsOf(const HostSettings& inSettings);

@@ -1,5 +1,7 @@
 #include "HostSettings.h"
 
+#include <string>
+
 namespace quorun {
 
 namespace {
@@ -41,6 +43,18 @@ void HostSettings::ReadEnvironment(const Environment& inEnvironment) {
         const char* file = inEnvironment(kReportVariable);
         reportFile = file != nullptr ? file : "";
     }
+    const char* noColour = inEnvironment("NO_COLOR");
+    const char* terminal = inEnvironment("TERM");
+    colourForbidden = (noColour != nullptr && *noColour != '\0') ||
+                      (terminal != nullptr && std::string(terminal) == "dumb");
+}
+
+bool HostSettings::Colour(bool inOutputShowsColour) const noexcept {
+    const std::string& mode = arguments.ColourMode();
+    if (mode == "always" || mode == "never") {
+        return mode == "always";
+    }
+    return inOutputShowsColour && !colourForbidden;
 }
 
 } // namespace quorun

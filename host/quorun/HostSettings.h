@@ -33,6 +33,19 @@ public:
     const std::string& CasesFile() const noexcept { return arguments.CasesFile(); }
     // The JUnit report's file; empty for no report.
     const std::string& ReportFile() const noexcept { return reportFile; }
+    // The JSON Lines event stream's file and the TAP report's; empty for none.
+    const std::string& JsonFile() const noexcept { return arguments.JsonFile(); }
+    const std::string& TapFile() const noexcept { return arguments.TapFile(); }
+    // How many of each run's slowest cases to list; -1 for no list.
+    int Durations() const noexcept { return arguments.Durations(); }
+    // Whether each failed case gets a compiler-style line on standard error.
+    bool Annotate() const noexcept { return arguments.Annotate(); }
+    // Whether passed cases are left out of standard output.
+    bool Brief() const noexcept { return arguments.Brief(); }
+    // Whether the trace is coloured, for a standard output that is (or is not) a terminal that
+    // shows colours: --color always or never, or by default (auto) when it is one, NO_COLOR is
+    // empty or unset, and TERM is not "dumb".
+    bool Colour(bool inOutputShowsColour) const noexcept;
     // How long one test case may run; 0 for no limit.
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
     const ShardSettings& Shards() const noexcept { return shards; }
@@ -61,6 +74,7 @@ private:
     CommandLine arguments;
     std::string reportFile;
     unsigned timeoutSeconds = 0;
+    bool colourForbidden = false; // NO_COLOR set and not empty, or TERM=dumb
     ShardSettings shards;
     std::string shardStatusFile;
 };

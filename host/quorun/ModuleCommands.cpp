@@ -1,6 +1,7 @@
 #include "ModuleCommands.h"
 
 #include "DroppedRegistrations.h"
+#include "InstalledCases.h"
 #include "LineOutput.h"
 
 #include <quorunittesting/Module.h>
@@ -36,8 +37,14 @@ UTF16String Quoted(const std::string& inFile) {
     return u"'" + FromUTF8(inFile) + u"'";
 }
 
-UTF16String TestCount(std::size_t inCount) {
-    return FromUTF8(std::to_string(inCount)) + u" test(s)";
+// "2 registered tests, 5 cases": the module's top-level tests and the cases installed under
+// them.
+UTF16String TestCount(const std::vector<UTF16String>& inTests) {
+    const std::size_t tests = inTests.size();
+    const std::size_t cases = InstalledCases(inTests);
+    return FromUTF8(std::to_string(tests)) +
+           (tests == 1 ? u" registered test, " : u" registered tests, ") +
+           FromUTF8(std::to_string(cases)) + (cases == 1 ? u" case" : u" cases");
 }
 
 ModuleCommands& Commands() {
@@ -109,8 +116,7 @@ public:
             WriteLine(inReply, u"    none");
         }
         for (const ModuleInfo& module : modules) {
-            UTF16String line =
-                u"    " + FromUTF8(module.file) + u" (" + TestCount(module.tests.size());
+            UTF16String line = u"    " + FromUTF8(module.file) + u" (" + TestCount(module.tests);
             if (module.privateCopy) {
                 line += u", running from a private copy";
             }
@@ -134,7 +140,7 @@ public:
         }
         quorunittesting::TestRegistry::InstallRegisteredTests();
         WriteLine(inReply, u"Loaded module " + Quoted(file) + u" (" +
-                               TestCount(Commands().Modules().Info(file).tests.size()) + u").");
+                               TestCount(Commands().Modules().Info(file).tests) + u").");
     }
 };
 
@@ -190,7 +196,7 @@ public:
         });
         for (const auto& module : reloaded) {
             WriteLine(inReply, u"Reloaded module " + Quoted(module.first) + u" (" +
-                                   TestCount(modules.Info(module.first).tests.size()) + u").");
+                                   TestCount(modules.Info(module.first).tests) + u").");
             WarnIfStillMapped(module.second, module.first);
         }
         if (!failures.empty()) {

@@ -1,5 +1,6 @@
 #include "MonitorState.h"
 
+#include "SessionReports.h"
 #include "SignalSafeLine.h"
 
 #include "FixedText.h"
@@ -24,9 +25,9 @@ void MonitorState::Fence() noexcept {
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void MonitorState::AbortReport(const char* inType, const char* inMessage) noexcept {
-    if (quorunittesting::host::JUnitReport* open = report.exchange(nullptr)) {
-        open->Abort(inType, inMessage);
+void MonitorState::AbortReport(const char* inType, const char* inMessage, int inStatus) noexcept {
+    if (SessionReports* open = report.exchange(nullptr)) {
+        open->Abort(inType, inMessage, inStatus);
     }
 }
 
@@ -35,7 +36,7 @@ void MonitorState::ReportTimeout() noexcept {
     quorunittesting::host::FixedText text(message, sizeof message - 1);
     text.Append("the test exceeded the timeout of ").AppendNumber(timeoutSeconds).Append(" s");
     message[text.Size()] = '\0';
-    AbortReport("timeout", message);
+    AbortReport("timeout", message, 124);
     SignalSafeLine line;
     AppendRunningPath(line);
     line.Append(" exceeded ");

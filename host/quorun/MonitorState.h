@@ -1,13 +1,12 @@
 #pragma once
 
-#include <quorunittesting/host/JUnitReport.h>
-
 #include <atomic>
 #include <csignal>
 #include <cstddef>
 
 namespace quorun {
 
+class SessionReports;
 class SignalSafeLine;
 
 // What the run monitor's handlers (signals, the exit handler, the timeout) read of the session,
@@ -28,8 +27,9 @@ struct MonitorState {
     // Orders the writes of a flag and the data it guards as a handler on this thread sees them.
     static void Fence() noexcept;
 
-    // Finishes the report, if there is one, with the running test (if any) as an error.
-    void AbortReport(const char* inType, const char* inMessage) noexcept;
+    // Finishes the reports, if there are any, with the running test (if any) as an error; the
+    // process then ends with inStatus.
+    void AbortReport(const char* inType, const char* inMessage, int inStatus) noexcept;
     // Finishes the report and names the test that exceeded the timeout on standard error; the
     // caller then ends the process with status 124.
     void ReportTimeout() noexcept;
@@ -52,8 +52,8 @@ struct MonitorState {
     // before the interrupt handler is installed.
     int promptWakeRead = -1;
     int promptWakeWrite = -1;
-    // The session's report (not owned); exchanged for null by the handler that finishes it.
-    std::atomic<quorunittesting::host::JUnitReport*> report{nullptr};
+    // The session's reports (not owned); exchanged for null by the handler that finishes them.
+    std::atomic<SessionReports*> report{nullptr};
 };
 
 } // namespace quorun

@@ -17,6 +17,10 @@ void FillClosedStandardDescriptors();
 // Whether standard input is a terminal, which quorun then reads with a prompt.
 bool StandardInputIsTerminal();
 
+// Whether standard output is a terminal that shows ANSI colours (on Windows, a console that
+// takes virtual-terminal sequences, which this turns on when it can).
+bool StandardOutputShowsColour();
+
 // Creates the file when it does not exist, leaving its content; 0, or the error number.
 int TouchFile(const std::string& inPath);
 

@@ -31,6 +31,10 @@ bool StandardInputIsTerminal() {
     return isatty(STDIN_FILENO) == 1;
 }
 
+bool StandardOutputShowsColour() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 int TouchFile(const std::string& inPath) {
     const int file = open(inPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (file < 0) {

@@ -6,6 +6,13 @@
 
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 namespace quorun {
 
@@ -14,6 +21,16 @@ void FillClosedStandardDescriptors() {}
 bool StandardInputIsTerminal() {
     // True for the NUL device too; reading it ends the session at once, as it should.
     return _isatty(_fileno(stdin)) != 0;
+}
+
+bool StandardOutputShowsColour() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || GetConsoleMode(output, &mode) == 0) {
+        return false; // a file or a pipe
+    }
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 int TouchFile(const std::string& inPath) {

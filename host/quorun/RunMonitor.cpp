@@ -1,5 +1,7 @@
 #include "RunMonitor.h"
 
+#include "SessionReports.h"
+
 #include "SignalSafeLine.h"
 #include "StandardStreams.h"
 
@@ -24,7 +26,7 @@ void OnExit() {
     if (state == nullptr) {
         return;
     }
-    state->AbortReport("exit", "the process exited while the test was running");
+    state->AbortReport("exit", "the process exited while the test was running", 4);
     const char* activity = state->activity;
     if (state->commandRunning == 0 && activity == nullptr) {
         return;
@@ -68,7 +70,7 @@ void RunMonitor::Install() {
     handlers.Install();
 }
 
-void RunMonitor::SetReport(quorunittesting::host::JUnitReport* inReport) noexcept {
+void RunMonitor::SetReport(SessionReports* inReport) noexcept {
     state.report.store(inReport);
 }
 
@@ -78,7 +80,7 @@ void RunMonitor::SetActivity(const char* inActivity) noexcept {
 
 void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
     // The report first: when the body ends the process, its record is ready.
-    if (quorunittesting::host::JUnitReport* open = state.report.load()) {
+    if (SessionReports* open = state.report.load()) {
         open->TestCaseStarted(inQualifiedPath);
     }
     state.testRunning = 0;
@@ -102,12 +104,16 @@ void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult
     EndCase(inResult, &inNote);
 }
 
+bool RunMonitor::StopsAfterThisCase() const noexcept {
+    return state.interrupted != 0;
+}
+
 void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
                          const std::u16string_view* inRetryNote) {
     handlers.TestEnded();
-    if (quorunittesting::host::JUnitReport* open = state.report.load()) {
+    if (SessionReports* open = state.report.load()) {
         if (inRetryNote != nullptr) {
-            open->TestCaseRetried(*inRetryNote);
+            open->TestCaseRetried(inResult, *inRetryNote);
         } else {
             open->TestCaseEnded(inResult);
         }

@@ -4,17 +4,19 @@
 #include "SignalHandlers.h"
 #include "TryObserver.h"
 
-#include <quorunittesting/host/JUnitReport.h>
+#include <quorunittesting/RunObserver.h>
 
 namespace quorun {
+
+class SessionReports;
 
 // Watches the session from inside the library's runs, for the paths that cannot ask what is
 // going on: a fatal signal in a test body, an exit from one, a test that runs past the
 // timeout, an interrupt (Ctrl-C). It keeps the running test's path ready for a signal handler,
 // flushes what a test body wrote with the C or C++ standard streams after the body (before the
 // test's log, so that it survives a later crash), and stops the run after the current test
-// when an interrupt came. It passes every test case on to the session's JUnit report, and
-// finishes the report from those paths before the process ends.
+// when an interrupt came. It passes every test case on to the session's reports, and
+// finishes them from those paths before the process ends.
 //
 // One at a time: the handlers it installs are process-wide and act on the monitor alive.
 class RunMonitor : public TryObserver {
@@ -34,14 +36,15 @@ public:
     // destructors of the modules loaded so far.
     void Install();
 
-    // The report told of every test case and finished when the process ends under a test
-    // (null: none). Not owned; clear it before the report goes.
-    void SetReport(quorunittesting::host::JUnitReport* inReport) noexcept;
+    // The reports told of every test case and finished when the process ends under a test
+    // (null: none). Not owned; clear it before the reports go.
+    void SetReport(SessionReports* inReport) noexcept;
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
     void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
                          std::u16string_view inNote) override;
+    bool StopsAfterThisCase() const noexcept override;
 
     // What the host is doing while code of a module may run outside a listing or run ("the
     // modules were loading", a static text); an exit then is reported with it and ends the

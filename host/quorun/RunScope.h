@@ -1,35 +1,42 @@
 #pragma once
 
+#include "SessionReports.h"
+
 #include <quorunittesting/TestDriver.h>
-#include <quorunittesting/host/JUnitReport.h>
+
+#include <exception>
+#include <string_view>
 
 namespace quorun {
 
 // What quorun adds to one run of the current driver, for as long as the run lasts (also when
-// it throws): its case selection as the driver's filter and, when there is one, the session's
-// JUnit report told where the run begins and ends (the run monitor passes it each test case).
+// it throws): its case selection as the driver's filter and, when there are any, the session's
+// reports told where the run begins and ends (the run monitor passes them each test case).
 // Neither is owned; both must outlive the scope.
 class RunScope {
 public:
-    RunScope(quorunittesting::TestFilter& inFilter, quorunittesting::host::JUnitReport* inReport)
-        : driver(quorunittesting::TestDriver::Instance()), report(inReport) {
+    RunScope(quorunittesting::TestFilter& inFilter, SessionReports* inReports,
+             std::u16string_view inPath)
+        : driver(quorunittesting::TestDriver::Instance()), reports(inReports),
+          exceptions(std::uncaught_exceptions()) {
         driver->SetFilter(&inFilter);
-        if (report != nullptr) {
-            report->BeginRun();
+        if (reports != nullptr) {
+            reports->BeginRun(inPath);
         }
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
     ~RunScope() {
-        if (report != nullptr) {
-            report->EndRun();
+        if (reports != nullptr) {
+            reports->EndRun(std::uncaught_exceptions() == exceptions);
         }
         driver->SetFilter(nullptr);
     }
 
 private:
     quorunittesting::TestDriver* driver;
-    quorunittesting::host::JUnitReport* report;
+    SessionReports* reports;
+    int exceptions; // in flight when the run began: one more at the end means it threw
 };
 
 } // namespace quorun

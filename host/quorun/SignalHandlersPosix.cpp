@@ -54,7 +54,7 @@ void OnFatalSignal(int inSignal) {
     SignalSafeLine line;
     line.Append(name);
     if (MonitorState* state = MonitorState::Current()) {
-        state->AbortReport("signal", name);
+        state->AbortReport("signal", name, 128 + inSignal);
         const char* activity = state->activity;
         if (state->testRunning != 0) {
             line.Append(" while ");
@@ -104,7 +104,7 @@ void OnInterrupt(int inSignal) {
         return;
     }
     if (state != nullptr) {
-        state->AbortReport("signal", "SIGINT (interrupt)");
+        state->AbortReport("signal", "SIGINT (interrupt)", 128 + SIGINT);
     }
     RaiseByDefault(inSignal);
 }

@@ -14,6 +14,9 @@ public:
     // the case runs again, so it has not ended. inNote ("root.X try 1 of 3: TEXT") says so.
     virtual void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
                                  std::u16string_view inNote) = 0;
+    // Whether the observer is about to stop the run after the case that is ending (an
+    // interrupt came): its try is then the last.
+    virtual bool StopsAfterThisCase() const noexcept = 0;
 };
 
 } // namespace quorun

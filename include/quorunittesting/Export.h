@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quorunittesting/Version.h"
+
 // Symbol visibility of the library: hidden by default, QUORUNITTESTING_API on the exported
 // families. QUORUNITTESTING_STATIC marks a static build (used by the library's own tests).
 #if defined(QUORUNITTESTING_STATIC)

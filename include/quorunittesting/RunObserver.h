@@ -1,20 +1,12 @@
 #pragma once
 
 #include "quorunittesting/Export.h"
+#include "quorunittesting/TestOutcome.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace quorunittesting {
-
-// How a test case ended.
-enum class TestOutcomeKind {
-    Passed,           // the body returned
-    Failure,          // the body threw a TestFailure; the run went on
-    Error,            // the body threw a TestError; the run stopped
-    UnknownException, // the body threw something else; the run stopped
-    Skipped,          // the body ended itself as skipped (QUORUN_SKIP); the run went on
-};
 
 // What a run observer is told when a test case has ended. The views are valid during the call
 // only; copy what is kept.

@@ -47,8 +47,8 @@ public:
 
     virtual bool Accept(TestVisitor& inVisitor) = 0;
 
-    // Tests come from the core library's pool of small blocks, with no header and no search:
-    // a module makes them by the thousand and a suite deletes them all at once. Placement new
+    // Tests come from the core library's pool of small blocks: a module makes them by the
+    // thousand and a suite deletes them all at once. Placement new
     // keeps working; a derived class aligned beyond the standard goes to the global heap's
     // aligned forms. There is no nothrow form: its matching delete would not know the size.
     static void* operator new(std::size_t inBytes);
@@ -149,18 +149,15 @@ public:
     std::size_t TestCount() const noexcept { return tests.size(); }
 
 private:
-    // The driver detaches the tests of a module that is unloaded while they are installed.
+    // The driver takes the tests of a module that is unloaded while they are installed out of
+    // the tree.
     friend class TestDriver;
 
     bool IsSelfOrAncestor(const Test* inTest) const noexcept;
     // Removes inTest from the children without deleting it; false when it is not one of them.
     bool RemoveChild(const Test* inTest) noexcept;
 
-    // The children, owned, in order. An entry whose lowest bit is set is a test case of a kind
-    // whose visit is known to be VisitTestCase alone (see TestSuite::Accept): a suite hands it
-    // to the visitor without reading the case, so that a visitor that skips it never loads it.
-    // Read the entries through the suite's own functions only.
-    std::vector<Test*> tests;
+    std::vector<Test*> tests; // the children, owned, in order
 };
 
 } // namespace quorunittesting

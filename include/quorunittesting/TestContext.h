@@ -65,13 +65,9 @@ public:
     const boost::posix_time::time_duration& TotalDuration() const noexcept { return totalDuration; }
 
 private:
-    // The runner reads the stop flag on every case it visits, selected or not, without a call.
-    friend class TestRunner;
-
     std::set<UTF16String> specifiedPaths;
-    // The trace stream (not owned); null means the standard output stream.
-    UTF16OutputStream* traceOut = nullptr;
-    RunObserver* observer = nullptr; // not owned
+    UTF16OutputStream* traceOut = nullptr; // not owned
+    RunObserver* observer = nullptr;       // not owned
     bool stopRequested = false;
     bool verbose = false;
     std::vector<UTF16String> passedTests;

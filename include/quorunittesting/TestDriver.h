@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace quorunittesting {
 
@@ -53,24 +52,9 @@ public:
     QUORUNITTESTING_API void SetShuffleSeed(std::uint64_t inSeed) noexcept;
     QUORUNITTESTING_API void ClearShuffle() noexcept;
 
-    // The members below serve the library itself and are not exported.
-
-    // Hands inTest to the root suite, which takes ownership of it.
+    // Hands inTest to the root suite, which takes ownership of it. Used by the registry's
+    // installation; not exported.
     void AddTest(Test* inTest);
-    // Distinguishes drivers: every driver of the process gets a new, larger number.
-    std::uint64_t Generation() const noexcept { return generation; }
-    // The generation of the current driver, or 0 when there is none.
-    static std::uint64_t CurrentGeneration() noexcept;
-    // Throws std::logic_error when a listing or run of the current driver is in progress.
-    static void RefuseTerminationDuringTraversal();
-    // Whether a listing or run of the current driver is in progress.
-    static bool TraversalInProgress() noexcept;
-    // Takes the top-level tests inTests, which the current driver's root suite holds, out of
-    // the tree without deleting them: their module is about to be unloaded while they are
-    // installed, so neither they nor their destructors may run again. They are kept, never
-    // deleted, and every later listing or run of this driver throws std::logic_error.
-    static void DetachUnloadedTests(const std::vector<Test*>& inTests);
-    TestSuite& RootSuite() noexcept { return rootSuite; }
 
     TestDriver(const TestDriver&) = delete;
     TestDriver& operator=(const TestDriver&) = delete;
@@ -79,36 +63,8 @@ private:
     explicit TestDriver(const std::string& inRootName);
     ~TestDriver();
 
-    // Starts a listing or run. When the previous one was left by an exception, the context
-    // still holds its selection and results; they are dropped here so that they cannot reach
-    // this listing or run.
-    void BeginTraversal() noexcept;
-    // Ends a listing or run that got through: resets the context.
-    void FinishTraversal() noexcept;
-    void RecordOutcome() noexcept;
-    // Marks a listing or run as in progress while it lives; refuses to start inside another.
-    class TraversalScope;
-    // Refuses a listing or run started while another one is in progress (a test body executing
-    // a console command of the library): puts back the trace stream of the one in progress,
-    // which the nested command has replaced, and throws std::logic_error.
-    [[noreturn]] void RefuseNestedTraversal();
-    // Throws std::logic_error when tests of an unloaded module were detached from the tree.
-    void RefuseAfterDetachedTests() const;
-
     TestSuite rootSuite;
     TestContext context;
-    RunOutcome lastRun;
-    TestFilter* filter = nullptr;     // not owned
-    CaseExecutor* executor = nullptr; // not owned
-    bool shuffled = false;
-    std::uint64_t shuffleSeed = 0;
-    std::uint64_t generation;
-    // True from the start of a listing or run until it finishes without an exception.
-    bool traversalUnfinished = false;
-    // The trace stream of the listing or run in progress; null while none is.
-    UTF16OutputStream* runningStream = nullptr;
-    // True once tests of a module unloaded under this driver were detached from its tree.
-    bool unloadedTestsDetached = false;
 };
 
 } // namespace quorunittesting

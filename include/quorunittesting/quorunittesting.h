@@ -10,6 +10,9 @@
 #include "quorunittesting/TestFailure.h"
 #include "quorunittesting/TestFilter.h"
 #include "quorunittesting/TestMacros.h"
+#include "quorunittesting/TestOutcome.h"
 #include "quorunittesting/TestRegistry.h"
+#include "quorunittesting/TraceText.h"
+#include "quorunittesting/Version.h"
 
 #include <vaziduze/vaziduze.h>

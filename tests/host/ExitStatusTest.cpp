@@ -44,21 +44,30 @@ const StatusCase kStatusCases[] = {
     {"ListingOnly", {"--module", kFailingModule, "test.list"}, 0, ""},
     {"ModuleOptionWithEqualsSign", {"--module=" + kMathModule, "test.run Math"}, 0, ""},
     {"NoModuleAndNoInput", {}, 0, ""},
-    {"RunSelectingNothing", {"--module", kFailingModule, "test.run Nothing"}, 3, ""},
-    {"CaseThatIsGone", {"--module", kMathModule, "test.case Math.Integers"}, 3, ""},
-    {"ModuleRegisteringNothing", {"--module", host_files::kEmptyModule, "test.run"}, 3, ""},
+    {"RunSelectingNothing",
+     {"--module", kFailingModule, "test.run Nothing"},
+     3,
+     "quorun: test.run 'Nothing' selected no test\r\n"},
+    {"CaseThatIsGone",
+     {"--module", kMathModule, "test.case Math.Integers"},
+     3,
+     "quorun: test.case 'Math.Integers' selected no test\r\n"},
+    {"ModuleRegisteringNothing",
+     {"--module", host_files::kEmptyModule, "test.run"},
+     3,
+     "quorun: test.run '' selected no test\r\n"},
     {"FailedRunWinsOverOneSelectingNothing",
      {"--module", kFailingModule, "test.run Nothing", "test.run Failing"},
      1,
-     ""},
+     "quorun: test.run 'Nothing' selected no test\r\n"},
     {"GreenRunDoesNotHideOneSelectingNothing",
      {"--module", kMathModule, "test.run Nope", "test.run Math"},
      3,
-     ""},
+     "quorun: test.run 'Nope' selected no test\r\n"},
     {"UnknownCommandWinsOverARunSelectingNothing",
      {"--module", kMathModule, "test.run Nope", "nosuch"},
      2,
-     kUnknownNosuch},
+     "quorun: test.run 'Nope' selected no test\r\n" + kUnknownNosuch},
     {"ListingSelectingNothing", {"--module", kMathModule, "test.list Nope"}, 0, ""},
     {"TrailingBlanksOfALineAreDropped", {"--module", kMathModule, "test.run Math \t\r\r"}, 0, ""},
     {"FailedRun", {"--module", kFailingModule, "test.run"}, 1, ""},
@@ -191,15 +200,7 @@ TEST(ExitStatusOnErrors, DoubleDashMakesEveryLaterArgumentAConsoleLine) {
 
 TEST(ExitStatusOnErrors, HelpOptionShowsUsage) {
     const ProcessResult result = ChildProcess(host_files::Quorun({"--help", "nosuch"})).Run();
-    EXPECT_EQ(result.out.rfind("Usage: quorun [--module FILE]... [--junit FILE] [--timeout "
-                               "SECONDS] [--cases-file FILE]\r\n"
-                               "              [--filter PATTERNS] [--repeat N] [--until-fail] "
-                               "[--max-failures N]\r\n"
-                               "              [--retry N] [--isolate | --no-isolate] [--jobs N]\r\n"
-                               "              [--shuffle [--seed S]] [LINE]...\r\n",
-                               0),
-              0u)
-        << result.out;
+    EXPECT_EQ(result.out.rfind("Usage: quorun [OPTION]... [LINE]...\r\n\r\n", 0), 0u) << result.out;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), 0);
 }

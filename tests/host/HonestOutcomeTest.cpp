@@ -437,7 +437,7 @@ TEST(ModuleArgument, IsAFilePathNotALibraryName) {
     const ModuleNameCase cases[] = {
         {"a bare name in the current folder", mathFolder, mathName, 0},
         // Both are on the library search path (and loaded) but not in the current folder.
-        {"a library quorun has loaded", mathFolder, "libvaziduze.so.0.2", 2},
+        {"a library quorun has loaded", mathFolder, "libvaziduze.so.0.3", 2},
         {"a system library", mathFolder, "libm.so.6", 2},
     };
     for (const ModuleNameCase& entry : cases) {

@@ -261,13 +261,13 @@ const ReportCase kReportCases[] = {
      {"    <testcase name=\"SecondPasses\" classname=\"Flaky\" time=\"",
       "    <testcase name=\"ThirdPasses\" classname=\"Flaky\" time=\"",
       "    <system-out>root.Flaky.SecondPasses try 1 of 3: secondPassesTries % 2 == 0; file: "
-      "tests/host/modules/FlakyModule.cpp; line: 26; function: SecondPasses\nroot.Flaky."
-      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 30; "
+      "tests/host/modules/FlakyModule.cpp; line: 28; function: SecondPasses\nroot.Flaky."
+      "AlwaysFails try 1 of 3: never passes; file: tests/host/modules/FlakyModule.cpp; line: 32; "
       "function: AlwaysFails\nroot.Flaky.AlwaysFails try 2 of 3: never passes; file: "
-      "tests/host/modules/FlakyModule.cpp; line: 30; function: AlwaysFails\nroot.Flaky."
+      "tests/host/modules/FlakyModule.cpp; line: 32; function: AlwaysFails\nroot.Flaky."
       "ThirdPasses try 1 of 3: thirdPassesTries &gt;= 3; file: tests/host/modules/FlakyModule.cpp; "
-      "line: 36; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
-      "3; file: tests/host/modules/FlakyModule.cpp; line: 36; function: "
+      "line: 38; function: ThirdPasses\nroot.Flaky.ThirdPasses try 2 of 3: thirdPassesTries &gt;= "
+      "3; file: tests/host/modules/FlakyModule.cpp; line: 38; function: "
       "ThirdPasses</system-out>\n    <system-err/>\n  </testsuite>\n</testsuites>\n"}},
     // Each repetition is a run of its own, with testsuites of its own.
     {"RepeatedRuns",

@@ -55,7 +55,8 @@ TEST(LiveModulesSession, RunRebuildReloadRunUnloadLoad) {
     // Edit and rebuild while the session runs.
     Place(kVersion2, live);
     reply = type("module.reload");
-    EXPECT_NE(reply.find("Reloaded module '" + live + "' (1 test(s))."), std::string::npos)
+    EXPECT_NE(reply.find("Reloaded module '" + live + "' (1 registered test, 1 case)."),
+              std::string::npos)
         << reply;
     reply = type("test.run");
     EXPECT_NE(reply.find("Running: Live.Version2"), std::string::npos) << reply;
@@ -68,7 +69,9 @@ TEST(LiveModulesSession, RunRebuildReloadRunUnloadLoad) {
     EXPECT_EQ(reply.find("Live."), std::string::npos) << reply;
 
     reply = type("module.load " + live);
-    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 test(s))."), std::string::npos) << reply;
+    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 registered test, 1 case)."),
+              std::string::npos)
+        << reply;
     reply = type("test.list");
     EXPECT_NE(reply.find("Live.Version2"), std::string::npos) << reply;
     quorun.Send("exit\r");
@@ -108,7 +111,9 @@ TEST(LiveModulesSession, ABrokenRebuildIsRefusedAndTheSessionGoesOn) {
 
     Place(kVersion2, live);
     reply = type("module.load " + live);
-    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 test(s))."), std::string::npos) << reply;
+    EXPECT_NE(reply.find("Loaded module '" + live + "' (1 registered test, 1 case)."),
+              std::string::npos)
+        << reply;
     reply = type("test.list");
     EXPECT_NE(reply.find("Live.Version2"), std::string::npos) << reply;
     quorun.Send("exit\r");
@@ -144,7 +149,8 @@ const ModuleSession kModuleSessions[] = {
     // the end of the session.
     {"ACommandOfTheModuleAndTheExit",
      {"--module", kCommandModule, "live.greet world", "module.list"},
-     "Hello, world!\r\nLoaded modules:\r\n    " + kCommandModule + " (0 test(s))\r\n",
+     "Hello, world!\r\nLoaded modules:\r\n    " + kCommandModule +
+         " (0 registered tests, 0 cases)\r\n",
      "",
      0},
     {"ACommandOfAnUnloadedModuleIsGone",
@@ -174,7 +180,7 @@ const ModuleSession kModuleSessions[] = {
     {"AModuleWhoseInitialiserThrowsIsRefused",
      {"--module", kVersion1, "module.load " + host_files::kThrowingInitialiserModule,
       "module.list"},
-     "Loaded modules:\r\n    " + kVersion1 + " (1 test(s))\r\n        Live\r\n",
+     "Loaded modules:\r\n    " + kVersion1 + " (1 registered test, 1 case)\r\n        Live\r\n",
      "quorun: error in command 'module.load': cannot load module '" +
          host_files::kThrowingInitialiserModule +
          "': its initialisation threw: the initialiser failed on purpose\r\n",

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -192,15 +194,17 @@ TEST(RunChoices, MaxFailuresStopsTheRunAfterTheNthFailure) {
 // summary counting each case by its last try, the flaky ones named on standard error. A case
 // that passes on a later try is no failure: not for the status, not for --max-failures.
 TEST(RunChoices, RetryTriesAFailedCaseAgain) {
-    const ProcessResult result = Quorun({"--module", kFlakyModule, "--retry", "2", "test.run"});
+    const ProcessResult result =
+        Quorun({"--module", kFlakyModule, "--retry", "2", "test.run Flaky"});
     EXPECT_TRUE(testsupport::MatchesGolden("quorun/RetryTriesAFailedCaseAgain.txt", result.out));
     EXPECT_EQ(result.err, testsupport::JoinLines(
                               {"quorun: root.Flaky.SecondPasses passed on try 2 of 3 (flaky)",
                                "quorun: root.Flaky.ThirdPasses passed on try 3 of 3 (flaky)"}));
     EXPECT_EQ(result.ExitCode(), 1);
 
-    const ProcessResult flaky = Quorun({"--module", kFlakyModule, "--retry=1", "--max-failures=1",
-                                        "--filter=-*.AlwaysFails", "test.run", "test.run"});
+    const ProcessResult flaky =
+        Quorun({"--module", kFlakyModule, "--retry=1", "--max-failures=1",
+                "--filter=-*.AlwaysFails", "test.run Flaky", "test.run Flaky"});
     EXPECT_EQ(Count(flaky.out, "Test sequence terminated!"), 1u);
     EXPECT_EQ(RanPaths(flaky.out),
               (std::vector<std::string>{"Flaky.Passes", "Flaky.SecondPasses", "Flaky.SecondPasses",
@@ -217,7 +221,8 @@ TEST(RunChoices, RetryTriesAFailedCaseAgain) {
 // A shard tries again only its own cases, each by its position in the whole selection.
 TEST(RunChoices, RetryKeepsToTheShard) {
     const ProcessResult result =
-        ChildProcess(host_files::Quorun({"--module", kFlakyModule, "--retry", "2", "test.run"}))
+        ChildProcess(
+            host_files::Quorun({"--module", kFlakyModule, "--retry", "2", "test.run Flaky"}))
             .Environment("TEST_TOTAL_SHARDS", "2")
             .Environment("TEST_SHARD_INDEX", "1")
             .Run();
@@ -232,6 +237,17 @@ TEST(RunChoices, RetryLeavesWhatStopsTheRun) {
     EXPECT_EQ(RanPaths(result.out),
               (std::vector<std::string>{"Erroring.Passes", "Erroring.Stops"}));
     EXPECT_EQ(result.ExitCode(), 1);
+    const std::string report = host_files::kScratchFolder + "/report-interrupted-retry.xml";
+    const ProcessResult interrupted = Quorun(
+        {"--module", kFlakyModule, "--retry", "3", "--junit", report, "test.run Interrupted"});
+    EXPECT_EQ(RanPaths(interrupted.out), std::vector<std::string>{"Interrupted.Fails"});
+    EXPECT_EQ(interrupted.ExitCode(), 130);
+    std::ifstream file(report, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<testcase name=\"Fails\" classname=\"Interrupted\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<system-out/>"), std::string::npos) << text;
     const ProcessResult plain = Quorun({"--module", kFlakyModule, "test.run Flaky.SecondPasses"});
     EXPECT_EQ(RanPaths(plain.out), std::vector<std::string>{"Flaky.SecondPasses"});
     EXPECT_EQ(plain.ExitCode(), 1);

@@ -47,6 +47,15 @@ const OutputCase kOutputCases[] = {
      {"--module", host_files::kUnknownExceptionModule, "test.run Unknown"},
      1},
     {"HelpListsEveryCommand", {"--module", host_files::kThrowingCommandModule, "help"}, 0},
+    // Not the library's trace: passed cases left out, failures coloured.
+    {"BriefShowsWhatDidNotPass",
+     {"--module", host_files::kErroringModule, "--module", host_files::kMathModule, "--brief",
+      "test.run Erroring", "test.run Math.Integers", "test.list Math.I"},
+     1},
+    {"ColourMarksFailuresAndTheCounts",
+     {"--module", host_files::kFailingModule, "--color", "always", "test.case Failing.WrongSum",
+      "test.case Failing.Skips", "test.case Failing.RightSum"},
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RunOutput, testing::ValuesIn(kOutputCases),
@@ -85,7 +94,7 @@ TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
          JoinLines({spreadDropped})},
         {"by module.load",
          {"--module", kSpreadModule, "module.load " + kMathModule, "test.list Math"},
-         JoinLines({"Loaded module '" + kMathModule + "' (2 test(s)).",
+         JoinLines({"Loaded module '" + kMathModule + "' (2 registered tests, 5 cases).",
                     "Installed tests (Math):", "-----------------------", "Math.Shadow", ""}),
          JoinLines({mathDropped})},
         // Reloading every module in order: the math module registers its suite again, and the
@@ -93,8 +102,8 @@ TEST(DeclaredModules, OneSuitePerNameAndTheFirstModuleKeepsIt) {
         {"by module.reload",
          {"--module", kMathModule, "--module", kSpreadModule, "module.reload",
           "test.list Math.Shadow"},
-         JoinLines({"Reloaded module '" + kMathModule + "' (3 test(s)).",
-                    "Reloaded module '" + kSpreadModule + "' (1 test(s))."}) +
+         JoinLines({"Reloaded module '" + kMathModule + "' (3 registered tests, 15 cases).",
+                    "Reloaded module '" + kSpreadModule + "' (1 registered test, 3 cases)."}) +
              emptyShadow,
          JoinLines({spreadDropped, spreadDropped})},
     };

@@ -2,6 +2,7 @@
 #
 # Installs the build into a fresh prefix, builds the consumer project against it and runs it.
 
+cmake_policy(SET CMP0007 NEW) # lists keep their empty elements
 include(${SETTINGS})
 
 set(prefix ${WORK_DIR}/prefix)
@@ -50,13 +51,22 @@ if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe")
     message(FATAL_ERROR "quorunittesting.pc is not installed under ${prefix}")
   endif()
   get_filename_component(pc_dir "${pc_file}" DIRECTORY)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir}
-                          ${pkg_config} --cflags --libs quorunittesting
-                  OUTPUT_VARIABLE pc_flags RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "pkg-config --cflags --libs quorunittesting failed: ${result}")
+  set(pc_flags)
+  foreach(query IN ITEMS --variable=module_cflags --cflags --libs --variable=module_libs)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir}
+                            ${pkg_config} ${query} quorunittesting
+                    OUTPUT_VARIABLE flags RESULT_VARIABLE result)
+    string(STRIP "${flags}" flags)
+    if(NOT result EQUAL 0 OR flags STREQUAL "")
+      message(FATAL_ERROR "pkg-config ${query} quorunittesting failed or is empty: ${result}")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    list(APPEND pc_flags ${flags})
+  endforeach()
+  # A sanitizer build's module leaves its runtime's symbols to the program.
+  if(CXX_FLAGS MATCHES "-fsanitize=")
+    list(REMOVE_ITEM pc_flags -Wl,--no-undefined)
   endif()
-  separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
   separate_arguments(plain_flags UNIX_COMMAND "${CXX_FLAGS}")
   set(pc_module ${WORK_DIR}/pkgconfig_tests.so)
   run("building a module with pkg-config" ${CXX_COMPILER} -shared -fPIC ${plain_flags}
@@ -99,6 +109,57 @@ if(NOT position EQUAL 0)
 endif()
 
 run("building the consumer" ${CMAKE_COMMAND} --build ${consumer_build} ${config_arguments})
+
+# The same consumer as C++20, and built by clang where this build uses another compiler on
+# this machine; and the embedding example, built from its folder as its README shows. Each
+# only configures and builds (the consumer's tests ran above).
+function(build_variant what build_dir)
+  set(arguments ${configure_arguments})
+  list(TRANSFORM arguments REPLACE "^${consumer_build}$" "${build_dir}")
+  file(REMOVE_RECURSE ${build_dir})
+  run("configuring ${what}" ${CMAKE_COMMAND} ${arguments} ${ARGN})
+  run("building ${what}" ${CMAKE_COMMAND} --build ${build_dir} ${config_arguments})
+endfunction()
+build_variant("the consumer as C++20" ${WORK_DIR}/consumer-cxx20 -DCMAKE_CXX_STANDARD=20)
+if(NOT CROSSCOMPILING_EMULATOR AND NOT CXX_FLAGS MATCHES "-fsanitize=" AND
+   NOT CXX_COMPILER MATCHES "clang")
+  find_program(clang_compiler clang++)
+  if(clang_compiler)
+    build_variant("the consumer with clang" ${WORK_DIR}/consumer-clang
+                  -DCMAKE_CXX_COMPILER=${clang_compiler} -DCMAKE_CXX_STANDARD=20)
+  endif()
+endif()
+set(embedding_build ${WORK_DIR}/embedding-build)
+set(arguments ${configure_arguments})
+list(TRANSFORM arguments REPLACE "^${CONSUMER_SOURCE_DIR}$" "${EMBEDDING_SOURCE_DIR}")
+list(TRANSFORM arguments REPLACE "^${consumer_build}$" "${embedding_build}")
+file(REMOVE_RECURSE ${embedding_build})
+run("configuring examples/embedding" ${CMAKE_COMMAND} ${arguments})
+run("building examples/embedding" ${CMAKE_COMMAND} --build ${embedding_build} ${config_arguments})
+
+# A project of test modules only finds the package and builds without Boost.
+set(module_only_build ${WORK_DIR}/module-only-build)
+set(arguments ${configure_arguments})
+list(TRANSFORM arguments REPLACE "^${CONSUMER_SOURCE_DIR}$" "${CONSUMER_SOURCE_DIR}/../module-only")
+list(TRANSFORM arguments REPLACE "^${consumer_build}$" "${module_only_build}")
+list(FILTER arguments EXCLUDE REGEX "^-DBoost_DIR=")
+file(REMOVE_RECURSE ${module_only_build})
+run("configuring a module-only project without Boost" ${CMAKE_COMMAND} ${arguments}
+    -DCMAKE_DISABLE_FIND_PACKAGE_Boost=ON)
+run("building a module-only project without Boost" ${CMAKE_COMMAND} --build ${module_only_build}
+    ${config_arguments})
+
+# A module with an undefined symbol fails at build time, naming the symbol, unless it asks for
+# ALLOW_UNDEFINED; a sanitizer build links it anyway (its runtime comes with the program).
+if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND NOT CXX_FLAGS MATCHES "-fsanitize=")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${consumer_build} ${config_arguments}
+                          --target consumer_undefined
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(result EQUAL 0 OR NOT output MATCHES "Missing[(]int[)]")
+    message(FATAL_ERROR "the module with an undefined symbol did not fail to link naming it "
+                        "(${result}):\n${output}")
+  endif()
+endif()
 
 set(consumer ${consumer_build}/consumer${CMAKE_EXECUTABLE_SUFFIX})
 if(NOT EXISTS ${consumer} AND CONFIG)
@@ -170,7 +231,7 @@ if(NOT failed STREQUAL expected_failed)
   message(FATAL_ERROR "the failed tests are\n${failed}instead of\n${expected_failed}")
 endif()
 if(NOT CMAKE_EXECUTABLE_SUFFIX STREQUAL ".exe" AND
-   NOT ctest_output MATCHES "undefined symbol: quorun_consumer_function_nobody_defines")
+   NOT ctest_output MATCHES "undefined symbol: _Z7Missingi [(]Missing[(]int[)][)]")
   message(FATAL_ERROR "the failing test of the module that does not load does not say why")
 endif()
 # CMake wraps the message at blanks.

@@ -129,7 +129,7 @@ TEST(HostSettings, ReadsNoVariableButThroughItsLookup) {
     EXPECT_EQ(settings.ConsoleLines(), std::vector<std::string>{"test.run"});
     EXPECT_EQ(session.asked, (std::vector<std::string>{"TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
                                                        "TEST_SHARD_STATUS_FILE", "QUORUN_TIMEOUT",
-                                                       "XML_OUTPUT_FILE"}));
+                                                       "XML_OUTPUT_FILE", "NO_COLOR", "TERM"}));
 }
 
 TEST(HostSettings, HelpReadsNoVariable) {

@@ -1,3 +1,4 @@
+#include "DriverState.h"
 #include "TestBodies.h"
 #include "TestDoubles.h"
 #include "TraceText.h"
@@ -9,6 +10,7 @@
 
 #include "quorunittesting/Module.h"
 #include "quorunittesting/TestDriver.h"
+#include "quorunittesting/TestRegistry.h"
 
 #include <vaziduze/Console.h>
 #include <vaziduze/Debug.h>
@@ -77,14 +79,14 @@ TEST_F(CommandsTest, InitializeRegistersBothCommandsWithTheirHelpTextsAndNoDrive
     EXPECT_EQ(registered[0].help, U(kListHelp));
     EXPECT_EQ(registered[1].name, U("test.run"));
     EXPECT_EQ(registered[1].help, U(kRunHelp));
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
 }
 
 TEST_F(CommandsTest, TerminateUnregistersBothAndDestroysDriver) {
     AddTests();
     quorunittesting::Terminate();
     EXPECT_TRUE(CommandRegistry::ListCommands().empty());
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
     oUTF16StringStream reply;
     EXPECT_FALSE(CommandRegistry::Execute(U("test.list"), reply));
     EXPECT_FALSE(CommandRegistry::Execute(U("test.run"), reply));
@@ -97,6 +99,31 @@ TEST_F(CommandsTest, SecondInitializeKeepsOneCommandOfEachName) {
     EXPECT_EQ(CommandRegistry::ListCommands().size(), 2u);
     oUTF16StringStream reply;
     EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
+}
+
+// A module that initializes the library while it loads: the library's commands belong to no
+// scope, so dropping the module's scope leaves them, while a command of the module goes.
+TEST_F(CommandsTest, InitializeInsideARegistrationScopeRegistersOutsideEveryScope) {
+    namespace registry = quorunittesting::TestRegistry;
+    quorunittesting::Terminate();
+    const registry::RegistrationScope outer = registry::OpenRegistrationScope();
+    const registry::RegistrationScope inner = registry::OpenRegistrationScope();
+    quorunittesting::Initialize();
+    CommandRegistry::RegisterCommand(U("module.own"), U("help"), &commands::Run::Create);
+    registry::CloseRegistrationScope(inner);
+    registry::CloseRegistrationScope(outer);
+    registry::DropRegistrationScope(inner);
+    registry::DropRegistrationScope(outer);
+
+    const std::vector<vaziduze::console::CommandInfo> registered = CommandRegistry::ListCommands();
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered[0].name, U("test.list"));
+    EXPECT_EQ(registered[1].name, U("test.run"));
+    oUTF16StringStream reply;
+    EXPECT_EQ(Execute("test.list", reply), U(kEmptyListing));
+    quorunittesting::Terminate();
+    EXPECT_TRUE(CommandRegistry::ListCommands().empty());
+    quorunittesting::Initialize(); // for the fixture's Terminate
 }
 
 TEST(CommandFactories, CreateCommandsKeepingNameAndHelp) {

@@ -21,11 +21,15 @@ struct DurationCase {
 };
 
 // The everyday layouts are checked through the elapsed-time line (TestLog); these are the ends.
-TEST(DurationText, KeepsTheSignAndShowsLargeHoursAndSpecialValues) {
+// A negative duration (the wall clock set back under a test) shows its magnitude without a
+// sign; its milliseconds keep the sign.
+TEST(DurationText, ShowsTheMagnitudeOfANegativeDurationAndLargeHoursAndSpecialValues) {
     const DurationCase cases[] = {
-        {pt::microseconds(-5000), "-00:00:00.005000", -5},
-        {pt::microseconds(-1999), "-00:00:00.001999", -1},
-        {pt::hours(-26), "-26:00:00", -93600000},
+        {pt::microseconds(-5000), "00:00:00.005000", -5},
+        {pt::microseconds(-1999), "00:00:00.001999", -1},
+        {pt::microseconds(-1), "00:00:00.000001", 0},
+        {pt::seconds(-2), "00:00:02", -2000},
+        {pt::hours(-26), "26:00:00", -93600000},
         {pt::hours(123456) + pt::microseconds(1), "123456:00:00.000001", 444441600000},
     };
     for (const DurationCase& entry : cases) {

@@ -1,3 +1,4 @@
+#include "DriverState.h"
 #include "TestBodies.h"
 #include "TestDoubles.h"
 #include "Utf16.h"
@@ -170,7 +171,7 @@ TEST_F(TestDriverTest, AddTestIgnoresNullAndTestsAlreadyAdded) {
     driver->AddTest(add);
     driver->AddTest(add);
     driver->AddTest(nullptr);
-    EXPECT_EQ(driver->RootSuite().TestCount(), 1u);
+    EXPECT_EQ(quorunittesting::driver::RootSuite().TestCount(), 1u);
 }
 
 // ---- an exception that escapes the traversal ----------------------------------------------
@@ -220,13 +221,13 @@ TEST_F(TestDriverEscapeTest, NextListShowsOnlyItsOwnPath) {
 // ---- Instance and Terminate ---------------------------------------------------------------
 
 TEST(TestDriverLifecycle, InstanceReturnsTheSameDriverUntilTerminate) {
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
     TestDriver* first = TestDriver::Instance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(TestDriver::Instance(), first);
-    EXPECT_EQ(TestDriver::CurrentGeneration(), first->Generation());
+    EXPECT_NE(quorunittesting::driver::CurrentGeneration(), 0u);
     TestDriver::Terminate();
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
 }
 
 TEST(TestDriverLifecycle, ConcurrentFirstCallsAllGetTheSameDriver) {
@@ -263,7 +264,7 @@ TEST(TestDriverLifecycle, TerminateWithoutDriverAndTwiceIsHarmless) {
     TestDriver::Instance()->AddTest(NewCase("Add", &testsupport::Pass));
     TestDriver::Terminate();
     TestDriver::Terminate();
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
 }
 
 TEST(TestDriverLifecycle, InstanceAfterTerminateIsFreshAndEmpty) {
@@ -271,12 +272,12 @@ TEST(TestDriverLifecycle, InstanceAfterTerminateIsFreshAndEmpty) {
     TestDriver* old = TestDriver::Instance();
     old->AddTest(NewCase("Add", &testsupport::Pass));
     old->Context().SetTraceOut(oldTrace);
-    const std::uint64_t oldGeneration = old->Generation();
+    const std::uint64_t oldGeneration = quorunittesting::driver::CurrentGeneration();
     TestDriver::Terminate();
 
     TestDriver* driver = TestDriver::Instance();
-    EXPECT_GT(driver->Generation(), oldGeneration);
-    EXPECT_EQ(driver->RootSuite().TestCount(), 0u);
+    EXPECT_GT(quorunittesting::driver::CurrentGeneration(), oldGeneration);
+    EXPECT_EQ(quorunittesting::driver::RootSuite().TestCount(), 0u);
     EXPECT_EQ(&driver->Context().TraceOut(), &vaziduze::utility::streams::UTF16Out());
 
     vaziduze::oUTF16StringStream trace;
@@ -298,12 +299,12 @@ public:
 TEST(TestDriverLifecycle, DriverLockMayBeTakenAgainByItsHolder) {
     TestDriver* old = TestDriver::Instance();
     old->AddTest(new CaseThatAsksForDriverWhenDeleted());
-    const std::uint64_t oldGeneration = old->Generation();
+    const std::uint64_t oldGeneration = quorunittesting::driver::CurrentGeneration();
     TestDriver::Terminate(); // would deadlock on a lock that cannot be taken twice
 
     // The destructor's Instance built a new, empty driver; it is not the terminated one.
-    EXPECT_GT(TestDriver::CurrentGeneration(), oldGeneration);
-    EXPECT_EQ(TestDriver::Instance()->RootSuite().TestCount(), 0u);
+    EXPECT_GT(quorunittesting::driver::CurrentGeneration(), oldGeneration);
+    EXPECT_EQ(quorunittesting::driver::RootSuite().TestCount(), 0u);
     TestDriver::Terminate();
 }
 

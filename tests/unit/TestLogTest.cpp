@@ -84,8 +84,8 @@ TEST(TestLog, RecordsTheElapsedTimeLine) {
         {pt::hours(1) + pt::minutes(2) + pt::milliseconds(3500),
          "Elapsed Time: 01:02:03.500000 clock ticks.   (3723500 ms)"},
         {pt::hours(26), "Elapsed Time: 26:00:00 clock ticks.   (93600000 ms)"},
-        {pt::microseconds(-5000), "Elapsed Time: -00:00:00.005000 clock ticks.   (-5 ms)"},
-        {pt::microseconds(-999), "Elapsed Time: -00:00:00.000999 clock ticks.   (0 ms)"},
+        {pt::microseconds(-5000), "Elapsed Time: 00:00:00.005000 clock ticks.   (-5 ms)"},
+        {pt::microseconds(-999), "Elapsed Time: 00:00:00.000999 clock ticks.   (0 ms)"},
     };
     for (const ElapsedCase& entry : cases) {
         TestLog log(U("root.T"));

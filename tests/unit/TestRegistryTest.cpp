@@ -2,6 +2,7 @@
 #include "TestBodies.h"
 #include "Utf16.h"
 
+#include "DriverState.h"
 #include "RegistryTable.h"
 
 #include "quorunittesting/TestDriver.h"
@@ -109,7 +110,7 @@ private:
 
 std::vector<std::string> RootChildren() {
     ChildNames visitor;
-    TestDriver::Instance()->RootSuite().Accept(visitor);
+    quorunittesting::driver::RootSuite().Accept(visitor);
     return visitor.names;
 }
 
@@ -143,10 +144,10 @@ TEST_F(TestRegistryTest, FirstRegistrationOfNameWins) {
 }
 
 TEST_F(TestRegistryTest, EmptyRegistryOnlyMakesSureDriverExists) {
-    ASSERT_EQ(TestDriver::CurrentGeneration(), 0u);
+    ASSERT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_NE(TestDriver::CurrentGeneration(), 0u);
-    EXPECT_EQ(TestDriver::Instance()->RootSuite().TestCount(), 0u);
+    EXPECT_NE(quorunittesting::driver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::RootSuite().TestCount(), 0u);
 }
 
 TEST_F(TestRegistryTest, RegisteredNamePlacesTestButPathsUseItsOwnName) {
@@ -170,7 +171,7 @@ TEST_F(TestRegistryTest, FindOnUnregisteredNameReturnsNullAndCreatesNothing) {
     EXPECT_EQ(FindRegisteredTest(U("a")), nullptr);
     EXPECT_EQ(FindRegisteredTest(UTF16String()), nullptr);
     EXPECT_EQ(calls.a, 0);
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u);
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(), 0u);
 }
 
 TEST_F(TestRegistryTest, FindCreatesOnceAndInstallationAddsThatInstance) {
@@ -179,7 +180,8 @@ TEST_F(TestRegistryTest, FindCreatesOnceAndInstallationAddsThatInstance) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(FindRegisteredTest(U("A")), found);
     EXPECT_EQ(calls.a, 1);
-    EXPECT_EQ(TestDriver::CurrentGeneration(), 0u); // a lookup adds the test to no suite
+    EXPECT_EQ(quorunittesting::driver::CurrentGeneration(),
+              0u); // a lookup adds the test to no suite
 
     TestRegistry::InstallRegisteredTests(); // the root suite now owns it
     EXPECT_EQ(calls.a, 1);
@@ -237,7 +239,7 @@ TEST_F(TestRegistryTest, NullFromFactoryAddsNothingAndIsAskedAgain) {
     TestRegistry::RegisterTest(U("Late"), &MakeLate);
     TestRegistry::RegisterTest(U("NoFactory"), nullptr);
     TestRegistry::InstallRegisteredTests();
-    EXPECT_EQ(TestDriver::Instance()->RootSuite().TestCount(), 0u);
+    EXPECT_EQ(quorunittesting::driver::RootSuite().TestCount(), 0u);
     EXPECT_EQ(FindRegisteredTest(U("NoFactory")), nullptr);
 
     TestRegistry::InstallRegisteredTests();

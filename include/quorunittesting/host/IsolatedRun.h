@@ -32,6 +32,9 @@ struct IsolationSettings {
     // Shows one diagnostic line (without a line end) to the user, such as "SIGSEGV
     // (segmentation fault) while root.X was running; the run goes on"; none when empty.
     std::function<void(const vaziduze::UTF16String&)> diagnose;
+    // Told the type ("signal", "exit" or "timeout") of a case whose worker ended under it, just
+    // before the runner ends the case, for reports of the host's own; none when empty.
+    std::function<void(const char*)> processEnded;
 };
 
 // What the last isolated run took.

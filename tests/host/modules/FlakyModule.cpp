@@ -2,6 +2,8 @@
 // counts its own tries in this process.
 #include <quorunittesting/TestMacros.h>
 
+#include <csignal>
+
 namespace {
 
 int secondPassesTries = 0;
@@ -40,4 +42,10 @@ QUORUN_TEST(Flaky, ThirdPasses) {
 QUORUN_TEST(Flaky, ThirdFails) {
     ++thirdFailsTries;
     QUORUN_CHECK(thirdFailsTries < 3);
+}
+
+// Fails after an interrupt came: the run stops after it, so it is not tried again.
+QUORUN_TEST(Interrupted, Fails) {
+    std::raise(SIGINT);
+    QUORUN_FAIL("interrupted");
 }

@@ -1,7 +1,7 @@
 // A test module built with quorunittesting_add_module, its cases discovered by ctest. One case
 // fails; one begins with the name of a passing case, so running more than exactly one case
 // fails the passing case's test too. The others have names CTest and CMake make hard.
-#include <quorunittesting/quorunittesting.h>
+#include <quorunittesting/TestMacros.h>
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // its tests, as a module that waits on something that never comes would. The sleep is bounded,
 // so that a discovery that does not time out ends all the same, with a listing that the
 // consumer's checks then find among the tests.
-#include <quorunittesting/quorunittesting.h>
+#include <quorunittesting/TestMacros.h>
 
 #include <chrono>
 #include <memory>

@@ -1,9 +1,9 @@
 // A module that cannot load: it needs a function that nothing defines, which the loader finds
-// missing when quorun opens the module.
-extern "C" int quorun_consumer_function_nobody_defines();
+// missing when quorun opens the module. Built with ALLOW_UNDEFINED; without it, the link fails.
+int Missing(int inValue);
 
 namespace {
-const int kNeeded = quorun_consumer_function_nobody_defines();
+const int kNeeded = Missing(7);
 } // namespace
 
 int QuorunConsumerKeepsTheValue() {

@@ -1,0 +1,172 @@
+#include <quorunittesting/host/JsonLinesReport.h>
+
+#include "FixedText.h"
+#include "JsonText.h"
+#include "LineReportFile.h"
+#include "OutcomeText.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace quorunittesting {
+namespace host {
+
+namespace {
+
+constexpr std::size_t kAbortCapacity = 16 * 1024;
+
+std::int64_t NowMicroseconds() noexcept {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void AppendString(std::string& outLine, const char* inName, std::u16string_view inText) {
+    outLine += ",\"";
+    outLine += inName;
+    outLine += "\":\"";
+    JsonText::Append(outLine, inText);
+    outLine += '"';
+}
+
+} // namespace
+
+struct JsonLinesReport::State {
+    State(const std::string& inPath, CasePathFunction inCasePath)
+        : file(inPath), casePath(inCasePath) {}
+
+    // "event":NAME,"run":N
+    std::string Head(const char* inEvent) const {
+        std::string line = "{\"event\":\"";
+        line += inEvent;
+        line += "\",\"run\":";
+        line += std::to_string(run);
+        return line;
+    }
+
+    void AppendPaths(std::string& outLine, std::u16string_view inQualifiedPath) const {
+        AppendString(outLine, "casePath", casePath(inQualifiedPath));
+        AppendString(outLine, "qualifiedPath", inQualifiedPath);
+    }
+
+    // Builds what Abort writes for the running case and the open run, so that the handler
+    // only adds the outcome, the time and the text.
+    void PrepareAbort(std::u16string_view inQualifiedPath) {
+        std::string head = Head("case-ended");
+        AppendPaths(head, inQualifiedPath);
+        head += ",\"outcome\":\"";
+        runningHead = std::move(head);
+    }
+
+    LineReportFile file;
+    CasePathFunction casePath;
+    long long run = -1;
+    bool runOpen = false;
+    std::string runningHead; // the running case's "case-ended" up to its outcome
+    std::int64_t runningSince = 0;
+    std::atomic<bool> running{false};
+    std::atomic<bool> runIsOpen{false};
+    std::atomic<long long> openRun{0};
+    char abortBuffer[kAbortCapacity] = {};
+};
+
+JsonLinesReport::JsonLinesReport(const std::string& inPath, CasePathFunction inCasePath)
+    : state(std::make_unique<State>(inPath, inCasePath)) {
+    state->file.Append("{\"event\":\"session-started\"}\n");
+}
+
+JsonLinesReport::~JsonLinesReport() = default;
+
+void JsonLinesReport::BeginRun(std::u16string_view inPath) {
+    ++state->run;
+    std::string line = state->Head("run-started");
+    AppendString(line, "path", inPath);
+    line += "}\n";
+    state->file.Append(line);
+    state->openRun.store(state->run, std::memory_order_relaxed);
+    state->runIsOpen.store(true, std::memory_order_release);
+}
+
+void JsonLinesReport::EndRun(long long inTests, long long inFailed, bool inCompleted) {
+    state->runIsOpen.store(false, std::memory_order_release);
+    std::string line = state->Head("run-ended");
+    line += ",\"tests\":" + std::to_string(inTests);
+    line += ",\"failed\":" + std::to_string(inFailed);
+    line += inCompleted ? ",\"completed\":true}\n" : ",\"completed\":false}\n";
+    state->file.Append(line);
+}
+
+void JsonLinesReport::CaseListed(std::u16string_view inQualifiedPath,
+                                 std::u16string_view inModule) {
+    std::string line = "{\"event\":\"case-listed\"";
+    state->AppendPaths(line, inQualifiedPath);
+    line += ",\"module\":\"";
+    JsonText::Append(line, inModule);
+    line += "\"}\n";
+    state->file.Append(line);
+}
+
+void JsonLinesReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
+    state->running.store(false, std::memory_order_release);
+    std::string line = state->Head("case-started");
+    state->AppendPaths(line, inQualifiedPath);
+    line += "}\n";
+    state->PrepareAbort(inQualifiedPath);
+    state->file.Append(line);
+    state->runningSince = NowMicroseconds();
+    state->running.store(true, std::memory_order_release);
+}
+
+void JsonLinesReport::TestCaseEnded(const TestCaseResult& inResult) {
+    state->running.store(false, std::memory_order_release);
+    std::string line = state->runningHead;
+    line += OutcomeText::Name(inResult.kind);
+    line += "\",\"microseconds\":" + std::to_string(inResult.elapsedMicroseconds);
+    AppendString(line, "text", inResult.text);
+    line += "}\n";
+    state->file.Append(line);
+}
+
+void JsonLinesReport::Finish(int inStatus) noexcept {
+    char line[64];
+    FixedText text(line, sizeof line);
+    text.Append("{\"event\":\"session-ended\",\"status\":");
+    text.AppendNumber(static_cast<std::uint64_t>(inStatus < 0 ? 0 : inStatus));
+    text.Append("}\n");
+    state->file.AppendFinal(text.Data(), text.Size());
+}
+
+void JsonLinesReport::Abort(const char* inOutcome, const char* inText, int inStatus) noexcept {
+    FixedText text(state->abortBuffer, sizeof state->abortBuffer);
+    if (state->running.load(std::memory_order_acquire)) {
+        const std::int64_t elapsed = NowMicroseconds() - state->runningSince;
+        text.Append(state->runningHead.data(), state->runningHead.size());
+        text.Append(inOutcome);
+        text.Append("\",\"microseconds\":");
+        text.AppendNumber(static_cast<std::uint64_t>(elapsed < 0 ? 0 : elapsed));
+        text.Append(",\"text\":\"");
+        char escaped[4096];
+        text.Append(escaped, JsonText::AppendBytes(escaped, sizeof escaped, inText));
+        text.Append("\"}\n");
+    }
+    if (state->runIsOpen.load(std::memory_order_acquire)) {
+        text.Append("{\"event\":\"run-ended\",\"run\":");
+        text.AppendNumber(static_cast<std::uint64_t>(state->openRun.load()));
+        text.Append(",\"completed\":false}\n");
+    }
+    text.Append("{\"event\":\"session-ended\",\"status\":");
+    text.AppendNumber(static_cast<std::uint64_t>(inStatus < 0 ? 0 : inStatus));
+    text.Append("}\n");
+    state->file.AppendFinal(text.Data(), text.Size());
+}
+
+int JsonLinesReport::FirstError() const noexcept {
+    return state->file.FirstError();
+}
+
+const std::string& JsonLinesReport::Path() const noexcept {
+    return state->file.Path();
+}
+
+} // namespace host
+} // namespace quorunittesting

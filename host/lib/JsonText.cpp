@@ -1,0 +1,117 @@
+#include "JsonText.h"
+
+namespace quorunittesting {
+namespace host {
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+// The escape of a character below U+0020, '"' or '\', in at most 6 bytes; 0 when it needs none.
+std::size_t Escape(char32_t inCode, char* outEscape) noexcept {
+    const char* shortForm = nullptr;
+    switch (inCode) {
+    case u'"':
+        shortForm = "\\\"";
+        break;
+    case u'\\':
+        shortForm = "\\\\";
+        break;
+    case u'\b':
+        shortForm = "\\b";
+        break;
+    case u'\f':
+        shortForm = "\\f";
+        break;
+    case u'\n':
+        shortForm = "\\n";
+        break;
+    case u'\r':
+        shortForm = "\\r";
+        break;
+    case u'\t':
+        shortForm = "\\t";
+        break;
+    default:
+        if (inCode >= 0x20) {
+            return 0;
+        }
+        outEscape[0] = '\\';
+        outEscape[1] = 'u';
+        outEscape[2] = '0';
+        outEscape[3] = '0';
+        outEscape[4] = kHex[(inCode >> 4) & 0xF];
+        outEscape[5] = kHex[inCode & 0xF];
+        return 6;
+    }
+    outEscape[0] = shortForm[0];
+    outEscape[1] = shortForm[1];
+    return 2;
+}
+
+void AppendUtf8(std::string& outText, char32_t inCode) {
+    if (inCode < 0x80) {
+        outText.push_back(static_cast<char>(inCode));
+    } else if (inCode < 0x800) {
+        outText.push_back(static_cast<char>(0xC0 | (inCode >> 6)));
+        outText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
+    } else if (inCode < 0x10000) {
+        outText.push_back(static_cast<char>(0xE0 | (inCode >> 12)));
+        outText.push_back(static_cast<char>(0x80 | ((inCode >> 6) & 0x3F)));
+        outText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
+    } else {
+        outText.push_back(static_cast<char>(0xF0 | (inCode >> 18)));
+        outText.push_back(static_cast<char>(0x80 | ((inCode >> 12) & 0x3F)));
+        outText.push_back(static_cast<char>(0x80 | ((inCode >> 6) & 0x3F)));
+        outText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
+    }
+}
+
+bool IsHigh(char16_t inUnit) {
+    return inUnit >= 0xD800 && inUnit <= 0xDBFF;
+}
+
+bool IsLow(char16_t inUnit) {
+    return inUnit >= 0xDC00 && inUnit <= 0xDFFF;
+}
+
+} // namespace
+
+void JsonText::Append(std::string& outText, std::u16string_view inText) {
+    for (std::size_t index = 0; index < inText.size(); ++index) {
+        char32_t code = inText[index];
+        if (IsHigh(inText[index]) && index + 1 < inText.size() && IsLow(inText[index + 1])) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (inText[++index] - 0xDC00);
+        } else if (IsHigh(inText[index]) || IsLow(inText[index])) {
+            code = 0xFFFD;
+        }
+        char escape[6];
+        if (const std::size_t length = Escape(code, escape)) {
+            outText.append(escape, length);
+        } else {
+            AppendUtf8(outText, code);
+        }
+    }
+}
+
+std::size_t JsonText::AppendBytes(char* outBuffer, std::size_t inCapacity,
+                                  const char* inText) noexcept {
+    std::size_t used = 0;
+    for (; *inText != '\0'; ++inText) {
+        char escape[6] = {*inText};
+        std::size_t length = Escape(static_cast<unsigned char>(*inText), escape);
+        if (length == 0) {
+            length = 1;
+        }
+        if (used + length > inCapacity) {
+            break;
+        }
+        for (std::size_t index = 0; index < length; ++index) {
+            outBuffer[used++] = escape[index];
+        }
+    }
+    return used;
+}
+
+} // namespace host
+} // namespace quorunittesting

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <quorunittesting/RunObserver.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorunittesting {
+namespace host {
+
+// A session's test cases as TAP version 13: "TAP version 13" first, then one line a case as it
+// ends, "ok N - PATH" or "not ok N - PATH" (a skipped case "ok N - PATH # SKIP REASON"),
+// numbered across the whole session, a case that did not pass followed by a YAML block with
+// its outcome and its text as a quoted "message", and the plan "1..N" last. PATH is the
+// case's path as the host's case listing escapes it, with "#" written "\#". Each line is
+// complete when written. Set the report as the run observer of every run it reports.
+class TapReport : public RunObserver {
+public:
+    // The text form of a case's path, from its qualified path.
+    using CasePathFunction = std::u16string (*)(std::u16string_view inQualifiedPath);
+
+    // Creates or truncates the file at inPath and writes the version line; throws
+    // std::runtime_error naming the file when it cannot.
+    TapReport(const std::string& inPath, CasePathFunction inCasePath);
+    TapReport(const TapReport&) = delete;
+    TapReport& operator=(const TapReport&) = delete;
+    ~TapReport() override;
+
+    void TestCaseStarted(std::u16string_view inQualifiedPath) override;
+    void TestCaseEnded(const TestCaseResult& inResult) override;
+
+    // Writes the plan. Later calls and events change nothing.
+    void Finish() noexcept;
+    // Ends the file after the process was ended under the running case (if any): that case as
+    // "not ok" with the outcome inOutcome and the message inText (UTF-8), then the plan. Write
+    // calls and buffers prepared beforehand only: safe in a signal handler and from another
+    // thread. Runs once; after Finish it does nothing.
+    void Abort(const char* inOutcome, const char* inText) noexcept;
+
+    // The errno of the first write to the file that failed; 0 when none did.
+    int FirstError() const noexcept;
+    const std::string& Path() const noexcept;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+} // namespace host
+} // namespace quorunittesting

@@ -1,0 +1,43 @@
+// The host's list of outcomes: the library's kinds with their values and names, then the host's.
+
+#include <quorunittesting/host/CaseOutcome.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quorunittesting::TestOutcomeKind;
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
+using quorunittesting::host::ToCaseOutcome;
+
+struct NameCase {
+    CaseOutcomeKind kind;
+    const char* name;
+};
+
+TEST(CaseOutcome, ExtendsTheLibraryKindsWithTheHostOnes) {
+    const TestOutcomeKind library[] = {TestOutcomeKind::Passed, TestOutcomeKind::Failure,
+                                       TestOutcomeKind::Error, TestOutcomeKind::UnknownException,
+                                       TestOutcomeKind::Skipped};
+    for (const TestOutcomeKind kind : library) {
+        EXPECT_STREQ(CaseOutcomeName(ToCaseOutcome(kind)), quorunittesting::OutcomeKindName(kind));
+    }
+    const NameCase cases[] = {
+        {CaseOutcomeKind::Passed, "Passed"},
+        {CaseOutcomeKind::Failure, "TestFailure"},
+        {CaseOutcomeKind::Error, "TestError"},
+        {CaseOutcomeKind::UnknownException, "UnknownException"},
+        {CaseOutcomeKind::Skipped, "Skipped"},
+        {CaseOutcomeKind::Signal, "signal"},
+        {CaseOutcomeKind::Exit, "exit"},
+        {CaseOutcomeKind::Timeout, "timeout"},
+        {CaseOutcomeKind::Exception, "exception"},
+        {static_cast<CaseOutcomeKind>(99), "Unknown"},
+    };
+    for (const NameCase& entry : cases) {
+        EXPECT_STREQ(CaseOutcomeName(entry.kind), entry.name);
+    }
+}
+
+} // namespace
