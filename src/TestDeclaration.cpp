@@ -16,9 +16,5 @@ bool Declare(const TestDeclaration& inDeclaration) {
     return true;
 }
 
-Test* BuildDeclaredSuite(const void* inModule, const char* inSuitePath) {
-    return DeclarationTable::Get().BuildSuite(inModule, inSuitePath);
-}
-
 } // namespace detail
 } // namespace quorunittesting

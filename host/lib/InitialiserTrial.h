@@ -6,9 +6,9 @@
 namespace quorunittesting {
 namespace host {
 
-// Loads a module once in a short-lived copy of the process (POSIX; InitialiserTrial.cpp), before
-// it is loaded for real: an exception that escapes one of its static initialisers ends a process
-// inside the dynamic loader (the C++ runtime terminates it, and the loader cannot be left
+// Loads a module once in a short-lived copy of the process (POSIX; InitialiserTrialPosix.cpp),
+// before it is loaded for real: an exception that escapes one of its static initialisers ends a
+// process inside the dynamic loader (the C++ runtime terminates it, and the loader cannot be left
 // half-way), so the copy finds out instead whether one throws.
 //
 // The copy has the null device as its standard streams, none of the process's signal handlers

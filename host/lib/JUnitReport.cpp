@@ -2,17 +2,13 @@
 
 #include "FixedText.h"
 #include "ReportFile.h"
+#include "ReportSystem.h"
 #include "XmlText.h"
+
+#include <vaziduze/Unicode.h>
 
 #include <cstring>
 #include <ctime>
-
-#if defined(_WIN32)
-#include <chrono>
-#include <cstdlib>
-#else
-#include <unistd.h>
-#endif
 
 namespace quorunittesting {
 namespace host {
@@ -36,13 +32,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr unsigned kSizeBits = 20;
 
 std::string HostName() {
-#if defined(_WIN32)
-    const char* computer = std::getenv("COMPUTERNAME");
-    const std::string text = computer != nullptr ? computer : "";
-#else
-    char name[256] = {};
-    const std::string text = gethostname(name, sizeof name - 1) == 0 ? name : "";
-#endif
+    const std::string text = report_system::MachineName();
     // Host names are ASCII; any other byte is not taken for a character.
     std::u16string wide;
     for (const char byte : text) {
@@ -55,13 +45,7 @@ std::string HostName() {
 }
 
 std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#if defined(_WIN32)
-    parts = *std::gmtime(&now);
-#else
-    gmtime_r(&now, &parts);
-#endif
+    const std::tm parts = report_system::UniversalTime(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
     return text;
@@ -114,7 +98,7 @@ void AppendMessage(std::string& outText, std::u16string_view inText) {
         return;
     }
     std::size_t length = kMessageLength;
-    if (inText[length - 1] >= 0xD800 && inText[length - 1] <= 0xDBFF) {
+    if (vaziduze::unicode::IsHighSurrogate(inText[length - 1])) {
         --length;
     }
     XmlText::Append(outText, inText.substr(0, length));
@@ -466,15 +450,7 @@ void JUnitReport::Publish(std::uint64_t inFileEnd, std::size_t inBufferedSize) n
 }
 
 std::int64_t JUnitReport::NowMicroseconds() noexcept {
-#if defined(_WIN32)
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-#else
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-#endif
+    return report_system::MonotonicMicroseconds();
 }
 
 } // namespace host

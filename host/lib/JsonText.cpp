@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include <vaziduze/Unicode.h>
+
 namespace quorunittesting {
 namespace host {
 
@@ -50,41 +52,19 @@ std::size_t Escape(char32_t inCode, char* outEscape) noexcept {
 }
 
 void AppendUtf8(std::string& outText, char32_t inCode) {
-    if (inCode < 0x80) {
-        outText.push_back(static_cast<char>(inCode));
-    } else if (inCode < 0x800) {
-        outText.push_back(static_cast<char>(0xC0 | (inCode >> 6)));
-        outText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
-    } else if (inCode < 0x10000) {
-        outText.push_back(static_cast<char>(0xE0 | (inCode >> 12)));
-        outText.push_back(static_cast<char>(0x80 | ((inCode >> 6) & 0x3F)));
-        outText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
-    } else {
-        outText.push_back(static_cast<char>(0xF0 | (inCode >> 18)));
-        outText.push_back(static_cast<char>(0x80 | ((inCode >> 12) & 0x3F)));
-        outText.push_back(static_cast<char>(0x80 | ((inCode >> 6) & 0x3F)));
-        outText.push_back(static_cast<char>(0x80 | (inCode & 0x3F)));
-    }
-}
-
-bool IsHigh(char16_t inUnit) {
-    return inUnit >= 0xD800 && inUnit <= 0xDBFF;
-}
-
-bool IsLow(char16_t inUnit) {
-    return inUnit >= 0xDC00 && inUnit <= 0xDFFF;
+    char bytes[vaziduze::unicode::kMaxUTF8Length];
+    outText.append(bytes, vaziduze::unicode::EncodeUTF8(inCode, bytes));
 }
 
 } // namespace
 
 void JsonText::Append(std::string& outText, std::u16string_view inText) {
-    for (std::size_t index = 0; index < inText.size(); ++index) {
-        char32_t code = inText[index];
-        if (IsHigh(inText[index]) && index + 1 < inText.size() && IsLow(inText[index + 1])) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (inText[++index] - 0xDC00);
-        } else if (IsHigh(inText[index]) || IsLow(inText[index])) {
-            code = 0xFFFD;
-        }
+    for (std::size_t index = 0; index < inText.size();) {
+        const vaziduze::unicode::Decoded decoded =
+            vaziduze::unicode::DecodeUTF16(inText.data() + index, inText.size() - index);
+        index += decoded.length;
+        const char32_t code =
+            decoded.wellFormed ? decoded.character : vaziduze::unicode::kReplacement;
         char escape[6];
         if (const std::size_t length = Escape(code, escape)) {
             outText.append(escape, length);

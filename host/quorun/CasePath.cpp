@@ -2,19 +2,16 @@
 
 #include "UsageError.h"
 
+#include <vaziduze/Unicode.h>
+
 namespace quorun {
 
 namespace {
 
 using vaziduze::UTF16String;
 
-bool IsHighSurrogate(char16_t inUnit) {
-    return inUnit >= 0xD800 && inUnit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t inUnit) {
-    return inUnit >= 0xDC00 && inUnit <= 0xDFFF;
-}
+using vaziduze::unicode::IsHighSurrogate;
+using vaziduze::unicode::IsLowSurrogate;
 
 void AppendHex(UTF16String& outText, unsigned inValue, int inDigits) {
     static const char16_t kDigits[] = u"0123456789ABCDEF";

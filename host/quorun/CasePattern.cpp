@@ -4,6 +4,8 @@
 #include "LineOutput.h"
 #include "UsageError.h"
 
+#include <vaziduze/Unicode.h>
+
 namespace quorun {
 
 namespace {
@@ -14,12 +16,7 @@ char16_t FoldCase(char16_t inUnit) {
 
 // The units of the character that starts at inIndex: a surrogate pair is one character.
 std::size_t CharacterLength(std::u16string_view inText, std::size_t inIndex) {
-    const char16_t unit = inText[inIndex];
-    if (unit >= 0xD800 && unit <= 0xDBFF && inIndex + 1 < inText.size() &&
-        inText[inIndex + 1] >= 0xDC00 && inText[inIndex + 1] <= 0xDFFF) {
-        return 2;
-    }
-    return 1;
+    return vaziduze::unicode::DecodeUTF16(inText.data() + inIndex, inText.size() - inIndex).length;
 }
 
 bool IsEscapable(char16_t inUnit) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#if !defined(_WIN32)
-
 #include <histedit.h>
 
 namespace quorun {
@@ -34,5 +32,3 @@ private:
 };
 
 } // namespace quorun
-
-#endif

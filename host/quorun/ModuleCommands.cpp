@@ -2,16 +2,15 @@
 
 #include "DroppedRegistrations.h"
 #include "InstalledCases.h"
+#include "LibraryRestart.h"
 #include "LineOutput.h"
 
-#include <quorunittesting/Module.h>
 #include <quorunittesting/TestRegistry.h>
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <vaziduze/Console.h>
 #include <vaziduze/Conversions.h>
 
-#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,30 +79,6 @@ void WarnIfStillMapped(bool inUnmapped, const std::string& inFile) {
                             u"with -fno-gnu-unique); its registrations are gone, and loading it "
                             u"again runs a fresh copy");
     }
-}
-
-void StartLibrary() {
-    quorunittesting::Initialize();
-    quorunittesting::TestRegistry::InstallRegisteredTests();
-}
-
-// Runs inChange on the modules with the library terminated: no installed test outlives the
-// code of its module. The library is initialised again and the tests of the modules that are
-// loaded then are installed, also when inChange fails; its error then goes on, also when
-// starting the library throws too (the first error tells the cause).
-template <typename Change> void WithLibraryStopped(Change inChange) {
-    quorunittesting::Terminate();
-    try {
-        inChange();
-    } catch (...) {
-        const std::exception_ptr first = std::current_exception();
-        try {
-            StartLibrary();
-        } catch (...) {
-        }
-        std::rethrow_exception(first);
-    }
-    StartLibrary();
 }
 
 class ListCommand : public vaziduze::console::Command {

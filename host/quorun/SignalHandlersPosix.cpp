@@ -31,6 +31,24 @@ const FatalSignal kFatalSignals[] = {
     {SIGTERM, "SIGTERM (terminated)"},
 };
 
+// The other signals whose default action ends the process: handled as the fatal ones while
+// nobody else handles them, so that the report is finished whatever ends the process (a closed
+// terminal, a reader of standard output that left, a resource limit, a test's own alarm). One
+// that is ignored stays ignored; one with a handler of a module's own keeps it.
+const FatalSignal kEndingSignals[] = {
+    {SIGHUP, "SIGHUP (hangup)"},
+    {SIGQUIT, "SIGQUIT (quit)"},
+    {SIGPIPE, "SIGPIPE (broken pipe)"},
+    {SIGALRM, "SIGALRM (alarm clock)"},
+    {SIGUSR1, "SIGUSR1 (user signal 1)"},
+    {SIGUSR2, "SIGUSR2 (user signal 2)"},
+    {SIGXCPU, "SIGXCPU (CPU time limit exceeded)"},
+    {SIGXFSZ, "SIGXFSZ (file size limit exceeded)"},
+    {SIGVTALRM, "SIGVTALRM (virtual timer expired)"},
+    {SIGPROF, "SIGPROF (profiling timer expired)"},
+    {SIGSYS, "SIGSYS (bad system call)"},
+};
+
 // Room for the fatal-signal handler when the stack itself overflowed; kept for the whole
 // process, since the handlers are.
 char alternateStack[64 * 1024];
@@ -49,6 +67,11 @@ void OnFatalSignal(int inSignal) {
     for (const FatalSignal& fatal : kFatalSignals) {
         if (fatal.number == inSignal) {
             name = fatal.name;
+        }
+    }
+    for (const FatalSignal& ending : kEndingSignals) {
+        if (ending.number == inSignal) {
+            name = ending.name;
         }
     }
     SignalSafeLine line;
@@ -148,9 +171,16 @@ SignalHandlers::~SignalHandlers() {
 
 void SignalHandlers::InstallFatalSignals() {
     UseAlternateSignalStack();
+    const int flags = static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER);
     for (const FatalSignal& fatal : kFatalSignals) {
-        Handle(fatal.number, &OnFatalSignal,
-               static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER));
+        Handle(fatal.number, &OnFatalSignal, flags);
+    }
+    for (const FatalSignal& ending : kEndingSignals) {
+        struct sigaction current {};
+        if (sigaction(ending.number, nullptr, &current) == 0 &&
+            (current.sa_handler == SIG_DFL || current.sa_handler == &OnFatalSignal)) {
+            Handle(ending.number, &OnFatalSignal, flags);
+        }
     }
 }
 

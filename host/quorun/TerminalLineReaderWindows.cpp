@@ -4,16 +4,14 @@
 
 #include "TerminalLineReader.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
+
+#include <vaziduze/Conversions.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace quorun {
 
@@ -23,21 +21,27 @@ const char kPrompt[] = "quorun> ";
 // Ctrl-Z at the start of a line ends the input, as Ctrl-D does on a POSIX terminal.
 const wchar_t kEndOfInput = L'\x1A';
 
+// The console's UTF-16 (wchar_t is a UTF-16 unit here) as UTF-8; a lone surrogate becomes
+// U+FFFD.
 std::string ToUTF8(const std::wstring& inText) {
-    if (inText.empty()) {
-        return std::string();
-    }
-    const int size = static_cast<int>(inText.size());
-    const int count =
-        WideCharToMultiByte(CP_UTF8, 0, inText.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, inText.data(), size, &text[0], count, nullptr, nullptr);
-    return text;
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds UTF-16 units");
+    const vaziduze::UTF8String text = vaziduze::utility::UTF16to8(
+        reinterpret_cast<const char16_t*>(inText.data()), inText.size());
+    return std::string(text.data(), text.size());
 }
 
 } // namespace
 
-TerminalLineReader::TerminalLineReader(const char*) {}
+// The console keeps the line and its history itself.
+struct TerminalLineReader::Editor {};
+
+TerminalLineReader::TerminalLineReader(const char*) : editor(std::make_unique<Editor>()) {}
+
+TerminalLineReader::~TerminalLineReader() = default;
+
+void TerminalLineReader::CancelLineOnInterrupt(std::function<bool()> inTakeInterrupt, int) {
+    takeInterrupt = std::move(inTakeInterrupt);
+}
 
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     std::fputs(kPrompt, stdout);

@@ -2,19 +2,14 @@
 
 #include <vaziduze/Unicode.h>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
 #include <cerrno>
 
 #include <poll.h>
 #include <unistd.h>
-#endif
 
 namespace quorun {
 
 int Utf8KeyDecoder::WaitForByte() {
-#if !defined(_WIN32)
     // poll passes over an entry whose descriptor is negative.
     pollfd watched[2] = {{descriptor, POLLIN, 0}, {interruptDescriptor, POLLIN, 0}};
     if (::poll(watched, 2, -1) < 0) {
@@ -24,16 +19,11 @@ int Utf8KeyDecoder::WaitForByte() {
         errno = EINTR;
         return -1;
     }
-#endif
     return 1;
 }
 
 int Utf8KeyDecoder::ReadByte(unsigned char& outByte) {
-#if defined(_WIN32)
-    const int count = _read(descriptor, &outByte, 1);
-#else
     const ssize_t count = ::read(descriptor, &outByte, 1);
-#endif
     return count > 0 ? 1 : static_cast<int>(count);
 }
 
@@ -48,12 +38,10 @@ int Utf8KeyDecoder::NextByte(unsigned char& outByte) {
             return -1;
         }
         const int count = ReadByte(outByte);
-#if !defined(_WIN32)
         // Ready, then gone (the terminal discarded it): wait again.
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
         }
-#endif
         return count;
     }
 }

@@ -2,7 +2,7 @@
 
 namespace quorun {
 
-// Turns the bytes typed at a terminal into characters as UTF-8, whatever the locale says:
+// Turns the bytes typed at a POSIX terminal into characters as UTF-8, whatever the locale says:
 // a malformed byte (a stray continuation byte, a sequence cut short, an overlong form, a
 // surrogate, beyond U+10FFFF) becomes U+FFFD, so that nothing typed silently vanishes.
 class Utf8KeyDecoder {

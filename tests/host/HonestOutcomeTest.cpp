@@ -237,6 +237,10 @@ TEST(AbortedRun, AFatalSignalIsNamedWithTheRunningTestAndEndsTheProcess) {
         {"Ill", SIGILL, "SIGILL (illegal instruction)"},
         {"Abort", SIGABRT, "SIGABRT (aborted)"},
         {"Term", SIGTERM, "SIGTERM (terminated)"},
+        // Every other signal that ends a process by default, while nobody else handles it.
+        {"Hup", SIGHUP, "SIGHUP (hangup)"},
+        {"Alarm", SIGALRM, "SIGALRM (alarm clock)"},
+        {"Xcpu", SIGXCPU, "SIGXCPU (CPU time limit exceeded)"},
         {"Stack", SIGSEGV, "SIGSEGV (segmentation fault)"},
     };
     for (const SignalCase& entry : cases) {

@@ -511,6 +511,28 @@ TEST(JUnitReport, OnAFullFileSystemEndsWhereWritingStopped) {
               0u);
 }
 
+// A default SIGPIPE (the reader of standard output left) ends the process with the report
+// finished, as the other signals that end a process do.
+TEST(JUnitReport, IsFinishedWhenTheReaderOfStandardOutputLeaves) {
+    QUORUN_REQUIRE_SCHEMAS();
+    const std::string report = ReportPath("reader-left");
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", kMathModule, "--junit", report, "test.run"}))
+            .Setup([] {
+                int ends[2];
+                if (pipe(ends) == 0) {
+                    close(ends[0]);
+                    dup2(ends[1], 1);
+                    close(ends[1]);
+                }
+                signal(SIGPIPE, SIG_DFL);
+            })
+            .Run();
+    EXPECT_TRUE(result.Signaled() && WTERMSIG(result.waitStatus) == SIGPIPE);
+    EXPECT_EQ(result.err.rfind("quorun: SIGPIPE (broken pipe)", 0), 0u) << result.err;
+    EXPECT_EQ(SchemaErrors(report), "");
+}
+
 // The null device takes a report as any file would (it has no size to cut).
 TEST(JUnitReport, ToTheNullDeviceIsDiscardedWithoutAnError) {
     const ProcessResult result =

@@ -85,7 +85,6 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::detail::CheckOutcome::ThrewUnexpectedly(bool)",
     "quorunittesting::detail::ModuleDeclarations::~ModuleDeclarations()",
     "quorunittesting::detail::Declare(quorunittesting::detail::TestDeclaration const&)",
-    "quorunittesting::detail::BuildDeclaredSuite(void const*, char const*)",
 };
 
 inline const char* const kHiddenInternals[] = {
@@ -109,6 +108,7 @@ inline const char* const kHiddenInternals[] = {
     "quorunittesting::AppendSummary",
     "quorunittesting::core::",
     "quorunittesting::DeclarationTable",
+    "quorunittesting::detail::BuildDeclaredSuite",
     "quorunittesting::DeclaredTestCase",
     "quorunittesting::MakeDeclaredSuite",
     "quorunittesting::TopSuiteName",

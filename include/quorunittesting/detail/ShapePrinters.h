@@ -5,7 +5,7 @@
 // end), maps (a key_type and a mapped_type), pairs (first and second), optionals (has_value
 // and operator*), variants (index and visit), smart pointers (element_type and get), durations
 // (count and a period), file system paths (native and root_name) and std::byte. Included by
-// Testing.h (after its own type traits), whose Print calls them.
+// detail/Testing.h (after its own type traits), whose Print calls them.
 
 #include "quorunittesting/Export.h"
 

@@ -74,6 +74,15 @@ void OverflowsTheStack(TestFunction&, TestContext&) {
 void RaisesBus(TestFunction&, TestContext&) {
     std::raise(SIGBUS);
 }
+void RaisesHup(TestFunction&, TestContext&) {
+    std::raise(SIGHUP);
+}
+void RaisesAlarm(TestFunction&, TestContext&) {
+    std::raise(SIGALRM);
+}
+void RaisesXcpu(TestFunction&, TestContext&) {
+    std::raise(SIGXCPU);
+}
 void RaisesFpe(TestFunction&, TestContext&) {
     std::raise(SIGFPE);
 }
@@ -126,6 +135,9 @@ quorunittesting::Test* MakeSignal() {
         TestFunction::TestBody body;
     } crashes[] = {{"Segv", &ReadsUnmappedMemory},
                    {"Bus", &RaisesBus},
+                   {"Hup", &RaisesHup},
+                   {"Alarm", &RaisesAlarm},
+                   {"Xcpu", &RaisesXcpu},
                    {"Fpe", &RaisesFpe},
                    {"Ill", &RaisesIll},
                    {"Abort", &Aborts},

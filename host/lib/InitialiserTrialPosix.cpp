@@ -6,6 +6,8 @@
 
 #include <quorunittesting/host/ModuleSet.h>
 
+#include <vaziduze/ExceptionDescription.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -49,19 +51,18 @@ void WriteAll(int inDescriptor, const char* inData, std::size_t inSize) noexcept
     }
 }
 
-// What the exception being handled says, also when what() misbehaves.
+// What the exception being handled says, worded as the module set words a failure to load.
 std::string CurrentText() {
-    try {
-        throw;
-    } catch (const std::exception& inError) {
-        try {
-            const char* text = inError.what();
-            return text != nullptr ? text : "an exception without a message";
-        } catch (...) {
-            return "an exception whose message cannot be read";
-        }
-    } catch (...) {
+    const vaziduze::ExceptionDescription description = vaziduze::DescribeCurrentException();
+    switch (description.message) {
+    case vaziduze::ExceptionDescription::Message::kText:
+        return description.text;
+    case vaziduze::ExceptionDescription::Message::kNull:
+        return "an exception without a message";
+    case vaziduze::ExceptionDescription::Message::kNotStandard:
         return "an exception that is not a std::exception";
+    default:
+        return "an exception whose message cannot be read";
     }
 }
 
@@ -69,13 +70,17 @@ std::string CurrentText() {
 [[noreturn]] void OnTerminate() {
     if (std::current_exception() != nullptr) {
         try {
-            std::string text = CurrentText();
-            if (text.size() > kLongestText) {
-                text.resize(kLongestText);
-            }
-            WriteAll(reasonPipe, text.data(), text.size());
+            std::rethrow_exception(std::current_exception());
         } catch (...) {
-            // No memory for the text: the copy still tells that an initialiser threw.
+            try {
+                std::string text = CurrentText();
+                if (text.size() > kLongestText) {
+                    text.resize(kLongestText);
+                }
+                WriteAll(reasonPipe, text.data(), text.size());
+            } catch (...) {
+                // No memory for the text: the copy still tells that an initialiser threw.
+            }
         }
         ::_exit(kThrew);
     }
@@ -207,8 +212,10 @@ void InitialiserTrial::Run(const std::string& inShownFile, const std::filesystem
     }
     close(ends[0]);
     if (EndOfCopy(copy, ended) == kThrew) {
-        throw ModuleError(inShownFile, "cannot load module '" + inShownFile +
-                                           "': its initialisation threw: " + reason);
+        throw ModuleError(
+            inShownFile,
+            "cannot load module '" + inShownFile + "': its initialisation threw: " +
+                (reason.empty() ? "an exception whose message cannot be read" : reason));
     }
 }
 
