@@ -1,6 +1,6 @@
 #include "DurationText.h"
 
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 

@@ -1,8 +1,8 @@
 #include "ElapsedLineMemo.h"
 
 #include "DurationText.h"
-#include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/TraceTexts.h"
 
 #include <string_view>
 

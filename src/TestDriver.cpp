@@ -5,8 +5,8 @@
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "TraceLines.h"
-#include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/TraceTexts.h"
 
 #include <atomic>
 #include <mutex>

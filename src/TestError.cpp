@@ -1,6 +1,6 @@
 #include "quorunittesting/TestFailure.h"
 
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 
 namespace quorunittesting {
 

@@ -2,8 +2,8 @@
 
 #include "DurationText.h"
 #include "ElapsedLineMemo.h"
-#include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/TraceTexts.h"
 
 namespace quorunittesting {
 

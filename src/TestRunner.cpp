@@ -5,8 +5,8 @@
 #include "SkipRequest.h"
 #include "TestStopwatch.h"
 #include "TraceLines.h"
-#include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/TraceTexts.h"
 
 #include <string_view>
 #include <vector>

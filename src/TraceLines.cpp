@@ -1,8 +1,8 @@
 #include "TraceLines.h"
 
 #include "DurationText.h"
-#include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/TraceTexts.h"
 
 #include <vaziduze/Conversions.h>
 

@@ -3,8 +3,8 @@
 #include "DurationText.h"
 #include "TestLog.h"
 #include "TraceLines.h"
-#include "TraceTexts.h"
 #include "core/EndLine.h"
+#include "core/TraceTexts.h"
 
 namespace quorunittesting {
 

@@ -37,31 +37,46 @@ struct JsonLinesReport::State {
 
     // "event":NAME,"run":N
     std::string Head(const char* inEvent) const {
-        std::string line = "{\"event\":\"";
-        line += inEvent;
-        line += "\",\"run\":";
-        line += std::to_string(run);
+        std::string line;
+        AppendHead(line, inEvent);
         return line;
     }
 
-    void AppendPaths(std::string& outLine, std::u16string_view inQualifiedPath) const {
-        AppendString(outLine, "casePath", casePath(inQualifiedPath));
+    void AppendHead(std::string& outLine, const char* inEvent) const {
+        outLine += "{\"event\":\"";
+        outLine += inEvent;
+        outLine += "\",\"run\":";
+        outLine += runText;
+    }
+
+    void AppendPaths(std::string& outLine, std::u16string_view inQualifiedPath) {
+        casePath(inQualifiedPath, casePathText);
+        AppendString(outLine, "casePath", casePathText);
         AppendString(outLine, "qualifiedPath", inQualifiedPath);
     }
 
-    // Builds what Abort writes for the running case and the open run, so that the handler
-    // only adds the outcome, the time and the text.
-    void PrepareAbort(std::u16string_view inQualifiedPath) {
-        std::string head = Head("case-ended");
-        AppendPaths(head, inQualifiedPath);
-        head += ",\"outcome\":\"";
-        runningHead = std::move(head);
+    // The running case's "case-started" line, and its "case-ended" up to the outcome, which
+    // Abort then only completes with the outcome, the time and the text.
+    void PrepareCase(std::u16string_view inQualifiedPath) {
+        paths.clear();
+        AppendPaths(paths, inQualifiedPath);
+        scratch.clear();
+        AppendHead(scratch, "case-started");
+        scratch += paths;
+        scratch += "}\n";
+        runningHead.clear();
+        AppendHead(runningHead, "case-ended");
+        runningHead += paths;
+        runningHead += ",\"outcome\":\"";
     }
 
     LineReportFile file;
     CasePathFunction casePath;
+    std::u16string casePathText; // reused for each case
     long long run = -1;
-    bool runOpen = false;
+    std::string runText;     // the run's number as text
+    std::string paths;       // the running case's paths, as the events give them
+    std::string scratch;     // reused for each case's lines
     std::string runningHead; // the running case's "case-ended" up to its outcome
     std::int64_t runningSince = 0;
     std::atomic<bool> running{false};
@@ -79,6 +94,7 @@ JsonLinesReport::~JsonLinesReport() = default;
 
 void JsonLinesReport::BeginRun(std::u16string_view inPath) {
     ++state->run;
+    state->runText = std::to_string(state->run);
     std::string line = state->Head("run-started");
     AppendString(line, "path", inPath);
     line += "}\n";
@@ -94,6 +110,7 @@ void JsonLinesReport::EndRun(long long inTests, long long inFailed, bool inCompl
     line += ",\"failed\":" + std::to_string(inFailed);
     line += inCompleted ? ",\"completed\":true}\n" : ",\"completed\":false}\n";
     state->file.Append(line);
+    state->file.Flush();
 }
 
 void JsonLinesReport::CaseListed(std::u16string_view inQualifiedPath,
@@ -108,20 +125,19 @@ void JsonLinesReport::CaseListed(std::u16string_view inQualifiedPath,
 
 void JsonLinesReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state->running.store(false, std::memory_order_release);
-    std::string line = state->Head("case-started");
-    state->AppendPaths(line, inQualifiedPath);
-    line += "}\n";
-    state->PrepareAbort(inQualifiedPath);
-    state->file.Append(line);
+    state->PrepareCase(inQualifiedPath);
+    state->file.Append(state->scratch);
     state->runningSince = NowMicroseconds();
     state->running.store(true, std::memory_order_release);
 }
 
 void JsonLinesReport::TestCaseEnded(const TestCaseResult& inResult) {
     state->running.store(false, std::memory_order_release);
-    std::string line = state->runningHead;
+    std::string& line = state->scratch;
+    line.assign(state->runningHead);
     line += OutcomeText::Name(inResult.kind);
-    line += "\",\"microseconds\":" + std::to_string(inResult.elapsedMicroseconds);
+    line += "\",\"microseconds\":";
+    line += std::to_string(inResult.elapsedMicroseconds);
     AppendString(line, "text", inResult.text);
     line += "}\n";
     state->file.Append(line);

@@ -3,18 +3,23 @@
 namespace quorunittesting {
 namespace host {
 
-const char* OutcomeText::Name(TestOutcomeKind inKind) noexcept {
+const char* OutcomeText::Name(CaseOutcomeKind inKind) noexcept {
     switch (inKind) {
-    case TestOutcomeKind::Passed:
+    case CaseOutcomeKind::Passed:
         return "passed";
-    case TestOutcomeKind::Failure:
+    case CaseOutcomeKind::Failure:
         return "failure";
-    case TestOutcomeKind::Error:
+    case CaseOutcomeKind::Error:
         return "error";
-    case TestOutcomeKind::UnknownException:
+    case CaseOutcomeKind::UnknownException:
         return "unknown-exception";
-    case TestOutcomeKind::Skipped:
+    case CaseOutcomeKind::Skipped:
         return "skipped";
+    case CaseOutcomeKind::Signal:
+    case CaseOutcomeKind::Exit:
+    case CaseOutcomeKind::Timeout:
+    case CaseOutcomeKind::Exception:
+        return CaseOutcomeName(inKind);
     }
     return "unknown-exception";
 }

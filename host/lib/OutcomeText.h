@@ -1,16 +1,18 @@
 #pragma once
 
 #include <quorunittesting/RunObserver.h>
+#include <quorunittesting/host/CaseOutcome.h>
 
 namespace quorunittesting {
 namespace host {
 
-// The names the machine-readable reports give the outcome kinds: "passed", "failure",
-// "error", "unknown-exception", "skipped". The host's own kinds ("signal", "exit", "timeout",
-// "exception") come from the handler that ended the process, as text.
+// The names the event stream and the TAP report give the outcome kinds of the one list
+// (CaseOutcomeKind): "passed", "failure", "error", "unknown-exception", "skipped", "signal",
+// "exit", "timeout", "exception" (the host's kinds keep CaseOutcomeName's names).
 class OutcomeText {
 public:
-    static const char* Name(TestOutcomeKind inKind) noexcept;
+    static const char* Name(CaseOutcomeKind inKind) noexcept;
+    static const char* Name(TestOutcomeKind inKind) noexcept { return Name(ToCaseOutcome(inKind)); }
     // Whether a case of the kind failed: neither passed nor skipped.
     static bool Failed(TestOutcomeKind inKind) noexcept {
         return inKind != TestOutcomeKind::Passed && inKind != TestOutcomeKind::Skipped;

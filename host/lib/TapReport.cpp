@@ -56,7 +56,13 @@ struct TapReport::State {
         : file(inPath), casePath(inCasePath) {}
 
     LineReportFile file;
+    const std::u16string& CasePathOf(std::u16string_view inQualifiedPath) {
+        casePath(inQualifiedPath, casePathText);
+        return casePathText;
+    }
+
     CasePathFunction casePath;
+    std::u16string casePathText; // reused for each case
     std::uint64_t cases = 0;
     std::string runningHead; // "not ok N - PATH\n" of the running case
     std::atomic<bool> running{false};
@@ -74,7 +80,7 @@ TapReport::~TapReport() = default;
 void TapReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state->running.store(false, std::memory_order_release);
     state->runningHead =
-        std::to_string(state->cases + 1) + " - " + Description(state->casePath(inQualifiedPath));
+        std::to_string(state->cases + 1) + " - " + Description(state->CasePathOf(inQualifiedPath));
     state->running.store(true, std::memory_order_release);
 }
 

@@ -16,8 +16,21 @@ namespace {
 
 const char16_t kRoot[] = u"root";
 
+// Whether the path below the root needs no escape of the case path's form (most do not).
+bool IsPlainCasePath(std::u16string_view inPath) {
+    if (!inPath.empty() && (inPath.front() == u' ' || inPath.back() == u' ')) {
+        return false;
+    }
+    for (const char16_t unit : inPath) {
+        if (unit < 0x20 || unit == 0x7F || unit == u'\\' || (unit >= 0xD800 && unit <= 0xDFFF)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The case path "test.cases" shows for a qualified path.
-std::u16string CasePathOf(std::u16string_view inQualifiedPath) {
+void CasePathOf(std::u16string_view inQualifiedPath, std::u16string& outCasePath) {
     const std::u16string_view root(kRoot);
     std::u16string_view below = inQualifiedPath;
     if (below.substr(0, root.size()) == root) {
@@ -26,9 +39,13 @@ std::u16string CasePathOf(std::u16string_view inQualifiedPath) {
             below.remove_prefix(1);
         }
     }
+    if (IsPlainCasePath(below)) {
+        outCasePath.assign(below);
+        return;
+    }
     const vaziduze::UTF16String escaped =
         CasePath::Escape(vaziduze::UTF16String(below.data(), below.size()));
-    return std::u16string(escaped.data(), escaped.size());
+    outCasePath.assign(escaped.data(), escaped.size());
 }
 
 template <typename Report, typename... Arguments>

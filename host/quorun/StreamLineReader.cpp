@@ -1,56 +1,19 @@
 #include "StreamLineReader.h"
 
-#include <cerrno>
+#include "InputDescriptor.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include <cerrno>
 
 namespace quorun {
 
 namespace {
 
-long ReadSome(int inDescriptor, char* outBytes, std::size_t inCount) {
-#if defined(_WIN32)
-    return _read(inDescriptor, outBytes, static_cast<unsigned>(inCount));
-#else
-    return static_cast<long>(::read(inDescriptor, outBytes, inCount));
-#endif
-}
-
-// Waits until a descriptor set to not block has input; false when waiting failed.
-bool WaitForInput(int inDescriptor) {
-#if defined(_WIN32)
-    (void)inDescriptor;
-    return false;
-#else
-    pollfd entry{inDescriptor, POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&entry, 1, -1);
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-#endif
-}
+using input_descriptor::ReadSome;
+using input_descriptor::WaitForInput;
+using input_descriptor::WouldBlock;
 
 // Editors on some systems start a UTF-8 file with one; it is no part of the first line.
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-bool WouldBlock(int inError) {
-#if defined(_WIN32)
-    (void)inError;
-    return false;
-#else
-    return inError == EAGAIN || inError == EWOULDBLOCK;
-#endif
-}
 
 } // namespace
 

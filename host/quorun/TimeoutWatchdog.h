@@ -21,7 +21,8 @@ namespace quorun {
 // it ends the process.
 //
 // A case is ended at the earliest when the timeout has passed since it started and at the
-// latest one polling interval (a tenth of a second) later.
+// latest two polling intervals (a fifth of a second) later: one until the watchdog first sees
+// it, one until it looks again after the limit.
 class TimeoutWatchdog {
 public:
     // inOnTimeout: called on the watchdog's thread when the running case exceeded inSeconds

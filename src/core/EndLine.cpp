@@ -1,6 +1,6 @@
 #include "core/EndLine.h"
 
-#include "TraceTexts.h"
+#include "core/TraceTexts.h"
 
 namespace quorunittesting {
 namespace core {

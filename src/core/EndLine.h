@@ -1,6 +1,7 @@
 #pragma once
 
-// src/core/: the library's thin layer over the core library (its streams, errors and checks).
+// src/core/: the library's thin layer over the core library (its streams, errors and checks),
+// with the fixed texts of the trace it writes (TraceTexts.h) beside the line end.
 
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>

@@ -9,9 +9,10 @@
 namespace quorunittesting {
 namespace host {
 
-// A session's events as JSON Lines: one JSON object a line, each complete when it is written,
-// so that a reader may follow the file while it grows and a process that ends in the middle of
-// a run leaves a file of whole events. The events, each with "event" first:
+// A session's events as JSON Lines: one JSON object a line. The file only ever grows by whole
+// lines, so that a reader may follow it while it grows (lines reach it in batches, at most a
+// tenth of a second apart while cases end, and at the end of each run) and a process that ends
+// in the middle of a run leaves a file of whole events. The events, each with "event" first:
 //   {"event":"session-started"}
 //   {"event":"run-started","run":0,"path":"Math"}
 //   {"event":"case-started","run":0,"casePath":"Math.Gcd","qualifiedPath":"root.Math.Gcd"}
@@ -27,7 +28,9 @@ namespace host {
 class JsonLinesReport : public RunObserver {
 public:
     // The text form of a case's path for "casePath", from its qualified path.
-    using CasePathFunction = std::u16string (*)(std::u16string_view inQualifiedPath);
+    // Writes it to outCasePath, replacing what was there.
+    using CasePathFunction = void (*)(std::u16string_view inQualifiedPath,
+                                      std::u16string& outCasePath);
 
     // Creates or truncates the file at inPath and writes "session-started"; throws
     // std::runtime_error naming the file when it cannot.

@@ -13,12 +13,14 @@ namespace host {
 // ends, "ok N - PATH" or "not ok N - PATH" (a skipped case "ok N - PATH # SKIP REASON"),
 // numbered across the whole session, a case that did not pass followed by a YAML block with
 // its outcome and its text as a quoted "message", and the plan "1..N" last. PATH is the
-// case's path as the host's case listing escapes it, with "#" written "\#". Each line is
-// complete when written. Set the report as the run observer of every run it reports.
+// case's path as the host's case listing escapes it, with "#" written "\#". The file only ever
+// grows by whole lines. Set the report as the run observer of every run it reports.
 class TapReport : public RunObserver {
 public:
     // The text form of a case's path, from its qualified path.
-    using CasePathFunction = std::u16string (*)(std::u16string_view inQualifiedPath);
+    // Writes it to outCasePath, replacing what was there.
+    using CasePathFunction = void (*)(std::u16string_view inQualifiedPath,
+                                      std::u16string& outCasePath);
 
     // Creates or truncates the file at inPath and writes the version line; throws
     // std::runtime_error naming the file when it cannot.
