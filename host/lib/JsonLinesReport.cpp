@@ -51,8 +51,25 @@ struct JsonLinesReport::State {
 
     void AppendPaths(std::string& outLine, std::u16string_view inQualifiedPath) {
         casePath(inQualifiedPath, casePathText);
-        AppendString(outLine, "casePath", casePathText);
-        AppendString(outLine, "qualifiedPath", inQualifiedPath);
+        outLine += ",\"casePath\":\"";
+        const std::size_t start = outLine.size();
+        JsonText::Append(outLine, casePathText);
+        const std::size_t end = outLine.size();
+        outLine += "\",\"qualifiedPath\":\"";
+        // A case path that needed no escape is the qualified path without "root.": its text
+        // is taken again instead of made twice.
+        const std::u16string_view root = u"root.";
+        if (inQualifiedPath.size() == root.size() + casePathText.size() &&
+            inQualifiedPath.substr(0, root.size()) == root &&
+            inQualifiedPath.substr(root.size()) == casePathText) {
+            // Room first, so that the copy does not move the text it copies.
+            outLine.reserve(outLine.size() + root.size() + (end - start) + 1);
+            outLine += "root.";
+            outLine.append(outLine, start, end - start);
+        } else {
+            JsonText::Append(outLine, inQualifiedPath);
+        }
+        outLine += '"';
     }
 
     // The running case's "case-started" line, and its "case-ended" up to the outcome, which

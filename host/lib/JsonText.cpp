@@ -60,6 +60,12 @@ void AppendUtf8(std::string& outText, char32_t inCode) {
 
 void JsonText::Append(std::string& outText, std::u16string_view inText) {
     for (std::size_t index = 0; index < inText.size();) {
+        const char16_t unit = inText[index];
+        if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
+            outText.push_back(static_cast<char>(unit)); // most of every name and text
+            ++index;
+            continue;
+        }
         const vaziduze::unicode::Decoded decoded =
             vaziduze::unicode::DecodeUTF16(inText.data() + index, inText.size() - index);
         index += decoded.length;

@@ -5,7 +5,12 @@
 
 #include "FixedText.h"
 
+#include <quorunittesting/host/CaseOutcome.h>
+
 namespace quorun {
+
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
 
 namespace {
 
@@ -36,7 +41,7 @@ void MonitorState::ReportTimeout() noexcept {
     quorunittesting::host::FixedText text(message, sizeof message - 1);
     text.Append("the test exceeded the timeout of ").AppendNumber(timeoutSeconds).Append(" s");
     message[text.Size()] = '\0';
-    AbortReport("timeout", message, 124);
+    AbortReport(CaseOutcomeName(CaseOutcomeKind::Timeout), message, 124);
     SignalSafeLine line;
     AppendRunningPath(line);
     line.Append(" exceeded ");

@@ -5,6 +5,8 @@
 #include "SignalSafeLine.h"
 #include "StandardStreams.h"
 
+#include <quorunittesting/host/CaseOutcome.h>
+
 #include <quorunittesting/TestDriver.h>
 
 #include <vaziduze/Streams.h>
@@ -13,6 +15,9 @@
 #include <cstring>
 
 namespace quorun {
+
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
 
 namespace {
 
@@ -26,7 +31,8 @@ void OnExit() {
     if (state == nullptr) {
         return;
     }
-    state->AbortReport("exit", "the process exited while the test was running", 4);
+    state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Exit),
+                       "the process exited while the test was running", 4);
     const char* activity = state->activity;
     if (state->commandRunning == 0 && activity == nullptr) {
         return;

@@ -6,6 +6,8 @@
 #include "SignalSafeLine.h"
 #include "TimeoutWatchdog.h"
 
+#include <quorunittesting/host/CaseOutcome.h>
+
 #include <cerrno>
 #include <csignal>
 
@@ -13,6 +15,9 @@
 #include <unistd.h>
 
 namespace quorun {
+
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
 
 namespace {
 
@@ -77,7 +82,7 @@ void OnFatalSignal(int inSignal) {
     SignalSafeLine line;
     line.Append(name);
     if (MonitorState* state = MonitorState::Current()) {
-        state->AbortReport("signal", name, 128 + inSignal);
+        state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), name, 128 + inSignal);
         const char* activity = state->activity;
         if (state->testRunning != 0) {
             line.Append(" while ");
@@ -127,7 +132,8 @@ void OnInterrupt(int inSignal) {
         return;
     }
     if (state != nullptr) {
-        state->AbortReport("signal", "SIGINT (interrupt)", 128 + SIGINT);
+        state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGINT (interrupt)",
+                           128 + SIGINT);
     }
     RaiseByDefault(inSignal);
 }
