@@ -403,6 +403,14 @@ void CheckOutcome::Throw(const char* inExpression, const char* inFile, long inLi
     throw TestFailure(DescribeFailure(message, inFile, inLine, inFunction, contexts));
 }
 
+void CheckOutcome::Conclude(const char* inExpression, const char* inFile, long inLine,
+                            const char* inFunction) const {
+    if (RunningTest::ThrowsHere()) {
+        Throw(inExpression, inFile, inLine, inFunction);
+    }
+    Record(inExpression, inFile, inLine, inFunction);
+}
+
 void CheckOutcome::Record(const char* inExpression, const char* inFile, long inLine,
                           const char* inFunction) const {
     std::string message = MessageOf(inExpression, begun);

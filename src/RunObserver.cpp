@@ -1,7 +1,13 @@
 #include "quorunittesting/RunObserver.h"
 
+#include "RunningTest.h"
+
 namespace quorunittesting {
 
-RunObserver::~RunObserver() = default;
+RunObserver::~RunObserver() {
+    RunningTest::Forget(this);
+}
+
+void RunObserver::LateFailure(std::u16string_view) {}
 
 } // namespace quorunittesting

@@ -77,7 +77,7 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     TestOutcomeKind kind = TestOutcomeKind::Passed;
     UTF16String ending; // the outcome line of what ended the body, when it did not return
     bool endedEarly = true;
-    RunningTest running;
+    RunningTest running(observer);
     try {
         ExecuteBody(inTestCase, inQualifiedPath, log);
         endedEarly = false;

@@ -110,6 +110,11 @@ QUORUN_TEST(Failing, Contains) {
     QUORUN_CHECK_CONTAINS(greeting, "word");
 }
 
+// Skipped: run, not failed.
+QUORUN_TEST(Failing, Skips) {
+    QUORUN_SKIP("shows what a skipped test looks like");
+}
+
 QUORUN_TEST(Failing, StartsWith) {
     QUORUN_EXPECT_STARTS_WITH(std::string("hello world"), "world");
 }
@@ -124,9 +129,4 @@ QUORUN_TEST(Failing, Sequences) {
     const std::optional<int> found;
     QUORUN_EXPECT_EQ(found, 4);
     QUORUN_CHECK_LT(std::chrono::milliseconds(1500), std::chrono::seconds(1));
-}
-
-// Skipped: run, not failed.
-QUORUN_TEST(Failing, Skips) {
-    QUORUN_SKIP("shows what a skipped test looks like");
 }

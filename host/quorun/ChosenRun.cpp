@@ -13,6 +13,11 @@ namespace {
 
 using quorunittesting::TestCaseResult;
 using quorunittesting::TestOutcomeKind;
+
+// A skipped case was run and did not fail.
+bool Failed(TestOutcomeKind inKind) {
+    return inKind != TestOutcomeKind::Passed && inKind != TestOutcomeKind::Skipped;
+}
 using vaziduze::UTF16String;
 
 // What the runner writes after the log of a case that stopped the run.
@@ -62,7 +67,7 @@ private:
 
 void ChosenRun::Counts::Add(const TestCaseResult& inResult) {
     ++runCount;
-    if (inResult.kind != TestOutcomeKind::Passed) {
+    if (Failed(inResult.kind)) {
         failedPaths.push_back(Text(inResult.qualifiedPath));
     }
 }
@@ -262,7 +267,7 @@ void ChosenRun::TestCaseEnded(const TestCaseResult& inResult) {
 
 void ChosenRun::RecordFinal(const TestCaseResult& inResult) {
     run.Add(inResult);
-    if (inResult.kind != TestOutcomeKind::Passed) {
+    if (Failed(inResult.kind)) {
         ++failures;
         if (choices.maxFailures != 0 && failures == choices.maxFailures) {
             quorunittesting::TestDriver::Instance()->Context().Stop();

@@ -70,6 +70,7 @@ private:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
+    void LateFailure(std::u16string_view inText) override { next.LateFailure(inText); }
 
     // Runs one pass through the gate. The first pass's heading goes on, a later one's does not;
     // the summary of the last pass of a run that had only one goes on.

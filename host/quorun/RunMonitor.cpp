@@ -110,6 +110,13 @@ void RunMonitor::TestCaseRetried(const quorunittesting::TestCaseResult& inResult
     EndCase(inResult, &inNote);
 }
 
+void RunMonitor::LateFailure(std::u16string_view inText) {
+    SignalSafeLine line;
+    line.Append("a check failed on a thread while no test was running: ");
+    line.AppendEscaped(inText.data(), inText.size());
+    line.WriteToStandardError();
+}
+
 bool RunMonitor::StopsAfterThisCase() const noexcept {
     return state.interrupted != 0;
 }

@@ -44,6 +44,9 @@ public:
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
     void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
                          std::u16string_view inNote) override;
+    // A check failed on a thread a test left running: one line on standard error, written
+    // whole by one system call, so that it can come from any thread.
+    void LateFailure(std::u16string_view inText) override;
     bool StopsAfterThisCase() const noexcept override;
 
     // What the host is doing while code of a module may run outside a listing or run ("the

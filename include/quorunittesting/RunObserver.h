@@ -32,6 +32,12 @@ public:
     // After the outcome is recorded in the context and before the test's log is written to the
     // trace.
     virtual void TestCaseEnded(const TestCaseResult& inResult) = 0;
+    // A check failed on a thread of its own while no test was running (a thread a test
+    // started and left running): its failure text. Told on that thread, at any time, so it
+    // must be safe to call alongside the run's own calls; an exception from it is dropped.
+    // The observer of the last test run hears of it, until it is destroyed. Does nothing by
+    // default.
+    virtual void LateFailure(std::u16string_view inText);
 
 protected:
     RunObserver() = default;

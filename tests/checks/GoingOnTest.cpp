@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <new>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,6 +100,43 @@ QUORUN_TEST_TYPES(Typed, Empty, T, int, long, std::string, std::map<int, long>) 
 
 namespace {
 
+// A fatal check on another thread records its failure and the statement after it runs; so does
+// a non-fatal one; many threads at once.
+std::atomic<int> statementsAfterFatalChecks{0};
+
+// The thread a test leaves running, and when it may go on: after its test has ended.
+std::thread leftBehind;
+std::mutex leftBehindMutex;
+std::condition_variable leftBehindSignal;
+bool leftBehindMayFail = false;
+
+} // namespace
+
+QUORUN_TEST(Threads, EveryThreadRecords) {
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([thread] {
+            for (int check = 0; check < 25; ++check) {
+                QUORUN_CHECK_EQ(thread, -1) << "fatal";
+                ++statementsAfterFatalChecks;
+                QUORUN_EXPECT(false) << "non-fatal " << thread;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+QUORUN_TEST(Threads, LeavesAThreadBehind) {
+    leftBehind = std::thread([] {
+        std::unique_lock<std::mutex> lock(leftBehindMutex);
+        leftBehindSignal.wait(lock, [] { return leftBehindMayFail; });
+        QUORUN_CHECK(false) << "too late";
+    });
+}
+
+namespace {
+
 using quorunittesting::RunObserver;
 using quorunittesting::TestCaseResult;
 using quorunittesting::TestDriver;
@@ -112,7 +154,13 @@ public:
                            std::regex_replace(text, std::regex("; file: [^;]*; line: [0-9]+;"),
                                               "; file: <file>; line: <line>;"));
     }
+    void LateFailure(std::u16string_view inText) override {
+        late.push_back(std::regex_replace(
+            testsupport::Narrow(vaziduze::UTF16String(inText.data(), inText.size())),
+            std::regex("; file: [^;]*; line: [0-9]+;"), "; file: <file>; line: <line>;"));
+    }
     std::vector<std::string> outcomes;
+    std::vector<std::string> late;
 };
 
 class GoingOn : public ::testing::Test {
@@ -227,6 +275,49 @@ TEST_F(GoingOn, TypedTestsHaveOneCasePerType) {
                                 "    Failed tests:", "        root.Typed.Empty.std::string",
                                 "        root.Typed.Empty.std::map<int, long>"});
     EXPECT_EQ(Run("Typed"), expected);
+}
+
+// A check of either family on another thread records its failure against the running test and
+// throws nothing: the statement after a fatal one runs. Clean under ThreadSanitizer.
+TEST_F(GoingOn, ChecksOnOtherThreadsRecordAgainstTheRunningTest) {
+    const std::string trace = Run("Threads.EveryThreadRecords");
+    EXPECT_EQ(statementsAfterFatalChecks.load(), 100);
+    ASSERT_EQ(observer.outcomes.size(), 1u);
+    std::vector<std::string> lines;
+    std::string text = observer.outcomes[0].substr(std::string("Failure: ").size());
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected;
+    for (int thread = 0; thread < 4; ++thread) {
+        for (int check = 0; check < 25; ++check) {
+            expected.push_back("false: non-fatal " + std::to_string(thread) +
+                               At("EveryThreadRecords"));
+            expected.push_back("thread == -1 (" + std::to_string(thread) + " vs -1): fatal" +
+                               At("EveryThreadRecords"));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(trace.find("    1 test(s) failed."), std::string::npos) << trace;
+}
+
+// A check that fails on a thread its test left running, once no test runs, goes to the
+// observer of the last run, on that thread, and ends nothing.
+TEST_F(GoingOn, AFailureAfterItsTestEndedGoesToTheObserver) {
+    const std::string trace = Run("Threads.LeavesAThreadBehind");
+    EXPECT_NE(trace.find("    0 test(s) failed."), std::string::npos) << trace;
+    {
+        const std::lock_guard<std::mutex> lock(leftBehindMutex);
+        leftBehindMayFail = true;
+    }
+    leftBehindSignal.notify_all();
+    leftBehind.join();
+    EXPECT_EQ(observer.late,
+              std::vector<std::string>{"false: too late" + At("LeavesAThreadBehind")});
 }
 
 // An error or running out of memory keeps its kind, its line and the stop, after the failures

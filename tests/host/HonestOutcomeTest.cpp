@@ -145,6 +145,19 @@ TEST(LostOutput, ADefaultSigpipeStillEndsTheProcess) {
 
 // What a body writes with printf or std::cout lands after its "Running: " line, before its log,
 // and survives a crash of a later test.
+// A check that fails on a thread its test left running, once no test runs, is one line on
+// standard error; it ends nothing.
+TEST(LateFailure, IsOneLineOnStandardError) {
+    const ProcessResult result = ChildProcess(Quorun({"--module", host_files::kLateFailureModule,
+                                                      "test.run", "late.release"}))
+                                     .Run();
+    EXPECT_NE(result.out.find("    0 test(s) failed."), std::string::npos) << result.out;
+    EXPECT_EQ(testsupport::MaskTrace(result.err),
+              "quorun: a check failed on a thread while no test was running: false: after its "
+              "test; file: <file>; line: <line>; function: LeavesAThread\r\n");
+    EXPECT_EQ(result.ExitCode(), 0);
+}
+
 TEST(BodyOutput, AppearsInsideItsTestAndSurvivesALaterCrash) {
     const ProcessResult result =
         ChildProcess(Quorun({"--module", kMisbehavingModule, "test.run Print"}))

@@ -188,6 +188,11 @@ TEST(RunChoices, MaxFailuresStopsTheRunAfterTheNthFailure) {
                                            testsupport::GoldenMask::Trace, 2));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), 1);
+    // A skipped case is no failure: Skips, then StartsWith (the first) and Sequences (the second).
+    EXPECT_EQ(
+        RanPaths(
+            Quorun({"--module", kFailingModule, "--max-failures", "2", "test.run Failing.S"}).out),
+        (std::vector<std::string>{"Failing.Skips", "Failing.StartsWith", "Failing.Sequences"}));
 }
 
 // A failed case is tried again on its own until a try passes: every try's block in order, one

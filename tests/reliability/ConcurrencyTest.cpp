@@ -1,6 +1,7 @@
 // What the library allows from several threads at once: creating the driver (Instance) from
-// many threads, creating it while another thread destroys it (Terminate), raising failures, and
-// walking separate trees with separate contexts, writing to the standard output stream. Built and
+// many threads, creating it while another thread destroys it (Terminate), raising failures,
+// walking separate trees with separate contexts, writing to the standard output stream, and
+// checks failing on many threads, in one test or in tests of separate runs. Built and
 // run under ThreadSanitizer by scripts/reliability/tsan; in ordinary builds it still checks the
 // results.
 
@@ -15,6 +16,7 @@
 #include "quorunittesting/TestContext.h"
 #include "quorunittesting/TestDriver.h"
 #include "quorunittesting/TestFailure.h"
+#include "quorunittesting/Testing.h"
 
 #include <vaziduze/Streams.h>
 
@@ -129,6 +131,71 @@ TEST(Concurrency, FailuresAreRaisedOnManyThreadsAtOnce) {
         EXPECT_EQ(failures[index], "check " + std::to_string(index) + "; file: file.cpp; line: " +
                                        std::to_string(index) + "; function: Body");
         EXPECT_EQ(errors[index], "class TestError!");
+    }
+}
+
+// The occurrences of inPart in inText.
+std::size_t Count(const std::string& inText, const std::string& inPart) {
+    std::size_t count = 0;
+    for (std::size_t at = inText.find(inPart); at != std::string::npos;
+         at = inText.find(inPart, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The trace of a run of one test function under a fresh root, with its own context.
+std::string RunAlone(TestFunction::TestBody inBody) {
+    TestSuite root("root");
+    root.AddTest(new TestFunction(U("Checks"), inBody));
+    vaziduze::oUTF16StringStream trace;
+    TestContext context;
+    context.SetTraceOut(trace);
+    context.SetVerbose(true);
+    context.Specify(UTF16String());
+    TestRunner runner(context);
+    root.Accept(runner);
+    context.Summary();
+    return testsupport::Narrow(trace.str());
+}
+
+// One test whose body starts threads that fail checks of both families at once: every failure
+// is recorded against it, none throws, the statement after a fatal check runs.
+TEST(Concurrency, ChecksFailingOnManyThreadsOfOneTestAreAllRecorded) {
+    static std::atomic<int> after{0};
+    after = 0;
+    const std::string trace = RunAlone([](TestFunction&, TestContext&) {
+        RunTogether(kThreads, [](std::size_t inIndex) {
+            for (int repeat = 0; repeat < 50; ++repeat) {
+                QUORUN_CHECK_EQ(inIndex, kThreads) << "fatal";
+                ++after;
+                QUORUN_EXPECT(inIndex == kThreads) << "non-fatal";
+            }
+        });
+    });
+    EXPECT_EQ(after.load(), static_cast<int>(kThreads) * 50);
+    EXPECT_EQ(Count(trace, ": fatal; file: "), kThreads * 50);
+    EXPECT_EQ(Count(trace, ": non-fatal; file: "), kThreads * 50);
+    EXPECT_EQ(Count(trace, "    1 test(s) failed."), 1u) << trace;
+}
+
+// Runs on many threads at once, each of its own tree: the failures of each test's non-fatal
+// checks stay with that test.
+TEST(Concurrency, NonFatalChecksOfRunsOnManyThreadsStayWithTheirTests) {
+    std::vector<std::string> traces(kThreads);
+    RunTogether(kThreads, [&](std::size_t inIndex) {
+        thread_local std::size_t index = 0;
+        index = inIndex;
+        traces[inIndex] = RunAlone([](TestFunction&, TestContext&) {
+            for (int repeat = 0; repeat < 20; ++repeat) {
+                QUORUN_EXPECT_EQ(index, kThreads);
+            }
+        });
+    });
+    for (std::size_t index = 0; index < kThreads; ++index) {
+        EXPECT_EQ(Count(traces[index], "index == kThreads (" + std::to_string(index) + " vs "), 20u)
+            << traces[index];
+        EXPECT_EQ(Count(traces[index], "index == kThreads ("), 20u) << traces[index];
     }
 }
 

@@ -105,6 +105,11 @@ public:
     // Ends the test: throws the TestFailure of this failed check.
     [[noreturn]] void Throw(const char* inExpression, const char* inFile, long inLine,
                             const char* inFunction) const;
+    // The end of a failed fatal check: on the thread that runs the test (or with no test
+    // running, on the thread of the runs), throws as Throw does; on any other thread, records
+    // the failure as a non-fatal check does and returns, since no check can end another thread.
+    void Conclude(const char* inExpression, const char* inFile, long inLine,
+                  const char* inFunction) const;
     // Records the failure of this failed non-fatal check against the running test, which goes
     // on; with no test running, throws its TestFailure as Throw does.
     void Record(const char* inExpression, const char* inFile, long inLine,
@@ -120,15 +125,16 @@ private:
     bool begun = false;
 };
 
-// Where a check stands; assigning a failed outcome to it throws the outcome's TestFailure.
+// Where a check stands; assigning a failed outcome to it throws the outcome's TestFailure (on
+// another thread than the test's, records it instead).
 struct FailureSite {
     const char* expression;
     const char* file;
     long line;
     const char* function;
 
-    [[noreturn]] void operator=(const CheckOutcome& inOutcome) const {
-        inOutcome.Throw(expression, file, line, function);
+    void operator=(const CheckOutcome& inOutcome) const {
+        inOutcome.Conclude(expression, file, line, function);
     }
 };
 
