@@ -337,6 +337,16 @@ void CheckOutcome::Unprintable(std::size_t inBytes) {
                              (inBytes == 1 ? " byte>" : " bytes>");
 }
 
+void CheckOutcome::PrintingThrew() {
+    std::string text = "<printing threw ";
+    try {
+        throw;
+    } catch (...) {
+        text += CurrentExceptionText();
+    }
+    PartOf(CurrentPart()) += text + ">";
+}
+
 std::ostream& CheckOutcome::Stream() {
     std::string& part = PartOf(CurrentPart());
     OutcomeText& whole = PendingText();

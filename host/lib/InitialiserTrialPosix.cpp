@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -120,10 +121,44 @@ void UseTheNullDevice() {
     }
 }
 
+// A folder of the trial's own for the copy's temporary files (the private copy of a module
+// file that the loader still maps), removed with what is in it when the trial ends: a copy
+// that ends inside the loader cannot remove them itself. Empty when none could be made.
+class TrialFolder {
+public:
+    TrialFolder() {
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error) {
+            base = "/tmp";
+        }
+        std::string pattern = (base / "quorun-trial-XXXXXX").string();
+        if (mkdtemp(&pattern[0]) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TrialFolder() {
+        if (!path.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    }
+    TrialFolder(const TrialFolder&) = delete;
+    TrialFolder& operator=(const TrialFolder&) = delete;
+
+    const std::string& Path() const noexcept { return path; }
+
+private:
+    std::string path;
+};
+
 [[noreturn]] void LoadInCopy(const std::string& inShownFile, const std::filesystem::path& inFile,
-                             int inReadEnd, int inWriteEnd) {
+                             const std::string& inTemporaryFolder, int inReadEnd, int inWriteEnd) {
     close(inReadEnd);
     reasonPipe = inWriteEnd;
+    if (!inTemporaryFolder.empty()) {
+        setenv("TMPDIR", inTemporaryFolder.c_str(), 1);
+    }
     DropSignalHandlers();
     UseTheNullDevice();
     std::set_terminate(&OnTerminate);
@@ -188,13 +223,14 @@ int EndOfCopy(pid_t inCopy, bool inEnded) {
 } // namespace
 
 void InitialiserTrial::Run(const std::string& inShownFile, const std::filesystem::path& inPath) {
+    const TrialFolder folder;
     int ends[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return; // no trial: the real load goes ahead as it would without one
     }
     const pid_t copy = fork();
     if (copy == 0) {
-        LoadInCopy(inShownFile, inPath, ends[0], ends[1]);
+        LoadInCopy(inShownFile, inPath, folder.Path(), ends[0], ends[1]);
     }
     close(ends[1]);
     if (copy < 0) {

@@ -21,6 +21,13 @@ bool StandardInputIsTerminal();
 // takes virtual-terminal sequences, which this turns on when it can).
 bool StandardOutputShowsColour();
 
+// Whether a progress line may be drawn on standard error: it is a terminal, and standard output
+// is not that terminal or shows only what did not pass (inBrief). Never on Windows yet.
+bool ProgressLineFits(bool inBrief);
+
+// Whether the two paths name one existing file (on Windows: the same name).
+bool IsSameFile(const std::string& inOne, const std::string& inOther);
+
 // Creates the file when it does not exist, leaving its content; 0, or the error number.
 int TouchFile(const std::string& inPath);
 

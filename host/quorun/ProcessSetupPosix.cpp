@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorun {
@@ -33,6 +34,26 @@ bool StandardInputIsTerminal() {
 
 bool StandardOutputShowsColour() {
     return isatty(STDOUT_FILENO) == 1;
+}
+
+bool ProgressLineFits(bool inBrief) {
+    if (isatty(STDERR_FILENO) != 1) {
+        return false;
+    }
+    if (inBrief || isatty(STDOUT_FILENO) != 1) {
+        return true;
+    }
+    struct stat output {};
+    struct stat errors {};
+    return fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &errors) == 0 &&
+           output.st_rdev != errors.st_rdev;
+}
+
+bool IsSameFile(const std::string& inOne, const std::string& inOther) {
+    struct stat one {};
+    struct stat other {};
+    return stat(inOne.c_str(), &one) == 0 && stat(inOther.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 int TouchFile(const std::string& inPath) {

@@ -33,6 +33,15 @@ bool StandardOutputShowsColour() {
            SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+bool ProgressLineFits(bool) {
+    return false;
+}
+
+bool IsSameFile(const std::string& inOne, const std::string& inOther) {
+    // The C runtime gives files no identity to compare here; the names are compared instead.
+    return inOne == inOther;
+}
+
 int TouchFile(const std::string& inPath) {
     const int file = _open(inPath.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, 0666);
     if (file < 0) {

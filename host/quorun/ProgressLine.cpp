@@ -2,13 +2,11 @@
 
 #include "OutcomeText.h"
 
+#include "ProcessSetup.h"
+#include "SignalSafeLine.h"
+
 #include <cstdio>
 #include <cstring>
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace quorun {
 
@@ -18,40 +16,10 @@ constexpr std::chrono::seconds kQuietStart{1};
 constexpr std::chrono::milliseconds kRedrawInterval{100};
 const char kClear[] = "\r\x1b[K";
 
-void WriteToStandardError(const char* inText, std::size_t inSize) noexcept {
-#if !defined(_WIN32)
-    while (inSize > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, inText, inSize);
-        if (written <= 0) {
-            return; // a terminal closed under quorun loses only this line
-        }
-        inText += written;
-        inSize -= static_cast<std::size_t>(written);
-    }
-#else
-    static_cast<void>(inText);
-    static_cast<void>(inSize);
-#endif
-}
-
 } // namespace
 
 bool ProgressLine::Fits(bool inBrief) {
-#if defined(_WIN32)
-    static_cast<void>(inBrief);
-    return false;
-#else
-    if (isatty(STDERR_FILENO) != 1) {
-        return false;
-    }
-    if (inBrief || isatty(STDOUT_FILENO) != 1) {
-        return true;
-    }
-    struct stat output {};
-    struct stat errors {};
-    return fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &errors) == 0 &&
-           output.st_rdev != errors.st_rdev;
-#endif
+    return ProgressLineFits(inBrief);
 }
 
 void ProgressLine::BeginRun(std::uint64_t inTotal) {

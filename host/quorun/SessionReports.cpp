@@ -4,11 +4,10 @@
 
 #include "CasePath.h"
 #include "HostSettings.h"
+#include "ProcessSetup.h"
 
 #include <cstring>
 #include <stdexcept>
-
-#include <sys/stat.h>
 
 namespace quorun {
 
@@ -55,25 +54,13 @@ std::unique_ptr<Report> Open(const std::string& inPath, Arguments... inArguments
 
 using NamedReports = std::vector<std::pair<const char*, std::string>>;
 
-bool SameFile(const std::string& inOne, const std::string& inOther) {
-#if defined(_WIN32)
-    // The C runtime here gives files no identity to compare; the names are compared instead.
-    return inOne == inOther;
-#else
-    struct stat one {};
-    struct stat other {};
-    return stat(inOne.c_str(), &one) == 0 && stat(inOther.c_str(), &other) == 0 &&
-           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-#endif
-}
-
 // Two report options that name one file would write over each other.
 void RefuseSharedFiles(const NamedReports& inReports) {
     for (std::size_t first = 0; first < inReports.size(); ++first) {
         for (std::size_t second = first + 1; second < inReports.size(); ++second) {
             const std::string& path = inReports[second].second;
             if (!inReports[first].second.empty() && !path.empty() &&
-                SameFile(inReports[first].second, path)) {
+                IsSameFile(inReports[first].second, path)) {
                 throw std::runtime_error("cannot write the report '" + path +
                                          "': " + inReports[second].first +
                                          " names the same file as " + inReports[first].first);

@@ -493,6 +493,39 @@ TEST(CheckMessages, ShowValuesOfStandardTypes) {
     }
 }
 
+// A value whose printing throws.
+struct Throwing {
+    int id;
+    bool operator==(const Throwing& inOther) const { return id == inOther.id; }
+};
+std::ostream& operator<<(std::ostream&, const Throwing&) {
+    throw std::runtime_error("boom");
+}
+
+// A check whose note or value printer throws still fails with its own text, saying so; a
+// character array without a NUL compares as the text it holds, never read beyond its end.
+TEST(CheckMessages, SurviveThrowingPrintersAndUnterminatedArrays) {
+    const char unterminated[3] = {'a', 'b', 'c'};
+    const char16_t wideUnterminated[2] = {u'x', u'y'};
+    const std::vector<CheckCase> cases = {
+        {"a note that throws", [] { QUORUN_CHECK(false) << "before " << Throwing{1} << " after"; },
+         "false: before <printing threw std::runtime_error: boom> after"},
+        {"values that throw", [] { QUORUN_EXPECT_EQ(Throwing{1}, Throwing{2}); },
+         "Throwing{1} == Throwing{2} (<printing threw std::runtime_error: boom> vs <printing "
+         "threw std::runtime_error: boom>)"},
+        {"an unterminated array equals its text", [&] { QUORUN_CHECK_EQ(unterminated, "abc"); },
+         "<passed>"},
+        {"an unterminated array is shorter than a longer text",
+         [&] { QUORUN_CHECK_GE(unterminated, "abcd"); },
+         "unterminated >= \"abcd\" (\"abc\" vs \"abcd\")"},
+        {"an unterminated UTF-16 array", [&] { QUORUN_CHECK_NE(wideUnterminated, u"xy"); },
+         "wideUnterminated != u\"xy\" (\"xy\" vs \"xy\")"},
+    };
+    for (const CheckCase& check : cases) {
+        EXPECT_EQ(FailureOf(check.check), check.expected) << check.what;
+    }
+}
+
 // The whole text of a failed check outside a declared test: its location and function.
 TEST(CheckMessages, EndWithTheLocationOfTheCheck) {
     int line = 0;

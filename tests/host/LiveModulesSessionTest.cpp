@@ -121,6 +121,36 @@ TEST(LiveModulesSession, ABrokenRebuildIsRefusedAndTheSessionGoesOn) {
     EXPECT_EQ(result.ExitCode(), 2) << quorun.Transcript();
 }
 
+// The trial of a module that the loader still maps runs a private copy of the file; when its
+// initialiser throws, the copy is removed all the same.
+TEST(LiveModulesSession, ARefusedRebuildOfAModuleTheLoaderKeepsLeavesNoCopyBehind) {
+    const std::string live = LiveFile("broken-unique-rebuild");
+    Place(kUniqueVersion1, live);
+    const fs::path temporary = fs::path(host_files::kScratchFolder) / "broken-unique-temporary";
+    fs::remove_all(temporary);
+    fs::create_directories(temporary);
+    TerminalProcess quorun(
+        {"/usr/bin/env", "TMPDIR=" + temporary.string(), host_files::kQuorun, "--module", live});
+    std::size_t position = 0;
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    quorun.Send("module.unload " + live + "\r");
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    Place(host_files::kThrowingInitialiserModule, live);
+    quorun.Send("module.load " + live + "\r");
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    EXPECT_NE(
+        quorun.Transcript().find("its initialisation threw: the initialiser failed on purpose"),
+        std::string::npos)
+        << quorun.Transcript();
+    quorun.Send("exit\r");
+    EXPECT_EQ(quorun.Wait().ExitCode(), 2) << quorun.Transcript();
+    std::string left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temporary)) {
+        left += entry.path().string() + "\n";
+    }
+    EXPECT_EQ(left, "");
+}
+
 struct ModuleSession {
     const char* name;
     std::vector<std::string> arguments;

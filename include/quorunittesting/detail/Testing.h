@@ -76,6 +76,9 @@ public:
     void Boolean(bool inValue);
     void Pointer(const void* inAddress);
     void Unprintable(std::size_t inBytes);
+    // For a handler of an exception from printing a value or a note: "<printing threw TEXT>"
+    // (the exception's type and text where known).
+    void PrintingThrew();
     // A stream for a value's own operator<<; what it receives joins the current part.
     std::ostream& Stream();
     void BeginNote() noexcept { noting = true; }
@@ -337,9 +340,18 @@ template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool
     }
 }
 
+// Print, saying so when printing the value throws: the check's failure is never lost.
+template <typename T> void PrintGuarded(CheckOutcome& ioOutcome, const T& inValue, bool inQuoted) {
+    try {
+        Print(ioOutcome, inValue, inQuoted);
+    } catch (...) {
+        ioOutcome.PrintingThrew();
+    }
+}
+
 template <typename T> CheckOutcome& CheckOutcome::operator<<(const T& inValue) & {
     BeginNote();
-    Print(*this, inValue, false);
+    PrintGuarded(*this, inValue, false);
     return *this;
 }
 
@@ -353,35 +365,11 @@ template <typename A, typename B> void RecordValues(const A& inLeft, const B& in
         outcome.Text(" vs ", 4);
         outcome.Floating(static_cast<Common>(inRight));
     } else {
-        Print(outcome, inLeft, true);
+        PrintGuarded(outcome, inLeft, true);
         outcome.Text(" vs ", 4);
-        Print(outcome, inRight, true);
+        PrintGuarded(outcome, inRight, true);
     }
 }
-
-// Two character pointers or arrays of one character type compare as texts.
-template <typename A, typename B>
-constexpr bool kTexts = kCText<A>&& kCText<B>&& kSame<TextUnitOf<A>, TextUnitOf<B>>;
-
-#define QUORUN_DETAIL_RELATION(Name, op)                                                           \
-    template <typename A, typename B> bool Name(const A& inLeft, const B& inRight) {               \
-        bool holds;                                                                                \
-        if constexpr (kTexts<A, B>) {                                                              \
-            holds = CheckOutcome::CompareTexts(Units(+inLeft), Units(+inRight)) op 0;              \
-        } else {                                                                                   \
-            holds = inLeft op inRight;                                                             \
-        }                                                                                          \
-        if (!holds) {                                                                              \
-            RecordValues(inLeft, inRight);                                                         \
-        }                                                                                          \
-        return holds;                                                                              \
-    }
-QUORUN_DETAIL_RELATION(NotEqual, !=)
-QUORUN_DETAIL_RELATION(Less, <)
-QUORUN_DETAIL_RELATION(LessOrEqual, <=)
-QUORUN_DETAIL_RELATION(Greater, >)
-QUORUN_DETAIL_RELATION(GreaterOrEqual, >=)
-#undef QUORUN_DETAIL_RELATION
 
 // The units and the length of a text: a character pointer (null: no text), a character array
 // (up to its first NUL) or a string class.
@@ -407,6 +395,62 @@ template <typename T> std::size_t TextLength(const T& inText) noexcept {
         return inText.size();
     }
 }
+
+// The value of a text unit, unsigned.
+constexpr unsigned char UnitValue(char inUnit) noexcept {
+    return static_cast<unsigned char>(inUnit);
+}
+constexpr char32_t UnitValue(wchar_t inUnit) noexcept {
+    return static_cast<char32_t>(inUnit);
+}
+template <typename C> constexpr C UnitValue(C inUnit) noexcept {
+    return inUnit;
+}
+
+// Two C texts of one character type unit by unit, by unsigned value, never beyond an array (an
+// array's text ends at its first NUL or its end); a null text is less than any other and equal
+// to another null text. Negative, zero or positive.
+template <typename A, typename B> int CompareCTexts(const A& inLeft, const B& inRight) noexcept {
+    const auto* left = TextUnits(inLeft);
+    const auto* right = TextUnits(inRight);
+    if (left == nullptr || right == nullptr) {
+        return (left != nullptr) - (right != nullptr);
+    }
+    const std::size_t leftLength = TextLength(inLeft);
+    const std::size_t rightLength = TextLength(inRight);
+    for (std::size_t index = 0;; ++index) {
+        if (index == leftLength || index == rightLength) {
+            return (index != leftLength) - (index != rightLength);
+        }
+        if (left[index] != right[index]) {
+            return UnitValue(left[index]) < UnitValue(right[index]) ? -1 : 1;
+        }
+    }
+}
+
+// Two character pointers or arrays of one character type compare as texts.
+template <typename A, typename B>
+constexpr bool kTexts = kCText<A>&& kCText<B>&& kSame<TextUnitOf<A>, TextUnitOf<B>>;
+
+#define QUORUN_DETAIL_RELATION(Name, op)                                                           \
+    template <typename A, typename B> bool Name(const A& inLeft, const B& inRight) {               \
+        bool holds;                                                                                \
+        if constexpr (kTexts<A, B>) {                                                              \
+            holds = CompareCTexts(inLeft, inRight) op 0;                                           \
+        } else {                                                                                   \
+            holds = inLeft op inRight;                                                             \
+        }                                                                                          \
+        if (!holds) {                                                                              \
+            RecordValues(inLeft, inRight);                                                         \
+        }                                                                                          \
+        return holds;                                                                              \
+    }
+QUORUN_DETAIL_RELATION(NotEqual, !=)
+QUORUN_DETAIL_RELATION(Less, <)
+QUORUN_DETAIL_RELATION(LessOrEqual, <=)
+QUORUN_DETAIL_RELATION(Greater, >)
+QUORUN_DETAIL_RELATION(GreaterOrEqual, >=)
+#undef QUORUN_DETAIL_RELATION
 
 // Adds where two sequences or two texts of one character type that are not equal differ: the
 // index of the first elements (units) that differ, the two elements when both have one there,
@@ -472,7 +516,7 @@ template <typename A, typename B> void RecordDifference(const A& inLeft, const B
 template <typename A, typename B> bool Equal(const A& inLeft, const B& inRight) {
     bool holds;
     if constexpr (kTexts<A, B>) {
-        holds = CheckOutcome::CompareTexts(Units(+inLeft), Units(+inRight)) == 0;
+        holds = CompareCTexts(inLeft, inRight) == 0;
     } else {
         holds = inLeft == inRight;
     }

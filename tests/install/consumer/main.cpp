@@ -9,6 +9,10 @@
 #include <string>
 
 static_assert(__cplusplus >= 201703L, "the imported library target requires C++17 of its users");
+static_assert(QUORUNITTESTING_VERSION == QUORUNITTESTING_VERSION_MAJOR * 10000 +
+                                             QUORUNITTESTING_VERSION_MINOR * 100 +
+                                             QUORUNITTESTING_VERSION_PATCH,
+              "the version macro is the number of its parts");
 
 namespace {
 
@@ -21,6 +25,12 @@ quorunittesting::Test* MakePasses() {
 } // namespace
 
 int main() {
+    // The headers and the package found belong to one version.
+    if (std::string(QUORUNITTESTING_VERSION_STRING) != QUORUN_PACKAGE_VERSION) {
+        std::cerr << "consumer: the headers say " << QUORUNITTESTING_VERSION_STRING
+                  << ", the package " << QUORUN_PACKAGE_VERSION << "\n";
+        return 1;
+    }
     quorunittesting::TestRegistry::RegisterTest(vaziduze::utility::AsciiToUTF16("Consumer"),
                                                 &MakePasses);
     quorunittesting::Initialize();
