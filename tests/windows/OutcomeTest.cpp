@@ -28,6 +28,8 @@ using testsupport::JoinLines;
 const std::string kQuorun = QUORUN_HOST_FILE;
 const std::string kModule = QUORUN_OUTCOME_MODULE;
 const std::string kModuleSource = QUORUN_OUTCOME_MODULE_SOURCE;
+const std::string kInitialiserCrashModule = QUORUN_INITIALISER_CRASH_MODULE;
+const std::string kFactoryCrashModule = QUORUN_FACTORY_CRASH_MODULE;
 const std::string kScratch = QUORUN_SCRATCH_FOLDER;
 
 constexpr DWORD kSessionLimitMilliseconds = 120000;
@@ -290,6 +292,15 @@ const OutcomeCase kOutcomes[] = {
      PassTrace() + RunningTrace("Crash.Abort", "Crash.Abort"),
      CrashLine("SIGABRT (aborted)", "Abort"),
      "<error type=\"signal\" message=\"SIGABRT (aborted)\">SIGABRT (aborted)</error>"},
+    // A crash outside a test body names what quorun was doing (here: a module's factory); the
+    // report is an empty, valid document.
+    {"CrashWhileInstalling",
+     {"--module", kFactoryCrashModule, "test.cases"},
+     0xC0000005,
+     "",
+     "quorun: EXCEPTION_ACCESS_VIOLATION (access violation) while the registered tests were "
+     "being installed\r\n",
+     "<testsuites>"},
     // A body that replaced the handlers is told on standard error, and the handlers are
     // installed again before the next case, whose crash is then reported as any other.
     {"HandlersReplaced",
@@ -394,6 +405,22 @@ TEST(ReportRefusal, SameFileAsAStandardStreamOrAPipe) {
     const Session accepted = RunQuorun("ReportToNul", {"test.run Pass"}, {"NUL", "NUL", "", ""});
     EXPECT_EQ(accepted.status, 0u);
     EXPECT_EQ(accepted.err, "");
+}
+
+// An exception in a module's static initialiser never reaches quorun's filter: the system's
+// loader catches it and the module does not load (ERROR_NOACCESS), which quorun reports as it
+// reports any module that does not load.
+TEST(OutcomeAtStartUp, TheLoaderCatchesACrashInAStaticInitialiser) {
+    const Session session =
+        RunQuorun("CrashInInitialiser", {"--module", kInitialiserCrashModule, "test.cases"});
+    EXPECT_EQ(session.status, 2u);
+    const std::string head = "quorun: cannot load module '" + kInitialiserCrashModule + "': ";
+    const std::string tail = " (error 998)\r\n";
+    EXPECT_EQ(session.err.rfind(head, 0), 0u) << session.err;
+    EXPECT_TRUE(session.err.size() > head.size() + tail.size() &&
+                session.err.compare(session.err.size() - tail.size(), tail.size(), tail) == 0)
+        << session.err;
+    EXPECT_NE(session.report.find("<testsuites>"), std::string::npos) << session.report;
 }
 
 // What this test program cannot produce under Wine 8 without a display, named where it would be
