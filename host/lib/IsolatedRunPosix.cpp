@@ -544,6 +544,23 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Endi
 }
 
 void IsolatedRun::Session::StopWorkers() noexcept {
+    // A worker with nothing left to run ends by itself once it has seen the end of its
+    // commands; it is given a moment to, so that its own ending is not cut short. The others,
+    // and any that takes longer, are ended.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    for (auto& slot : workers) {
+        if (!slot) {
+            continue;
+        }
+        if (!slot->assigned.empty() || !failure.empty()) {
+            slot->process->Kill();
+            continue;
+        }
+        slot->process->CloseCommands();
+        while (!slot->process->Ended() && Clock::now() < deadline) {
+            ::usleep(1000);
+        }
+    }
     workers.clear();
 }
 

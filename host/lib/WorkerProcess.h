@@ -42,6 +42,8 @@ public:
     void Kill() noexcept;
     // Waits for the process to end and reaps it; the same end on every later call.
     ProcessEnd Wait();
+    // Reaps the process if it has ended; true then.
+    bool Ended();
 
 private:
     int process = -1;

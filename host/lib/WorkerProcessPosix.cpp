@@ -175,6 +175,20 @@ void WorkerProcess::Kill() noexcept {
     }
 }
 
+bool WorkerProcess::Ended() {
+    if (reaped) {
+        return true;
+    }
+    int status = 0;
+    if (::waitpid(process, &status, WNOHANG) != process) {
+        return false;
+    }
+    reaped = true;
+    end.signaled = WIFSIGNALED(status);
+    end.value = end.signaled ? WTERMSIG(status) : WEXITSTATUS(status);
+    return true;
+}
+
 ProcessEnd WorkerProcess::Wait() {
     if (reaped) {
         return end;
