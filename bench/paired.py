@@ -8,7 +8,7 @@ Each round runs `quorun --module libbench_module_N.so test.run` of both builds o
 (/dev/null, then a regular file), the order of the two builds alternating from round to round;
 the figure is the median over the rounds of each round's ratio after / before, which cancels
 most of the drift of a shared machine. Both builds need -DQUORUN_BUILD_BENCH=ON (the module of
-size N and quorun_measure); `bench/run` configures one in build-bench.
+size N and quorun_measure); `bench/run` configures one in build/bench.
 """
 import argparse
 import os

@@ -22,6 +22,10 @@ set(QUORUN_CORE_SOURCES
   oUTF16StringStream.cpp
   SmallBlockAllocator.cpp
   UTF16OutputStream.cpp)
+if(WIN32)
+  # The standard streams write to a console as UTF-16.
+  list(APPEND QUORUN_CORE_SOURCES ConsoleOutputWindows.cpp)
+endif()
 list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES

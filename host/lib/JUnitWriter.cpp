@@ -49,7 +49,9 @@ std::string HostName() {
 std::string Timestamp() {
     const std::tm parts = report_system::UniversalTime(std::time(nullptr));
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts) == 0) {
+        return "1970-01-01T00:00:00";
+    }
     return text;
 }
 

@@ -15,7 +15,8 @@ namespace report_system {
 
 // The machine's name as the system gives it; empty when it gives none.
 std::string MachineName();
-// inTime in Coordinated Universal Time.
+// inTime in Coordinated Universal Time; the start of the epoch when the clock could not be read
+// (-1) or the time not converted, so that the report's timestamp keeps its form.
 std::tm UniversalTime(std::time_t inTime);
 // A steady clock's microseconds, for durations.
 std::int64_t MonotonicMicroseconds() noexcept;

@@ -30,7 +30,11 @@ std::string MachineName() {
 
 std::tm UniversalTime(std::time_t inTime) {
     std::tm parts{};
-    gmtime_r(&inTime, &parts);
+    if (inTime == static_cast<std::time_t>(-1) || gmtime_r(&inTime, &parts) == nullptr) {
+        parts = std::tm{};
+        parts.tm_year = 70; // the start of the epoch
+        parts.tm_mday = 1;
+    }
     return parts;
 }
 

@@ -26,8 +26,37 @@ void MonitorState::SetCurrent(MonitorState* inState) noexcept {
     current.store(inState);
 }
 
-void MonitorState::Fence() noexcept {
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+void MonitorState::BeginReportWrite() noexcept {
+    int expected = kOpen;
+    while (!reportHold.compare_exchange_weak(expected, kWriting, std::memory_order_acquire,
+                                             std::memory_order_relaxed)) {
+        // A handler holds the report: it gives it back soon, or ends the process.
+        expected = kOpen;
+        std::this_thread::yield();
+    }
+}
+
+void MonitorState::EndReportWrite() noexcept {
+    reportHold.store(kOpen, std::memory_order_release);
+}
+
+void MonitorState::ClaimReport(bool inInterruptedRunThread) noexcept {
+    for (;;) {
+        int held = reportHold.load(std::memory_order_acquire);
+        if (held == kClaimed || (held == kWriting && !inInterruptedRunThread)) {
+            // Another handler ends the process or gives the claim back; or a write ends.
+            std::this_thread::yield();
+            continue;
+        }
+        if (reportHold.compare_exchange_weak(held, kClaimed, std::memory_order_acq_rel,
+                                             std::memory_order_relaxed)) {
+            return;
+        }
+    }
+}
+
+void MonitorState::ReleaseReport() noexcept {
+    reportHold.store(kOpen, std::memory_order_release);
 }
 
 void MonitorState::AbortReport(const char* inType, const char* inMessage, int inStatus) noexcept {

@@ -1,7 +1,7 @@
 #include "RunMonitor.h"
 
+#include "LineOutput.h"
 #include "SessionReports.h"
-
 #include "SignalSafeLine.h"
 #include "StandardStreams.h"
 
@@ -27,14 +27,20 @@ namespace {
 // the host's own ending (from a static initialiser, a factory, a command of a module, a
 // destructor): the session did not end as its status would say.
 void OnExit() {
+    // Registered twice (for the start-up, then after the modules loaded): the first run acts.
+    static std::atomic<bool> handled{false};
     MonitorState* state = MonitorState::Current();
-    if (state == nullptr) {
+    if (state == nullptr || handled.exchange(true)) {
         return;
     }
+    state->ClaimReport(state->OnRunThread());
     state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Exit),
                        "the process exited while the test was running", 4);
     const char* activity = state->activity;
     if (state->commandRunning == 0 && activity == nullptr) {
+        // The host's own end: the process goes on to exit, and a later signal finds the
+        // report gone.
+        state->ReleaseReport();
         return;
     }
     FlushStandardStreams();
@@ -56,6 +62,8 @@ void OnExit() {
 } // namespace
 
 RunMonitor::RunMonitor(unsigned inTimeoutSeconds) : state(inTimeoutSeconds), handlers(state) {
+    // The monitor is made on the thread that loads the modules and runs the tests.
+    state.MarkRunThread();
     MonitorState::SetCurrent(&state);
 }
 
@@ -77,6 +85,7 @@ void RunMonitor::Install() {
 }
 
 void RunMonitor::SetReport(SessionReports* inReport) noexcept {
+    const ReportWriteScope writing;
     state.report.store(inReport);
 }
 
@@ -85,19 +94,20 @@ void RunMonitor::SetActivity(const char* inActivity) noexcept {
 }
 
 void RunMonitor::TestCaseStarted(std::u16string_view inQualifiedPath) {
-    // The report first: when the body ends the process, its record is ready.
-    if (SessionReports* open = state.report.load()) {
-        open->TestCaseStarted(inQualifiedPath);
+    {
+        const ReportWriteScope writing;
+        // The report first: when the body ends the process, its record is ready.
+        if (SessionReports* open = state.report.load()) {
+            open->TestCaseStarted(inQualifiedPath);
+        }
+        state.testRunning = 0;
+        const std::size_t length = inQualifiedPath.size() < MonitorState::kPathCapacity
+                                       ? inQualifiedPath.size()
+                                       : MonitorState::kPathCapacity;
+        std::memcpy(state.path, inQualifiedPath.data(), length * sizeof(char16_t));
+        state.pathLength = length;
+        state.pathCut = length < inQualifiedPath.size();
     }
-    state.testRunning = 0;
-    MonitorState::Fence();
-    const std::size_t length = inQualifiedPath.size() < MonitorState::kPathCapacity
-                                   ? inQualifiedPath.size()
-                                   : MonitorState::kPathCapacity;
-    std::memcpy(state.path, inQualifiedPath.data(), length * sizeof(char16_t));
-    state.pathLength = length;
-    state.pathCut = length < inQualifiedPath.size();
-    MonitorState::Fence();
     handlers.TestStarted();
 }
 
@@ -123,13 +133,25 @@ bool RunMonitor::StopsAfterThisCase() const noexcept {
 
 void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
                          const std::u16string_view* inRetryNote) {
+    // Outside the report's hold: when the watchdog took the case, this waits for the end.
     handlers.TestEnded();
-    if (SessionReports* open = state.report.load()) {
-        if (inRetryNote != nullptr) {
-            open->TestCaseRetried(inResult, *inRetryNote);
-        } else {
-            open->TestCaseEnded(inResult);
+    {
+        const ReportWriteScope writing;
+        if (SessionReports* open = state.report.load()) {
+            if (inRetryNote != nullptr) {
+                open->TestCaseRetried(inResult, *inRetryNote);
+            } else {
+                open->TestCaseEnded(inResult);
+            }
         }
+    }
+    // Before the next case: a body may have put handlers of its own in place of quorun's.
+    if (handlers.InstallAgain()) {
+        WriteDiagnostic(
+            vaziduze::utility::streams::UTF16Err(),
+            vaziduze::UTF16String(inResult.qualifiedPath.data(), inResult.qualifiedPath.size()) +
+                u" replaced quorun's crash or console handlers; they are installed "
+                u"again");
     }
     // What the body wrote comes before its log.
     FlushStandardStreams();
@@ -142,7 +164,6 @@ void RunMonitor::BeginCommand() {
     // Set anew each time: the driver may have been replaced since (a module reloaded).
     quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
     state.interrupted = 0;
-    MonitorState::Fence();
     state.commandRunning = 1;
 }
 
@@ -152,15 +173,12 @@ void RunMonitor::EndCommand() noexcept {
 }
 
 bool RunMonitor::TakeInterrupt() noexcept {
-    const bool interrupted = state.interrupted != 0;
-    state.interrupted = 0;
-    return interrupted;
+    return state.interrupted.exchange(0) != 0;
 }
 
 void RunMonitor::BeginPrompt() noexcept {
     state.promptInterrupted = 0;
     handlers.DrainPromptWake();
-    MonitorState::Fence();
     state.atPrompt = 1;
 }
 
@@ -170,10 +188,7 @@ void RunMonitor::EndPrompt() noexcept {
 
 bool RunMonitor::TakePromptInterrupt() noexcept {
     handlers.DrainPromptWake();
-    MonitorState::Fence();
-    const bool interrupted = state.promptInterrupted != 0;
-    state.promptInterrupted = 0;
-    return interrupted;
+    return state.promptInterrupted.exchange(0) != 0;
 }
 
 int RunMonitor::PromptInterruptDescriptor() const noexcept {

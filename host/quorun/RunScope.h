@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MonitorState.h"
 #include "SessionReports.h"
 
 #include <quorunittesting/TestDriver.h>
@@ -21,6 +22,7 @@ public:
           exceptions(std::uncaught_exceptions()) {
         driver->SetFilter(&inFilter);
         if (reports != nullptr) {
+            const ReportWriteScope writing;
             reports->BeginRun(inPath);
         }
     }
@@ -28,6 +30,7 @@ public:
     RunScope& operator=(const RunScope&) = delete;
     ~RunScope() {
         if (reports != nullptr) {
+            const ReportWriteScope writing;
             reports->EndRun(std::uncaught_exceptions() == exceptions);
         }
         driver->SetFilter(nullptr);

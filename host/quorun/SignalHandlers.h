@@ -24,6 +24,12 @@ public:
     // Installs the fatal-signal handlers alone (Install does too), for the modules' start-up.
     void InstallFatalSignals();
 
+    // Puts the handlers back in force after a test body, in place of any the body installed;
+    // true when it had replaced one of them (on Windows: the exception filter or the abort
+    // handler; the console's handler list cannot be read, so quorun's is put first again
+    // after every case regardless). Always false on POSIX systems, which keep theirs.
+    bool InstallAgain() noexcept;
+
     // Marks the test case whose path the state holds as running and starts its timeout, or
     // marks it as ended and stops the timeout.
     void TestStarted() noexcept;

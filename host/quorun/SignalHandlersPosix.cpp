@@ -82,6 +82,7 @@ void OnFatalSignal(int inSignal) {
     SignalSafeLine line;
     line.Append(name);
     if (MonitorState* state = MonitorState::Current()) {
+        state->ClaimReport(state->OnRunThread());
         state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), name, 128 + inSignal);
         const char* activity = state->activity;
         if (state->testRunning != 0) {
@@ -100,6 +101,7 @@ void OnFatalSignal(int inSignal) {
 // Called by the watchdog's thread when the running test exceeded the timeout.
 void EndOnTimeout() noexcept {
     if (MonitorState* state = MonitorState::Current()) {
+        state->ClaimReport(false);
         state->ReportTimeout();
     }
     ::_exit(124);
@@ -123,7 +125,6 @@ void OnInterrupt(int inSignal) {
     if (state != nullptr && state->atPrompt != 0) {
         // The flag first: whoever sees the pipe readable finds it set.
         state->promptInterrupted = 1;
-        MonitorState::Fence();
         WakePrompt(*state);
         return;
     }
@@ -132,6 +133,7 @@ void OnInterrupt(int inSignal) {
         return;
     }
     if (state != nullptr) {
+        state->ClaimReport(state->OnRunThread());
         state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGINT (interrupt)",
                            128 + SIGINT);
     }
@@ -203,6 +205,10 @@ void SignalHandlers::Install() {
         platform->watchdog = std::make_unique<TimeoutWatchdog>(state.timeoutSeconds, &EndOnTimeout);
         platform->watchdog->Start();
     }
+}
+
+bool SignalHandlers::InstallAgain() noexcept {
+    return false;
 }
 
 void SignalHandlers::TestStarted() noexcept {

@@ -1,76 +1,303 @@
-// The run monitor's handlers on Windows: without an interval timer, a watchdog thread looks at
-// the running test a few times a second. The C runtime raises no POSIX signals here; the
-// console's own handlers belong in this file too.
+// The run monitor's handlers on Windows: an exception filter for the exceptions nothing handles
+// (a crash), a vectored handler that hands a stack overflow to a thread with a stack of its own,
+// the C runtime's SIGABRT (abort, std::terminate), the console's control handler (Ctrl-C,
+// Ctrl-Break, a closed console) and the watchdog thread for the timeout. Each of them reads only
+// what the run's thread published, claims the report before it finishes it, allocates nothing,
+// takes no lock and writes with WriteFile or WriteConsoleW; then it ends the process with
+// TerminateProcess, so that no exit handler or module destructor runs under it.
 
 #include "SignalHandlers.h"
 
 #include "SignalSafeLine.h"
+#include "TimeoutWatchdog.h"
+
+#include "WindowsApi.h"
+
+#include <quorunittesting/host/CaseOutcome.h>
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
-#include <io.h>
+#include <csignal>
 
 namespace quorun {
 
+using quorunittesting::host::CaseOutcomeKind;
+using quorunittesting::host::CaseOutcomeName;
+
 namespace {
 
-long long NowMilliseconds() noexcept {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// How the process ends after a second Ctrl-C or Ctrl-Break, or when its console closes: as
+// Windows ends a console process that does not handle the event.
+constexpr DWORD kControlExitCode = 0xC000013A; // STATUS_CONTROL_C_EXIT
+// abort(): as a POSIX shell shows a process that SIGABRT ended (the C runtime's own status, 3,
+// is quorun's "a run selected nothing").
+constexpr DWORD kAbortExitCode = 134;
+constexpr DWORD kTimeoutExitCode = 124;
+// The stack kept for the exception filter on the run's thread once its stack overflowed.
+constexpr ULONG kStackGuarantee = 64 * 1024;
+
+struct ExceptionName {
+    DWORD code;
+    const char* name;
+};
+
+const ExceptionName kExceptionNames[] = {
+    {0xC0000005, "EXCEPTION_ACCESS_VIOLATION (access violation)"},
+    {0xC0000006, "EXCEPTION_IN_PAGE_ERROR (in-page error)"},
+    {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION (illegal instruction)"},
+    {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION (noncontinuable exception)"},
+    {0xC0000026, "EXCEPTION_INVALID_DISPOSITION (invalid disposition)"},
+    {0xC000008C, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED (array bounds exceeded)"},
+    {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND (floating-point denormal operand)"},
+    {0xC000008E, "EXCEPTION_FLT_DIVIDE_BY_ZERO (floating-point division by zero)"},
+    {0xC000008F, "EXCEPTION_FLT_INEXACT_RESULT (floating-point inexact result)"},
+    {0xC0000090, "EXCEPTION_FLT_INVALID_OPERATION (floating-point invalid operation)"},
+    {0xC0000091, "EXCEPTION_FLT_OVERFLOW (floating-point overflow)"},
+    {0xC0000092, "EXCEPTION_FLT_STACK_CHECK (floating-point stack check)"},
+    {0xC0000093, "EXCEPTION_FLT_UNDERFLOW (floating-point underflow)"},
+    {0xC0000094, "EXCEPTION_INT_DIVIDE_BY_ZERO (integer division by zero)"},
+    {0xC0000095, "EXCEPTION_INT_OVERFLOW (integer overflow)"},
+    {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION (privileged instruction)"},
+    {0xC00000FD, "EXCEPTION_STACK_OVERFLOW (stack overflow)"},
+    {0xC0000374, "STATUS_HEAP_CORRUPTION (heap corruption)"},
+    {0xC0000409, "STATUS_STACK_BUFFER_OVERRUN (stack buffer overrun)"},
+    {0x80000002, "EXCEPTION_DATATYPE_MISALIGNMENT (misaligned data)"},
+    {0x80000003, "EXCEPTION_BREAKPOINT (breakpoint)"},
+    {0x80000004, "EXCEPTION_SINGLE_STEP (single step)"},
+};
+
+// The name of an exception code; one without a name is "exception 0x" and its eight digits,
+// written into inUnnamed (room for kUnnamedSize bytes).
+constexpr std::size_t kUnnamedSize = 48;
+const char* ExceptionNameOf(DWORD inCode, char* inUnnamed) noexcept {
+    for (const ExceptionName& known : kExceptionNames) {
+        if (known.code == inCode) {
+            return known.name;
+        }
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    const char kPrefix[] = "exception 0x";
+    const char kSuffix[] = " (unhandled exception)";
+    std::size_t used = 0;
+    for (const char* text = kPrefix; *text != '\0'; ++text) {
+        inUnnamed[used++] = *text;
+    }
+    for (int digit = 0; digit < 8; ++digit) {
+        inUnnamed[used++] = kHex[(inCode >> (28 - 4 * digit)) & 0xF];
+    }
+    for (const char* text = kSuffix; *text != '\0'; ++text) {
+        inUnnamed[used++] = *text;
+    }
+    inUnnamed[used] = '\0';
+    return inUnnamed;
+}
+
+[[noreturn]] void EndProcess(DWORD inCode) noexcept {
+    // Nothing else runs: no exit handler, no module's destructor, no other thread.
+    TerminateProcess(GetCurrentProcess(), inCode);
+    for (;;) {
+        Sleep(INFINITE);
+    }
+}
+
+// Claims the report, finishes it with the running test as an error of inType named inName,
+// names the cause and what quorun was doing on standard error, and ends the process with
+// inCode. inInterruptedRunThread: the caller stopped the run's thread where it was (a crash or
+// abort on it).
+[[noreturn]] void EndUnder(const char* inType, const char* inName, DWORD inCode,
+                           bool inInterruptedRunThread) noexcept {
+    SignalSafeLine line;
+    line.Append(inName);
+    if (MonitorState* state = MonitorState::Current()) {
+        state->ClaimReport(inInterruptedRunThread);
+        // As %ERRORLEVEL% shows it: a code above 0x7FFFFFFF is a negative number.
+        state->AbortReport(inType, inName, static_cast<int>(inCode));
+        const char* activity = state->activity;
+        if (state->testRunning != 0) {
+            line.Append(" while ");
+            state->AppendRunningPath(line);
+            line.Append(" was running");
+        } else if (state->commandRunning == 0 && activity != nullptr) {
+            line.Append(" while ");
+            line.Append(activity);
+        }
+    }
+    line.WriteToStandardError();
+    EndProcess(inCode);
+}
+
+bool OnRunThread() noexcept {
+    const MonitorState* state = MonitorState::Current();
+    return state != nullptr && state->OnRunThread();
+}
+
+// An exception that nothing handled, on any thread: it ends the process with its code, as it
+// would have without quorun.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* inException) {
+    const DWORD code = inException->ExceptionRecord->ExceptionCode;
+    char unnamed[kUnnamedSize];
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Exception), ExceptionNameOf(code, unnamed), code,
+             OnRunThread());
+}
+
+// A stack overflow leaves too little stack for the filter (and for the system's search of the
+// frames' handlers, which comes first): the overflowing thread hands the crash to a thread
+// that waits for it with a stack of its own, and waits for the end.
+struct StackOverflowHandOver {
+    HANDLE arrived = nullptr; // an event, set when a crash is handed over
+    std::atomic<bool> fromRunThread{false};
+};
+StackOverflowHandOver handOver;
+
+LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* inException) {
+    if (inException->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW ||
+        handOver.arrived == nullptr) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    handOver.fromRunThread.store(OnRunThread());
+    SetEvent(handOver.arrived);
+    for (;;) {
+        Sleep(INFINITE);
+    }
+}
+
+DWORD WINAPI ReportHandedOverCrash(void*) {
+    WaitForSingleObject(handOver.arrived, INFINITE);
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Exception),
+             "EXCEPTION_STACK_OVERFLOW (stack overflow)", EXCEPTION_STACK_OVERFLOW,
+             handOver.fromRunThread.load());
+}
+
+// abort(), also from std::terminate: the C runtime raises SIGABRT first, on the aborting thread.
+void OnAbort(int) {
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGABRT (aborted)", kAbortExitCode,
+             OnRunThread());
+}
+
+// Runs on a thread of its own, made for the event. The first Ctrl-C or Ctrl-Break of a
+// listing or run stops it after the current test; one at the prompt cancels the line; a second
+// one, one at any other time, or a console that closes finishes the report and ends the
+// process. Logoff and shutdown reach services only: left to the next handler.
+BOOL WINAPI OnConsoleEvent(DWORD inEvent) {
+    MonitorState* state = MonitorState::Current();
+    const bool interrupt = inEvent == CTRL_C_EVENT || inEvent == CTRL_BREAK_EVENT;
+    if (!interrupt && inEvent != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
+    if (interrupt && state != nullptr && state->atPrompt != 0) {
+        state->promptInterrupted = 1;
+        return TRUE;
+    }
+    const bool commandRunning = state != nullptr && state->commandRunning != 0;
+    if (interrupt && commandRunning && state->interrupted.exchange(1) == 0) {
+        return TRUE;
+    }
+    const char* name = "CTRL_CLOSE_EVENT (the console was closed)";
+    if (inEvent == CTRL_C_EVENT) {
+        name = commandRunning ? "CTRL_C_EVENT (a second interrupt)" : "CTRL_C_EVENT (interrupt)";
+    } else if (inEvent == CTRL_BREAK_EVENT) {
+        name = commandRunning ? "CTRL_BREAK_EVENT (a second interrupt)"
+                              : "CTRL_BREAK_EVENT (interrupt)";
+    }
+    EndUnder("interrupt", name, kControlExitCode, false);
+}
+
+// Called by the watchdog's thread when the running test exceeded the timeout: the run's
+// thread is inside the test body, where the watchdog took the case.
+void EndOnTimeout() noexcept {
+    if (MonitorState* state = MonitorState::Current()) {
+        state->ClaimReport(false);
+        state->ReportTimeout();
+    }
+    EndProcess(kTimeoutExitCode);
+}
+
+// Makes quorun's filter, abort handler and console handler the ones in force, the console
+// handler first in the list and Ctrl-C not ignored; true when the filter or the abort handler
+// had been replaced.
+bool PutHandlersInForce() noexcept {
+    const LPTOP_LEVEL_EXCEPTION_FILTER filter = SetUnhandledExceptionFilter(&OnUnhandledException);
+    void (*const abortHandler)(int) = std::signal(SIGABRT, &OnAbort);
+    SetConsoleCtrlHandler(&OnConsoleEvent, FALSE);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+    return filter != &OnUnhandledException || abortHandler != &OnAbort;
+}
+
+// Writes the bytes to a console as UTF-16, so that every character shows and the line ends stay
+// as written; false when inHandle is not a console.
+bool WriteToConsole(HANDLE inHandle, const char* inBytes, std::size_t inSize) noexcept {
+    DWORD mode = 0;
+    if (!GetConsoleMode(inHandle, &mode)) {
+        return false;
+    }
+    wchar_t wide[8192];
+    const int count = MultiByteToWideChar(CP_UTF8, 0, inBytes, static_cast<int>(inSize), wide,
+                                          static_cast<int>(sizeof wide / sizeof wide[0]));
+    DWORD written = 0;
+    if (count > 0) {
+        WriteConsoleW(inHandle, wide, static_cast<DWORD>(count), &written, nullptr);
+    }
+    return true;
 }
 
 } // namespace
 
 struct SignalHandlers::Platform {
-    // The start of the running test case, in milliseconds of the steady clock.
-    std::atomic<long long> testStart{0};
-    std::atomic<bool> stopping{false};
-    std::thread watchdog;
+    std::unique_ptr<TimeoutWatchdog> watchdog; // when there is a timeout
+    bool installed = false;
 };
 
 SignalHandlers::SignalHandlers(MonitorState& inState)
     : state(inState), platform(std::make_unique<Platform>()) {}
 
 SignalHandlers::~SignalHandlers() {
-    platform->stopping.store(true);
-    if (platform->watchdog.joinable()) {
-        platform->watchdog.join();
+    platform->watchdog.reset();
+}
+
+void SignalHandlers::InstallFatalSignals() {
+    if (handOver.arrived == nullptr) {
+        // Kept for the whole process, since the handlers are.
+        handOver.arrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        const HANDLE reporter =
+            handOver.arrived != nullptr
+                ? CreateThread(nullptr, 0, &ReportHandedOverCrash, nullptr, 0, nullptr)
+                : nullptr;
+        if (reporter != nullptr) {
+            CloseHandle(reporter);
+            AddVectoredExceptionHandler(1, &OnStackOverflow);
+        }
     }
+    ULONG guarantee = kStackGuarantee;
+    SetThreadStackGuarantee(&guarantee);
+    PutHandlersInForce();
 }
 
 void SignalHandlers::Install() {
-    if (state.timeoutSeconds == 0 || platform->watchdog.joinable()) {
-        return;
+    // Again: a module's initialiser may have replaced one.
+    InstallFatalSignals();
+    if (state.timeoutSeconds != 0 && !platform->watchdog) {
+        platform->watchdog = std::make_unique<TimeoutWatchdog>(state.timeoutSeconds, &EndOnTimeout);
+        platform->watchdog->Start();
     }
-    Platform& watched = *platform;
-    MonitorState& monitored = state;
-    watched.watchdog = std::thread([&watched, &monitored] {
-        const long long limit = static_cast<long long>(monitored.timeoutSeconds) * 1000;
-        while (!watched.stopping.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (monitored.testRunning != 0 &&
-                NowMilliseconds() - watched.testStart.load() > limit) {
-                monitored.ReportTimeout();
-                std::_Exit(124);
-            }
-        }
-    });
+    platform->installed = true;
 }
 
-void SignalHandlers::InstallFatalSignals() {}
+bool SignalHandlers::InstallAgain() noexcept {
+    return platform->installed && PutHandlersInForce();
+}
 
 void SignalHandlers::TestStarted() noexcept {
-    // The start first: the watchdog reads it once it sees the test running.
-    platform->testStart.store(NowMilliseconds());
     state.testRunning = 1;
+    if (platform->watchdog) {
+        platform->watchdog->CaseStarted();
+    }
 }
 
 void SignalHandlers::TestEnded() noexcept {
+    // Does not return when the watchdog took the test: the process is ending.
+    if (platform->watchdog) {
+        platform->watchdog->CaseEnded();
+    }
     state.testRunning = 0;
 }
 
@@ -81,16 +308,19 @@ int SignalHandlers::PromptWakeDescriptor() const noexcept {
 }
 
 void WriteToStandardError(const char* inBytes, std::size_t inSize) noexcept {
-    std::size_t offset = 0;
-    while (offset < inSize) {
-        const int written = _write(2, inBytes + offset, static_cast<unsigned>(inSize - offset));
-        if (written <= 0) {
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE ||
+        WriteToConsole(error, inBytes, inSize)) {
+        return;
+    }
+    while (inSize > 0) {
+        DWORD written = 0;
+        if (!WriteFile(error, inBytes, static_cast<DWORD>(inSize), &written, nullptr) ||
+            written == 0) {
             return;
         }
-        offset += static_cast<std::size_t>(written);
+        inBytes += written;
+        inSize -= written;
     }
 }
 

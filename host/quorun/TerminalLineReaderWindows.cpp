@@ -20,6 +20,9 @@ namespace {
 const char kPrompt[] = "quorun> ";
 // Ctrl-Z at the start of a line ends the input, as Ctrl-D does on a POSIX terminal.
 const wchar_t kEndOfInput = L'\x1A';
+// How long a read that the console ended without a character waits for the control handler
+// to tell an interrupt from the end of the input.
+constexpr int kInterruptWaitMilliseconds = 250;
 
 // The console's UTF-16 (wchar_t is a UTF-16 unit here) as UTF-8; a lone surrogate becomes
 // U+FFFD.
@@ -43,6 +46,26 @@ void TerminalLineReader::CancelLineOnInterrupt(std::function<bool()> inTakeInter
     takeInterrupt = std::move(inTakeInterrupt);
 }
 
+namespace {
+
+// True when an interrupt ended the console's read, told by inTakeInterrupt (empty: never).
+bool InterruptCameAtThePrompt(const std::function<bool()>& inTakeInterrupt) {
+    if (!inTakeInterrupt) {
+        return false;
+    }
+    // Ctrl-C ends the console's read at once; the control handler, on a thread of its own,
+    // sets the flag about then, perhaps a little later.
+    for (int waited = 0; waited < kInterruptWaitMilliseconds; ++waited) {
+        if (inTakeInterrupt()) {
+            return true;
+        }
+        Sleep(1);
+    }
+    return inTakeInterrupt();
+}
+
+} // namespace
+
 bool TerminalLineReader::ReadLine(std::string& outLine) {
     std::fputs(kPrompt, stdout);
     std::fflush(stdout);
@@ -54,7 +77,15 @@ bool TerminalLineReader::ReadLine(std::string& outLine) {
         if (!ReadConsoleW(input, chunk, static_cast<DWORD>(sizeof chunk / sizeof chunk[0]), &count,
                           nullptr) ||
             count == 0) {
-            return false;
+            if (!InterruptCameAtThePrompt(takeInterrupt)) {
+                return false;
+            }
+            // Ctrl-C cancels the line being typed: a fresh prompt on a line of its own.
+            line.clear();
+            std::fputs("\r\n", stdout);
+            std::fputs(kPrompt, stdout);
+            std::fflush(stdout);
+            continue;
         }
         line.append(chunk, count);
         if (line.front() == kEndOfInput) {

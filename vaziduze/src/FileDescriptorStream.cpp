@@ -1,5 +1,6 @@
 #include "FileDescriptorStream.h"
 
+#include "ConsoleOutput.h"
 #include "SingleThreaded.h"
 
 #include "vaziduze/Unicode.h"
@@ -24,11 +25,24 @@ using unicode::IsHighSurrogate;
 using unicode::IsLowSurrogate;
 using unicode::kReplacement;
 
-long WriteSome(int inDescriptor, const char* inBytes, std::size_t inCount) {
+long WriteSome(int inDescriptor, bool inConsole, const char* inBytes, std::size_t inCount) {
 #if defined(_WIN32)
+    if (inConsole) {
+        return detail::WriteToConsole(inDescriptor, inBytes, inCount);
+    }
     return _write(inDescriptor, inBytes, static_cast<unsigned>(inCount));
 #else
+    static_cast<void>(inConsole);
     return static_cast<long>(::write(inDescriptor, inBytes, inCount));
+#endif
+}
+
+bool IsConsoleDescriptor(int inDescriptor) noexcept {
+#if defined(_WIN32)
+    return detail::IsConsole(inDescriptor);
+#else
+    static_cast<void>(inDescriptor);
+    return false;
 #endif
 }
 
@@ -86,6 +100,9 @@ bool WouldBlock(int inError) {
 }
 
 } // namespace
+
+FileDescriptorStream::FileDescriptorStream(int inDescriptor)
+    : descriptor(inDescriptor), console(IsConsoleDescriptor(inDescriptor)) {}
 
 FileDescriptorStream::~FileDescriptorStream() {
     Finish();
@@ -165,7 +182,7 @@ void FileDescriptorStream::Drain() {
         return;
     }
     // The common case, one write that takes everything, without the loop.
-    const long written = WriteSome(descriptor, buffer, used);
+    const long written = WriteSome(descriptor, console, buffer, used);
     if (written < 0 || static_cast<std::size_t>(written) != used) {
         WriteAll(buffer + (written > 0 ? written : 0),
                  used - (written > 0 ? static_cast<std::size_t>(written) : 0),
@@ -182,7 +199,7 @@ bool FileDescriptorStream::WriteAll(const char* inBytes, std::size_t inCount, in
         return false;
     }
     while (offset < inCount) {
-        const long written = WriteSome(descriptor, inBytes + offset, inCount - offset);
+        const long written = WriteSome(descriptor, console, inBytes + offset, inCount - offset);
         if (written > 0) {
             offset += static_cast<std::size_t>(written);
             continue;

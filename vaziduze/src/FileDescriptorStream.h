@@ -19,7 +19,8 @@ namespace vaziduze {
 // text of one call arrives whole and in one piece.
 class FileDescriptorStream final : public UTF16OutputStream {
 public:
-    explicit FileDescriptorStream(int inDescriptor) : descriptor(inDescriptor) {}
+    // On Windows a descriptor open on a console gets the text as UTF-16 (ConsoleOutput.h).
+    explicit FileDescriptorStream(int inDescriptor);
     // Finishes the stream.
     ~FileDescriptorStream() override;
 
@@ -47,6 +48,7 @@ private:
     static constexpr std::size_t kCapacity = 1 << 14;
 
     int descriptor;
+    bool console = false;
     int firstError = 0;
     std::mutex lock;
     char16_t pendingHighSurrogate = 0;
