@@ -29,6 +29,7 @@ endif()
 list(TRANSFORM QUORUN_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/vaziduze/src/)
 
 set(QUORUN_LIBRARY_SOURCES
+  CaseExecutor.cpp
   CheckOutcome.cpp
   ContextScope.cpp
   DeclarationTable.cpp
@@ -56,6 +57,7 @@ set(QUORUN_LIBRARY_SOURCES
   ShapeText.cpp
   SkipTest.cpp
   CaseSelector.cpp
+  SiblingShuffle.cpp
   SuiteSelection.cpp
   Test.cpp
   TestCaseBase.cpp

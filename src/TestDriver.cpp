@@ -1,6 +1,7 @@
 #include "quorunittesting/TestDriver.h"
 
 #include "DriverState.h"
+#include "SiblingShuffle.h"
 #include "TestLister.h"
 #include "TestRunner.h"
 #include "TraceLines.h"
@@ -38,7 +39,10 @@ struct DriverState {
     // Takes a child out of a suite without deleting it; set by the driver, which may do that.
     bool (*removeChild)(TestSuite& inSuite, const Test* inTest) noexcept = nullptr;
     RunOutcome lastRun;
-    TestFilter* filter = nullptr; // not owned
+    TestFilter* filter = nullptr;     // not owned
+    CaseExecutor* executor = nullptr; // not owned
+    bool shuffled = false;
+    std::uint64_t shuffleSeed = 0;
     std::uint64_t generation = 0;
     // True from the start of a listing or run until it finishes without an exception.
     bool traversalUnfinished = false;
@@ -172,6 +176,23 @@ TestFilter* TestDriver::Filter() const noexcept {
     return state.filter;
 }
 
+void TestDriver::SetExecutor(CaseExecutor* inExecutor) noexcept {
+    state.executor = inExecutor;
+}
+
+CaseExecutor* TestDriver::Executor() const noexcept {
+    return state.executor;
+}
+
+void TestDriver::SetShuffleSeed(std::uint64_t inSeed) noexcept {
+    state.shuffled = true;
+    state.shuffleSeed = inSeed;
+}
+
+void TestDriver::ClearShuffle() noexcept {
+    state.shuffled = false;
+}
+
 void TestDriver::List(const UTF16String& inPath) {
     RefuseAfterDetachedTests();
     const TraversalScope scope(context);
@@ -179,6 +200,8 @@ void TestDriver::List(const UTF16String& inPath) {
     WriteHeading(trace::kInstalledTestsHeading, inPath, context.TraceOut());
     context.Specify(inPath);
     {
+        SiblingShuffle shuffle(state.shuffleSeed);
+        const SiblingShuffle::Scope shuffleScope(state.shuffled ? &shuffle : nullptr);
         TestLister lister(context, state.filter);
         rootSuite.Accept(lister);
     }
@@ -195,7 +218,9 @@ void TestDriver::Run(const UTF16String& inPath) {
     context.Specify(inPath);
     context.SetVerbose(true);
     {
-        TestRunner runner(context, state.filter);
+        SiblingShuffle shuffle(state.shuffleSeed);
+        const SiblingShuffle::Scope shuffleScope(state.shuffled ? &shuffle : nullptr);
+        TestRunner runner(context, state.filter, state.executor);
         rootSuite.Accept(runner);
         context.TraceOut() << core::EndLine;
         context.Summary();

@@ -14,11 +14,19 @@
 namespace quorunittesting {
 
 namespace {
+
 const UTF16String kUnknownError(trace::kUnknownError);
+
+// How an executor said the body ended, carried from the executor's call to the runner's outcome.
+struct ReportedEnding {
+    TestOutcomeKind kind;
+    UTF16String text;
+};
+
 } // namespace
 
-TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter)
-    : context(inContext), selector(*this, inContext, inFilter) {}
+TestRunner::TestRunner(TestContext& inContext, TestFilter* inFilter, CaseExecutor* inExecutor)
+    : context(inContext), selector(*this, inContext, inFilter), executor(inExecutor) {}
 
 TestRunner::~TestRunner() = default;
 
@@ -71,11 +79,7 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     bool endedEarly = true;
     RunningTest running(observer);
     try {
-        TestStopwatch stopwatch(log);
-        inTestCase.Execute(context);
-        // Stopped before the pass is recorded: should stopping fail, the test is recorded once,
-        // as failed, and not as passed and failed.
-        stopwatch.Stop();
+        ExecuteBody(inTestCase, inQualifiedPath, log);
         endedEarly = false;
     } catch (const SkipRequest& skip) {
         kind = TestOutcomeKind::Skipped;
@@ -86,6 +90,9 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
     } catch (const TestError& error) {
         kind = TestOutcomeKind::Error;
         ending = error.Message();
+    } catch (const ReportedEnding& reported) {
+        kind = reported.kind;
+        ending = reported.text;
     } catch (...) {
         kind = TestOutcomeKind::UnknownException;
         ending = kUnknownError;
@@ -127,6 +134,69 @@ void TestRunner::RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifie
         out << trace::kTestSequenceTerminated << core::EndLine;
     }
     context.AddDuration(log.Elapsed());
+}
+
+namespace {
+
+// Records in its log the time the executor reported for a body, or, when it reported none, the
+// time the executor's call took, and against the running test the failures the body recorded;
+// also when the call throws.
+class ReportedExecution {
+public:
+    ReportedExecution(TestLog& inLog, const CaseExecution& inExecution)
+        : log(inLog), execution(inExecution) {
+        log.SetStart(TestStopwatch::Now());
+    }
+    ReportedExecution(const ReportedExecution&) = delete;
+    ReportedExecution& operator=(const ReportedExecution&) = delete;
+    ~ReportedExecution() {
+        if (running) {
+            try {
+                Stop();
+            } catch (...) {
+                // An exception is already leaving the scope; it takes precedence.
+            }
+        }
+    }
+    void Stop() {
+        running = false;
+        if (execution.elapsedMicroseconds >= 0) {
+            log.RecordElapsed(boost::posix_time::microseconds(execution.elapsedMicroseconds));
+        } else {
+            log.RecordElapsed(TestStopwatch::Now() - log.Start());
+        }
+        for (const UTF16String& failure : execution.recordedFailures) {
+            RunningTest::Record(failure);
+        }
+    }
+
+private:
+    TestLog& log;
+    const CaseExecution& execution;
+    bool running = true;
+};
+
+} // namespace
+
+void TestRunner::ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath,
+                             TestLog& inLog) {
+    if (executor == nullptr) {
+        TestStopwatch stopwatch(inLog);
+        inTestCase.Execute(context);
+        // Stopped before the pass is recorded: should stopping fail, the test is recorded once,
+        // as failed, and not as passed and failed.
+        stopwatch.Stop();
+        return;
+    }
+    CaseExecution execution;
+    ReportedExecution reported(inLog, execution);
+    executor->Execute(inTestCase, context,
+                      std::u16string_view(inQualifiedPath.data(), inQualifiedPath.size()),
+                      execution);
+    reported.Stop();
+    if (execution.endingKind != TestOutcomeKind::Passed) {
+        throw ReportedEnding{execution.endingKind, execution.endingText};
+    }
 }
 
 UTF16String TestRunner::SkippedLine(const UTF16String& inReason) {

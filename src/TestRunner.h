@@ -5,6 +5,7 @@
 #include "TestLogTable.h"
 #include "TestQualifier.h"
 
+#include "quorunittesting/CaseExecutor.h"
 #include "quorunittesting/RunObserver.h"
 #include "quorunittesting/TestContext.h"
 #include "quorunittesting/TestFilter.h"
@@ -21,8 +22,10 @@ namespace quorunittesting {
 class TestRunner : public TestQualifier {
 public:
     // inContext is not owned and must outlive the runner; so must inFilter, when not null, which
-    // selects among the cases the context includes.
-    explicit TestRunner(TestContext& inContext, TestFilter* inFilter = nullptr);
+    // selects among the cases the context includes, and inExecutor, when not null, which runs
+    // the bodies in the runner's stead.
+    explicit TestRunner(TestContext& inContext, TestFilter* inFilter = nullptr,
+                        CaseExecutor* inExecutor = nullptr);
     ~TestRunner() override;
 
     bool EnterSuite(TestSuite& inTestSuite) override;
@@ -33,6 +36,8 @@ private:
     // Runs inTestCase when it is selected.
     void VisitReachableCase(TestCaseBase& inTestCase);
     void RunTest(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath);
+    // Executes the body of inTestCase, itself or through the executor, timing it in inLog.
+    void ExecuteBody(TestCaseBase& inTestCase, const UTF16String& inQualifiedPath, TestLog& inLog);
     // "Skipped", and ": " and the reason when there is one.
     static UTF16String SkippedLine(const UTF16String& inReason);
     // Writes the outcome lines of a test that did not pass: the failures its checks recorded,
@@ -51,6 +56,7 @@ private:
     TestLogTable logs;
     TestContext& context;
     CaseSelector selector;
+    CaseExecutor* executor;   // not owned; may be null
     UTF16String announcement; // reused for every test case, so it rarely allocates
     UTF16String logText;      // likewise: the text of the log just run
     ElapsedLineMemo elapsedLines;

@@ -1,3 +1,4 @@
+#include "SiblingShuffle.h"
 #include "SuiteEntry.h"
 
 #include "quorunittesting/Test.h"
@@ -19,6 +20,23 @@ TestSuite::~TestSuite() {
 }
 
 bool TestSuite::Accept(TestVisitor& inVisitor) {
+    if (SiblingShuffle* const shuffle = SiblingShuffle::Current()) {
+        if (inVisitor.EnterSuite(*this)) {
+            // As below, in the shuffle's order; a child removed during the visit is passed over.
+            for (const std::size_t index : shuffle->Order(tests.size())) {
+                if (index >= tests.size()) {
+                    continue;
+                }
+                const SuiteEntry entry(tests[index]);
+                const bool goOn = entry.IsPlainCase() ? inVisitor.VisitTestCase(entry.PlainCase())
+                                                      : entry.Child()->Accept(inVisitor);
+                if (!goOn) {
+                    break;
+                }
+            }
+        }
+        return inVisitor.LeaveSuite(*this);
+    }
     if (inVisitor.EnterSuite(*this)) {
         // The range is taken once, before the first child is visited. It is kept as a count and
         // read by position, so that a child added during the visit (which may move the entries)

@@ -26,6 +26,10 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     writer->TestCaseEnded(inResult);
 }
 
+void JUnitReport::SetNextErrorType(const char* inType) noexcept {
+    writer->SetNextErrorType(inType);
+}
+
 void JUnitReport::TestCaseRetried(std::u16string_view inNote) {
     writer->TestCaseRetried(inNote);
 }

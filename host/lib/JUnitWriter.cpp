@@ -200,6 +200,8 @@ void JUnitWriter::TestCaseEnded(const TestCaseResult& inResult) {
     time.AppendSeconds(microseconds, 6);
     record.assign(runningHead);
     record.append(time.Data(), time.Size());
+    const char* const errorType = nextErrorType;
+    nextErrorType = nullptr;
     if (inResult.kind == TestOutcomeKind::Passed) {
         record += "\"/>\n";
     } else if (inResult.kind == TestOutcomeKind::Skipped) {
@@ -209,11 +211,11 @@ void JUnitWriter::TestCaseEnded(const TestCaseResult& inResult) {
     } else {
         // The message is the first line of the first failure; the text holds every failure.
         const std::u16string_view text = inResult.text;
-        const char* element = OutcomeElement(inResult.kind);
+        const char* element = errorType != nullptr ? "error" : OutcomeElement(inResult.kind);
         record += "\">\n      <";
         record += element;
         record += " type=\"";
-        record += OutcomeType(inResult.kind);
+        record += errorType != nullptr ? errorType : OutcomeType(inResult.kind);
         record += "\" message=\"";
         AppendMessage(record, text.substr(0, text.find_first_of(u"\r\n")));
         record += "\">";
@@ -224,10 +226,11 @@ void JUnitWriter::TestCaseEnded(const TestCaseResult& inResult) {
     }
     Append(record.data(), record.size());
     ++suiteTests;
-    suiteFailures += inResult.kind == TestOutcomeKind::Failure ? 1 : 0;
+    // A case whose process ended (errorType) is an error whatever outcome the runner gave it.
+    const bool failure = inResult.kind == TestOutcomeKind::Failure && errorType == nullptr;
+    suiteFailures += failure ? 1 : 0;
     suiteSkipped += inResult.kind == TestOutcomeKind::Skipped ? 1 : 0;
-    suiteErrors += inResult.kind == TestOutcomeKind::Failure ||
-                           inResult.kind == TestOutcomeKind::Passed ||
+    suiteErrors += failure || inResult.kind == TestOutcomeKind::Passed ||
                            inResult.kind == TestOutcomeKind::Skipped
                        ? 0
                        : 1;

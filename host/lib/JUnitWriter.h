@@ -38,6 +38,9 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath);
     void TestCaseEnded(const TestCaseResult& inResult);
+    // The next case that does not pass is an "error" of type inType (static text; null: as its
+    // outcome says).
+    void SetNextErrorType(const char* inType) noexcept { nextErrorType = inType; }
     // Instead of TestCaseEnded, for a host that runs a failed case again: the case that started
     // last failed a try and runs once more. No testcase is written for the try; inNote (one
     // line, such as "root.X try 1 of 3: TEXT") goes into the system-out of the case's testsuite
@@ -85,8 +88,9 @@ private:
     std::atomic<std::uint64_t> state{0};
     bool suiteOpen = false;
     bool newRun = true;
-    std::u16string openSuite; // the top-level suite of the open testsuite
-    std::string suiteNotes;   // the escaped system-out of the open testsuite
+    const char* nextErrorType = nullptr; // static text; null: none
+    std::u16string openSuite;            // the top-level suite of the open testsuite
+    std::string suiteNotes;              // the escaped system-out of the open testsuite
     bool openSuiteUnderRoot = false;
     std::uint64_t nextSuiteId = 0;
     std::uint64_t slotOffset = 0;

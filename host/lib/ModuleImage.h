@@ -23,11 +23,15 @@ public:
     void Abandon() noexcept { handle = nullptr; }
     // True when the image was loaded from a private copy of the file.
     bool IsPrivateCopy() const noexcept { return !copy.empty(); }
+    // A descriptor open on the loaded file's content, through which another process loads
+    // the same content (a worker of an isolated run); -1 where there is none.
+    int Descriptor() const noexcept { return descriptor; }
 
 private:
     void LoadFile(const std::string& inShownFile, const std::filesystem::path& inFile);
 
     void* handle = nullptr;
+    int descriptor = -1; // owned; closed when the image is unloaded
     // The file the loader mapped: the module file itself or its private copy.
     std::filesystem::path loaded;
     // The private copy, empty when the file itself was loaded. On Linux it is removed from disk

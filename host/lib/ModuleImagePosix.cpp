@@ -7,7 +7,9 @@
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -86,6 +88,9 @@ void ModuleImage::LoadFile(const std::string& inShownFile, const std::filesystem
         throw LoadError(inShownFile, LoaderReason());
     }
     loaded = inFile;
+    // Kept open while the image is loaded, so that a worker of an isolated run loads this
+    // content, not what a rebuild may put at the path later.
+    descriptor = ::open(inFile.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 ModuleImage::~ModuleImage() {
@@ -93,6 +98,10 @@ ModuleImage::~ModuleImage() {
 }
 
 bool ModuleImage::Unload() noexcept {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
     if (handle == nullptr) {
         return true;
     }

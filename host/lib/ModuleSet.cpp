@@ -175,6 +175,7 @@ ModuleInfo ModuleSet::InfoOf(const Module& inModule) {
     info.file = inModule.file;
     info.tests = TestRegistry::RegisteredTests(inModule.scope);
     info.privateCopy = inModule.image->IsPrivateCopy();
+    info.descriptor = inModule.image->Descriptor();
     return info;
 }
 

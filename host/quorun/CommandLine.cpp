@@ -19,6 +19,14 @@ const char kTimeoutOptionWithValue[] = "--timeout=";
 const char kCasesFileOption[] = "--cases-file";
 const char kCasesFileOptionWithValue[] = "--cases-file=";
 const char kHelpOption[] = "--help";
+const char kIsolateOption[] = "--isolate";
+const char kNoIsolateOption[] = "--no-isolate";
+const char kJobsOption[] = "--jobs";
+const char kJobsOptionWithValue[] = "--jobs=";
+const char kShortJobsOption[] = "-j";
+const char kShuffleOption[] = "--shuffle";
+const char kSeedOption[] = "--seed";
+const char kSeedOptionWithValue[] = "--seed=";
 const char kEndOfOptions[] = "--";
 
 bool IsOption(const char* inArgument) {
@@ -126,6 +134,99 @@ unsigned CommandLine::ParseTimeout(const std::string& inText, const char* inSour
     return static_cast<unsigned>(std::stoul(digits));
 }
 
+unsigned CommandLine::ParseJobs(const std::string& inText) {
+    if (inText == "auto") {
+        return kAutomaticJobs;
+    }
+    if (inText.empty() || inText.size() > 6 ||
+        inText.find_first_not_of("0123456789") != std::string::npos || std::stoul(inText) == 0) {
+        throw UsageError("--jobs needs a number of workers from 1 on or 'auto', not '" + inText +
+                         "'");
+    }
+    return static_cast<unsigned>(std::stoul(inText));
+}
+
+std::uint64_t CommandLine::ParseSeed(const std::string& inText) {
+    const std::string reason =
+        "--seed needs a number from 0 to 18446744073709551615, not '" + inText + "'";
+    if (inText.empty() || inText.size() > 20 ||
+        inText.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(reason);
+    }
+    std::uint64_t value = 0;
+    for (const char digit : inText) {
+        const auto next = static_cast<std::uint64_t>(digit - '0');
+        if (value > (UINT64_MAX - next) / 10) {
+            throw UsageError(reason);
+        }
+        value = value * 10 + next;
+    }
+    return value;
+}
+
+void CommandLine::SetJobs(const std::string& inText) {
+    RefuseRepeat(jobs != 0, kJobsOption);
+    jobs = ParseJobs(inText);
+}
+
+int CommandLine::TakeIsolationOption(int inIndex, int inArgumentCount,
+                                     const char* const* inArguments) {
+    const char* option = inArguments[inIndex];
+    if (std::strcmp(option, kIsolateOption) == 0 || std::strcmp(option, kNoIsolateOption) == 0) {
+        if (isolation != Isolation::Default) {
+            throw UsageError("--isolate or --no-isolate may be given only once");
+        }
+        isolation = option[2] == 'n' ? Isolation::Off : Isolation::On;
+        return inIndex;
+    }
+    if (std::strcmp(option, kShuffleOption) == 0) {
+        RefuseRepeat(shuffle, kShuffleOption);
+        shuffle = true;
+        return inIndex;
+    }
+    const bool seedWithValue = StartsWith(option, kSeedOptionWithValue);
+    if (std::strcmp(option, kSeedOption) == 0 || seedWithValue) {
+        if (!seedWithValue && inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--seed needs a number");
+        }
+        RefuseRepeat(hasSeed, kSeedOption);
+        seed = ParseSeed(seedWithValue ? option + std::strlen(kSeedOptionWithValue)
+                                       : inArguments[inIndex + 1]);
+        hasSeed = true;
+        return seedWithValue ? inIndex : inIndex + 1;
+    }
+    if (std::strcmp(option, kJobsOption) == 0 || std::strcmp(option, kShortJobsOption) == 0) {
+        if (inIndex + 1 >= inArgumentCount) {
+            throw UsageError("--jobs needs a number of workers or 'auto'");
+        }
+        SetJobs(inArguments[inIndex + 1]);
+        return inIndex + 1;
+    }
+    if (StartsWith(option, kJobsOptionWithValue)) {
+        SetJobs(option + std::strlen(kJobsOptionWithValue));
+        return inIndex;
+    }
+    if (StartsWith(option, kShortJobsOption)) {
+        SetJobs(option + std::strlen(kShortJobsOption));
+        return inIndex;
+    }
+    return -1;
+}
+
+void CommandLine::CheckRunOptions() const {
+    if (jobs != 0 && isolation == Isolation::Off) {
+        throw UsageError("--jobs runs cases in isolated workers and cannot be combined with "
+                         "--no-isolate");
+    }
+    if (shuffle && isolation == Isolation::Off) {
+        throw UsageError("--shuffle runs cases in isolated workers and cannot be combined with "
+                         "--no-isolate");
+    }
+    if (hasSeed && !shuffle) {
+        throw UsageError("--seed chooses the order of --shuffle and needs it");
+    }
+}
+
 CommandLine CommandLine::Parse(int inArgumentCount, const char* const* inArguments) {
     CommandLine commandLine;
     bool optionsEnded = false;
@@ -139,6 +240,7 @@ CommandLine CommandLine::Parse(int inArgumentCount, const char* const* inArgumen
             index = commandLine.TakeOption(index, inArgumentCount, inArguments);
         }
     }
+    commandLine.CheckRunOptions();
     return commandLine;
 }
 
@@ -210,6 +312,10 @@ int CommandLine::TakeOption(int inIndex, int inArgumentCount, const char* const*
     }
     if (taken >= 0) {
         return taken;
+    }
+    const int isolationTaken = TakeIsolationOption(inIndex, inArgumentCount, inArguments);
+    if (isolationTaken >= 0) {
+        return isolationTaken;
     }
     throw UsageError(std::string("unknown option '") + option + "'");
 }
@@ -320,6 +426,15 @@ const char* CommandLine::UsageText() noexcept {
            "    --brief            leave the test cases that passed out of standard output\n"
            "    --color MODE       auto (the default: when standard output is a terminal and\n"
            "                       NO_COLOR is not set), always or never: failures in red\n"
+           "    --isolate          run the test bodies in worker processes: a case that crashes,\n"
+           "                       exits or times out fails alone and the run goes on (the\n"
+           "                       default in an interactive session)\n"
+           "    --no-isolate       run the test bodies in this process\n"
+           "    --jobs N, -j N     run the cases in N isolated workers at once; 'auto': as many\n"
+           "                       as the CPUs this process may use\n"
+           "    --shuffle          run the children of each suite in a shuffled order (isolated)\n"
+           "    --seed S           the shuffle's seed, 0 to 2^64 - 1; drawn and shown when not\n"
+           "                       given\n"
            "    --help             show this text\n"
            "    --                 every later argument is a console line\n"
            "\n"

@@ -3,6 +3,7 @@
 #include "CasePattern.h"
 #include "RunChoices.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,9 @@ namespace quorun {
 
 // The arguments of quorun: `quorun [--module FILE]... [--junit FILE] [--timeout SECONDS]
 // [--cases-file FILE] [--filter PATTERNS] [--repeat N] [--until-fail] [--max-failures N]
-// [--retry N] [LINE]...`. Options may stand anywhere
-// before a "--"; every argument after "--" is a console line, even one that starts with "-".
-// A --module FILE is a file path: an empty one is a usage error.
+// [--retry N] [--isolate | --no-isolate] [--jobs N] [--shuffle [--seed S]] [LINE]...`. Options
+// may stand anywhere before a "--"; every argument after "--" is a console line, even one that
+// starts with "-". A --module FILE is a file path: an empty one is a usage error.
 class CommandLine {
 public:
     // Throws UsageError for an unknown option or a --module without a file.
@@ -42,6 +43,23 @@ public:
     // The --timeout option: whether it was given, and its seconds (0: no limit).
     bool HasTimeout() const noexcept { return hasTimeout; }
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
+    // --isolate / --no-isolate: whether runs go to worker processes; Default when neither was
+    // given (isolated in an interactive session).
+    enum class Isolation { Default, On, Off };
+    Isolation IsolationChoice() const noexcept { return isolation; }
+    // --jobs N (-j N): 0 when not given; kAutomaticJobs for "auto".
+    static constexpr unsigned kAutomaticJobs = 0xffffffffu;
+    unsigned Jobs() const noexcept { return jobs; }
+    // --shuffle, and its --seed S when given.
+    bool Shuffles() const noexcept { return shuffle; }
+    bool HasSeed() const noexcept { return hasSeed; }
+    std::uint64_t Seed() const noexcept { return seed; }
+
+    // The workers of --jobs TEXT; throws UsageError unless TEXT is "auto" or a whole number
+    // from 1 on.
+    static unsigned ParseJobs(const std::string& inText);
+    // The seed of --seed TEXT; throws UsageError unless TEXT is a decimal number below 2^64.
+    static std::uint64_t ParseSeed(const std::string& inText);
     // The patterns of --filter, which accept every case without one.
     const CasePattern& Filter() const noexcept { return filter; }
     bool HasFilter() const noexcept { return hasFilter; }
@@ -61,10 +79,21 @@ private:
     // Takes one of the options that choose test cases and runs; returns the index of its last
     // argument, or -1 when inArguments[inIndex] is none of them.
     int TakeRunOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    // Takes --isolate, --no-isolate, --jobs, -j, --shuffle and --seed; returns the index of
+    // the option's last argument, or -1 when inArguments[inIndex] is none of them.
+    int TakeIsolationOption(int inIndex, int inArgumentCount, const char* const* inArguments);
+    void SetJobs(const std::string& inText);
+    // Refuses choices that contradict each other.
+    void CheckRunOptions() const;
 
     bool wantsHelp = false;
     bool hasTimeout = false;
     unsigned timeoutSeconds = 0;
+    Isolation isolation = Isolation::Default;
+    unsigned jobs = 0;
+    bool shuffle = false;
+    bool hasSeed = false;
+    std::uint64_t seed = 0;
     std::vector<std::string> moduleFiles;
     std::vector<std::string> consoleLines;
     std::string junitFile;

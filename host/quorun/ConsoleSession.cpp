@@ -212,6 +212,10 @@ void ConsoleSession::ExecuteCommand(const UTF16String& inLine, const UTF16String
         RunRepeatedly(
             inName, inLine, [&] { selection.BeginRun(); },
             [&](vaziduze::UTF16OutputStream& inTrace) {
+                if (isolated != nullptr) {
+                    RunIsolated(ArgumentText(inLine), inTrace);
+                    return;
+                }
                 known = vaziduze::console::CommandRegistry::Execute(inLine, inTrace);
             },
             known);
@@ -310,11 +314,38 @@ void ConsoleSession::RunCase(const UTF16String& inArguments) {
     RunRepeatedly(
         kCaseName, kCaseName + u" " + inArguments, [&] { selection.BeginExactRun(path); },
         [&](vaziduze::UTF16OutputStream& inTrace) {
+            if (isolated != nullptr) {
+                RunIsolated(path, inTrace);
+                return;
+            }
             quorunittesting::TestDriver* driver = quorunittesting::TestDriver::Instance();
             driver->Context().SetTraceOut(inTrace);
             driver->Run(path);
         },
         known);
+}
+
+void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
+                                    bool inReportWallTime) noexcept {
+    isolated = inIsolated;
+    reportWallTime = inReportWallTime;
+}
+
+void ConsoleSession::RunIsolated(const UTF16String& inPath, vaziduze::UTF16OutputStream& inTrace) {
+    quorunittesting::TestDriver::Instance()->Context().SetTraceOut(inTrace);
+    isolated->Run(inPath);
+    if (!reportWallTime) {
+        return;
+    }
+    const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+    const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
+    std::string fraction = std::to_string(milliseconds % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    WriteDiagnostic(
+        errors,
+        FromUTF8(std::to_string(run.cases) + (run.cases == 1 ? " case in " : " cases in ") +
+                 std::to_string(milliseconds / 1000) + "." + fraction + " s on " +
+                 std::to_string(run.workers) + (run.workers == 1 ? " worker" : " workers")));
 }
 
 void ConsoleSession::ListCases(const UTF16String& inArguments) {

@@ -5,6 +5,9 @@
 #include "ExitStatus.h"
 #include "RunChoices.h"
 
+#include <quorunittesting/host/IsolatedRun.h>
+#include <quorunittesting/host/JUnitReport.h>
+
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
 
@@ -44,6 +47,11 @@ public:
     // How often each "test.run" and "test.case" line runs and what its runs do about failed
     // cases (--repeat, --until-fail, --max-failures, --retry).
     void SetChoices(const RunChoices& inChoices) noexcept { choices = inChoices; }
+    // Runs go to inIsolated's workers from now on (not owned; null: in this process). With
+    // inReportWallTime, each isolated run ends with a line on the error stream that gives its
+    // wall time and workers.
+    void SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
+                        bool inReportWallTime) noexcept;
 
     // inUTF8Line without its trailing spaces, tabs and CRs.
     static std::string WithoutTrailingBlanks(const std::string& inUTF8Line);
@@ -66,6 +74,8 @@ private:
     void RunCase(const vaziduze::UTF16String& inArguments);
     // "test.cases <test path>": lists the selected cases, one case path a line.
     void ListCases(const vaziduze::UTF16String& inArguments);
+    // Runs the tests at and below inPath isolated, writing the trace to inTrace.
+    void RunIsolated(const vaziduze::UTF16String& inPath, vaziduze::UTF16OutputStream& inTrace);
     // Runs a "test.run" or "test.case" line as often as the choices say: each run begins the
     // selection with inBegin and makes its passes with inPass; the runs stop early after an
     // error, an interrupt, a run that selected nothing, a failed one with --until-fail, or
@@ -89,6 +99,8 @@ private:
     CasesFile* casesFile = nullptr;
     RunChoices choices;
     bool lastInterrupted = false; // an interrupt came during the last guarded command
+    quorunittesting::host::IsolatedRun* isolated = nullptr;
+    bool reportWallTime = false;
 };
 
 } // namespace quorun

@@ -19,11 +19,13 @@
 #include "TerminalLineReader.h"
 #include "UsageError.h"
 
+#include <quorunittesting/host/IsolatedRun.h>
 #include <quorunittesting/host/ModuleSet.h>
 
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,35 @@ private:
     RunMonitor& monitor;
 };
 
+// Whether the session's runs go to isolated workers: as the options say, and by default in an
+// interactive session (no console line given, standard input a terminal).
+bool RunsIsolated(const HostSettings& inSettings) {
+    if (!quorunittesting::host::IsolationAvailable()) {
+        if (inSettings.IsolationChoice() == CommandLine::Isolation::On || inSettings.Jobs() != 0 ||
+            inSettings.Shuffles()) {
+            throw UsageError("--isolate, --jobs and --shuffle are not available on this platform "
+                             "yet");
+        }
+        return false;
+    }
+    switch (inSettings.IsolationChoice()) {
+    case CommandLine::Isolation::On:
+        return true;
+    case CommandLine::Isolation::Off:
+        return false;
+    case CommandLine::Isolation::Default:
+        break;
+    }
+    return inSettings.Jobs() != 0 || inSettings.Shuffles() ||
+           (inSettings.ConsoleLines().empty() && StandardInputIsTerminal());
+}
+
+// A seed for --shuffle without --seed: 64 bits of the system's randomness.
+std::uint64_t DrawSeed() {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
+}
+
 std::string ErrorText(int inError) {
     const char* text = std::strerror(inError);
     return text != nullptr ? text : "error " + std::to_string(inError);
@@ -157,7 +188,10 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     }
     CaseSelection selection(inSettings.Shards());
     selection.SetPattern(inSettings.Filter());
-    RunMonitor monitor(inSettings.TimeoutSeconds());
+    // In an isolated session the workers keep the timeout: a case that runs too long ends its
+    // worker, not the session.
+    const bool isolated = RunsIsolated(inSettings);
+    RunMonitor monitor(isolated ? 0 : inSettings.TimeoutSeconds());
     std::unique_ptr<PresentedTrace> presented;
     if (inSettings.Brief() || inSettings.Colour(StandardOutputShowsColour())) {
         presented = std::make_unique<PresentedTrace>(
@@ -170,8 +204,8 @@ int HostApplication::RunSession(const HostSettings& inSettings) {
     // The monitor tells the reports of every test case and finishes them from its signal,
     // exit and timeout paths.
     monitor.SetReport(reports.get());
-    const int code =
-        RunConsole(inSettings, selection, monitor, reports.get(), presented ? *presented : out);
+    const int code = RunConsole(inSettings, selection, monitor, reports.get(),
+                                presented ? *presented : out, isolated);
     monitor.SetReport(nullptr);
     if (reports) {
         reports->Finish(code);
@@ -202,7 +236,7 @@ bool HostApplication::OpenReports(const HostSettings& inSettings, PresentedTrace
 
 int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
                                 RunMonitor& inMonitor, SessionReports* inReports,
-                                vaziduze::UTF16OutputStream& inReply) {
+                                vaziduze::UTF16OutputStream& inReply, bool inIsolated) {
     // Destroyed in reverse order: the module commands go, the library terminates, deleting
     // every test, and only then are the modules unloaded. Until they are, the code of the
     // modules (test destructors, static destructors) may still end the process.
@@ -234,12 +268,46 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
         session.SetCasesFile(&casesFile);
     }
     session.SetChoices(inSettings.Choices());
+    std::unique_ptr<quorunittesting::host::IsolatedRun> isolatedRun;
+    if (inIsolated) {
+        quorunittesting::host::IsolationSettings isolation = IsolationSettingsOf(inSettings);
+        isolation.processEnded = [inReports](const char* inType) {
+            if (inReports != nullptr) {
+                inReports->SetNextErrorType(inType);
+            }
+        };
+        isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(isolation, modules);
+        session.SetIsolatedRun(isolatedRun.get(), inSettings.Jobs() != 0);
+    }
     if (inSettings.ConsoleLines().empty()) {
         ReadLines(session, inMonitor, inSettings.ProgramName().c_str());
     } else {
         ExecuteLines(session, inMonitor, inSettings.ConsoleLines());
     }
     return status.Code();
+}
+
+quorunittesting::host::IsolationSettings
+HostApplication::IsolationSettingsOf(const HostSettings& inSettings) {
+    quorunittesting::host::IsolationSettings isolation;
+    // The program this process runs, whatever has become of its file since.
+    isolation.workerProgram = "/proc/self/exe";
+    const unsigned jobs = inSettings.Jobs();
+    isolation.jobs = jobs == CommandLine::kAutomaticJobs ? quorunittesting::host::UsableProcessors()
+                                                         : (jobs == 0 ? 1 : jobs);
+    isolation.timeoutSeconds = inSettings.TimeoutSeconds();
+    isolation.shuffle = inSettings.Shuffles();
+    if (isolation.shuffle) {
+        isolation.shuffleSeed = inSettings.HasSeed() ? inSettings.Seed() : DrawSeed();
+        if (!inSettings.HasSeed()) {
+            // The order can be had again with the seed it came from.
+            WriteDiagnostic(err, FromUTF8("--seed " + std::to_string(isolation.shuffleSeed)));
+        }
+    }
+    isolation.diagnose = [this](const vaziduze::UTF16String& inMessage) {
+        WriteDiagnostic(err, inMessage);
+    };
+    return isolation;
 }
 
 void HostApplication::ExecuteLines(ConsoleSession& inSession, RunMonitor& inMonitor,

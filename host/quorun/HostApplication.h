@@ -2,6 +2,9 @@
 
 #include "ExitStatus.h"
 
+#include <quorunittesting/host/IsolatedRun.h>
+#include <quorunittesting/host/JUnitReport.h>
+
 #include <vaziduze/Streams.h>
 
 #include <memory>
@@ -37,9 +40,13 @@ private:
     bool OpenReports(const HostSettings& inSettings, PresentedTrace* inPresentation,
                      std::unique_ptr<SessionReports>& outReports);
     // Loads the modules and executes the console lines; returns the exit status.
+    // inIsolated: the runs go to isolated workers.
     int RunConsole(const HostSettings& inSettings, CaseSelection& inSelection,
                    RunMonitor& inMonitor, SessionReports* inReports,
-                   vaziduze::UTF16OutputStream& inReply);
+                   vaziduze::UTF16OutputStream& inReply, bool inIsolated);
+    // What the isolated runs of the session are told: its jobs, timeout and shuffle (a seed
+    // drawn and shown here when none was given), its diagnostics.
+    quorunittesting::host::IsolationSettings IsolationSettingsOf(const HostSettings& inSettings);
     // Flushes standard output; true, after one diagnostic line, when some of it was lost.
     bool ReportLostOutput();
     void ExecuteLines(ConsoleSession& inSession, RunMonitor& inMonitor,

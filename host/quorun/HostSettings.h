@@ -49,6 +49,13 @@ public:
     // How long one test case may run; 0 for no limit.
     unsigned TimeoutSeconds() const noexcept { return timeoutSeconds; }
     const ShardSettings& Shards() const noexcept { return shards; }
+    // How runs are isolated: --isolate / --no-isolate, --jobs (0: not given; the count
+    // CommandLine::kAutomaticJobs stands for "auto"), --shuffle and its --seed.
+    CommandLine::Isolation IsolationChoice() const noexcept { return arguments.IsolationChoice(); }
+    unsigned Jobs() const noexcept { return arguments.Jobs(); }
+    bool Shuffles() const noexcept { return arguments.Shuffles(); }
+    bool HasSeed() const noexcept { return arguments.HasSeed(); }
+    std::uint64_t Seed() const noexcept { return arguments.Seed(); }
     // The patterns of --filter every listing and run goes through; null without the option.
     const CasePattern* Filter() const noexcept {
         return arguments.HasFilter() ? &arguments.Filter() : nullptr;

@@ -60,6 +60,13 @@ public:
     // registered its top-level test).
     void CaseListed(std::u16string_view inQualifiedPath);
 
+    // The next case that does not pass ended its isolated worker: the JUnit report makes it an
+    // error of type inType ("signal", "exit", "timeout"; a static text).
+    void SetNextErrorType(const char* inType) noexcept {
+        if (junit) {
+            junit->SetNextErrorType(inType);
+        }
+    }
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
     // Instead of TestCaseEnded: the try inResult failed and the case runs again. The JUnit

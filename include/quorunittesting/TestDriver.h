@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quorunittesting/CaseExecutor.h"
 #include "quorunittesting/Export.h"
 #include "quorunittesting/Test.h"
 #include "quorunittesting/TestContext.h"
@@ -40,6 +41,16 @@ public:
     // Reset of the context keeps it.
     QUORUNITTESTING_API void SetFilter(TestFilter* inFilter) noexcept;
     QUORUNITTESTING_API TestFilter* Filter() const noexcept;
+    // Sets the executor that runs the bodies of every later run's cases (null: the runner
+    // executes them itself, the default). Not owned; it must outlive its use or be cleared
+    // first. A Reset of the context keeps it.
+    QUORUNITTESTING_API void SetExecutor(CaseExecutor* inExecutor) noexcept;
+    QUORUNITTESTING_API CaseExecutor* Executor() const noexcept;
+    // Every later listing and run visits the children of each suite in an order drawn from
+    // inSeed instead of their own (the same order for the same seed and tree, on every
+    // platform); ClearShuffle returns to their own order, the default.
+    QUORUNITTESTING_API void SetShuffleSeed(std::uint64_t inSeed) noexcept;
+    QUORUNITTESTING_API void ClearShuffle() noexcept;
 
     // Hands inTest to the root suite, which takes ownership of it. Used by the registry's
     // installation; not exported.

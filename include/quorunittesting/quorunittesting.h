@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quorunittesting/CaseExecutor.h"
 #include "quorunittesting/Export.h"
 #include "quorunittesting/Module.h"
 #include "quorunittesting/RunObserver.h"

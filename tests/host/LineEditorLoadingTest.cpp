@@ -31,7 +31,10 @@ TEST(LineEditorLoading, SessionsNotAtATerminalNeverLoadIt) {
 }
 
 TEST(LineEditorLoading, ASessionAtATerminalLoadsIt) {
-    TerminalProcess quorun(host_files::Quorun(kProbe));
+    // The probe looks into the process that runs it: the session's own, not a worker's.
+    std::vector<std::string> arguments = host_files::Quorun(kProbe);
+    arguments.insert(arguments.begin() + 1, "--no-isolate");
+    TerminalProcess quorun(arguments);
     std::size_t position = 0;
     ASSERT_TRUE(quorun.ReadUntil("quorun> ", position)) << quorun.Transcript();
     quorun.Send("test.run LineEditor\r");

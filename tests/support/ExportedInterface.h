@@ -59,6 +59,11 @@ inline const char* const kExportedInterface[] = {
     "quorunittesting::TestDriver::SetFilter(quorunittesting::TestFilter*)",
     "quorunittesting::TestDriver::Filter() const",
     "quorunittesting::TestFilter::~TestFilter()",
+    "quorunittesting::TestDriver::SetExecutor(quorunittesting::CaseExecutor*)",
+    "quorunittesting::TestDriver::Executor() const",
+    "quorunittesting::TestDriver::SetShuffleSeed(",
+    "quorunittesting::TestDriver::ClearShuffle()",
+    "quorunittesting::CaseExecutor::~CaseExecutor()",
     "quorunittesting::OutcomeKindName(quorunittesting::TestOutcomeKind)",
     // Functions that return a string carry an ABI tag after the name in some demanglings.
     "quorunittesting::DurationText",

@@ -33,6 +33,10 @@ struct ModuleInfo {
     std::vector<vaziduze::UTF16String> tests;
     // True when the module runs from a private copy of its file (see Load).
     bool privateCopy = false;
+    // A descriptor the set keeps open on the loaded content while the module is loaded (not
+    // the caller's to close), so that a worker process loads exactly that content; -1 where
+    // there is none (Windows).
+    int descriptor = -1;
 };
 
 // The test modules a host loaded, in load order. Each module loads inside a registration

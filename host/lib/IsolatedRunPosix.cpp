@@ -1,0 +1,767 @@
+// Isolated runs on POSIX systems: workers behind pipes, their standard output in a memory file.
+#include <quorunittesting/host/IsolatedRun.h>
+
+#include "SignalText.h"
+#include "WorkerProcess.h"
+#include "WorkerProtocol.h"
+
+#include <quorunittesting/TestDriver.h>
+#include <quorunittesting/TestFailure.h>
+#include <quorunittesting/TestFilter.h>
+#include <quorunittesting/host/IsolatedWorker.h>
+#include <quorunittesting/host/JUnitReport.h>
+#include <quorunittesting/host/ModuleSet.h>
+
+#include <vaziduze/Conversions.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace quorunittesting {
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vaziduze::UTF16String;
+
+// A stream that drops what it is given: the trace of the planning pass.
+class DiscardingStream : public vaziduze::UTF16OutputStream {
+protected:
+    void WriteUnits(const char16_t*, std::size_t) override {}
+    void FlushUnits() override {}
+};
+
+// Asks the host's filter once about every case the context includes and keeps the answers.
+class PlanningFilter : public TestFilter {
+public:
+    explicit PlanningFilter(TestFilter* inInner) : inner(inInner) {}
+    bool Accepts(const UTF16String& inQualifiedPath) override {
+        const bool accepted = inner == nullptr || inner->Accepts(inQualifiedPath);
+        if (accepted) {
+            positions.push_back(calls);
+        }
+        ++calls;
+        return accepted;
+    }
+    std::vector<std::uint64_t> positions; // of the accepted cases, in order
+    std::uint64_t calls = 0;
+
+private:
+    TestFilter* inner;
+};
+
+// Gives the answers of the planning pass again, so that the host's filter is asked once.
+class ReplayFilter : public TestFilter {
+public:
+    explicit ReplayFilter(const std::vector<std::uint64_t>& inPositions) : positions(inPositions) {}
+    bool Accepts(const UTF16String&) override {
+        const std::uint64_t position = calls++;
+        if (next < positions.size() && positions[next] == position) {
+            ++next;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<std::uint64_t>& positions;
+    std::uint64_t calls = 0;
+    std::size_t next = 0;
+};
+
+// Shuffles the driver's listings and runs while it lives, when the settings ask for it.
+class ShuffleScope {
+public:
+    ShuffleScope(TestDriver& inDriver, const IsolationSettings& inSettings)
+        : driver(inSettings.shuffle ? &inDriver : nullptr) {
+        if (driver != nullptr) {
+            driver->SetShuffleSeed(inSettings.shuffleSeed);
+        }
+    }
+    ShuffleScope(const ShuffleScope&) = delete;
+    ShuffleScope& operator=(const ShuffleScope&) = delete;
+    ~ShuffleScope() {
+        if (driver != nullptr) {
+            driver->ClearShuffle();
+        }
+    }
+
+private:
+    TestDriver* driver;
+};
+
+// How a case ended: the first five as the worker's protocol says (protocol::Outcome), then the
+// ends of its worker.
+enum class Ending {
+    Passed = 0,
+    Failure = 1,
+    Error = 2,
+    UnknownException = 3,
+    Skipped = 4,
+    Signal,
+    Exit,
+    Timeout
+};
+
+TestOutcomeKind KindOf(Ending inEnding) {
+    switch (inEnding) {
+    case Ending::Passed:
+        return TestOutcomeKind::Passed;
+    case Ending::Error:
+        return TestOutcomeKind::Error;
+    case Ending::UnknownException:
+        return TestOutcomeKind::UnknownException;
+    case Ending::Skipped:
+        return TestOutcomeKind::Skipped;
+    default:
+        return TestOutcomeKind::Failure;
+    }
+}
+
+struct CaseResult {
+    bool done = false;
+    Ending ending = Ending::Passed;
+    bool stop = false;
+    std::int64_t elapsedMicroseconds = 0;
+    UTF16String qualifiedPath; // as the worker ran it (empty for a case that ended its worker)
+    bool hasRecorded = false;
+    UTF16String recorded; // the recorded failures' lines, verbatim
+    UTF16String text;     // the outcome line of what ended the body early
+    std::vector<UTF16String> trace;
+    std::string output;
+    int processValue = 0; // the signal or exit status that ended the worker
+};
+
+std::string ErrorText(int inError) {
+    return std::strerror(inError);
+}
+
+// Writes all of inBytes to standard output; what cannot be written is lost as any other
+// output to a closed stream is.
+void WriteStandardOutput(const std::string& inBytes) {
+    const char* data = inBytes.data();
+    std::size_t left = inBytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(1, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// ASCII or UTF-8 text as UTF-16.
+UTF16String Widen(const std::string& inText) {
+    return vaziduze::utility::UTF8to16(inText.data(), inText.size());
+}
+
+} // namespace
+
+// One worker: its process, its standard output file and the cases it was given.
+struct WorkerSlot {
+    std::unique_ptr<WorkerProcess> process;
+    int output = -1; // the memory file the worker's standard output writes to
+    std::uint64_t outputRead = 0;
+    protocol::RecordReader reader;
+    std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
+    Clock::time_point headSince;      // when the first of them began (or was sent)
+    bool ready = false;
+
+    WorkerSlot() = default;
+    WorkerSlot(const WorkerSlot&) = delete;
+    WorkerSlot& operator=(const WorkerSlot&) = delete;
+    ~WorkerSlot() {
+        process.reset();
+        if (output >= 0) {
+            ::close(output);
+        }
+    }
+    // What the worker wrote to its standard output since the last call, up to inEnd.
+    std::string TakeOutput(std::uint64_t inEnd = protocol::kNoOffset) {
+        std::string bytes;
+        char buffer[65536];
+        while (outputRead < inEnd) {
+            const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, inEnd - outputRead);
+            const ssize_t got = ::pread(output, buffer, static_cast<std::size_t>(wanted),
+                                        static_cast<off_t>(outputRead));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(got));
+            outputRead += static_cast<std::uint64_t>(got);
+        }
+#if defined(__linux__) && defined(FALLOC_FL_PUNCH_HOLE)
+        if (outputRead >= (1u << 20) && !bytes.empty()) {
+            // The part already read is given back; the file keeps its size.
+            ::fallocate(output, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
+                        static_cast<off_t>(outputRead));
+        }
+#endif
+        return bytes;
+    }
+};
+
+class IsolatedRun::Session {
+public:
+    Session(const IsolationSettings& inSettings, const ModuleSet& inModules)
+        : settings(inSettings), modules(inModules) {
+        if (settings.jobs == 0) {
+            settings.jobs = 1;
+        }
+    }
+
+    void Run(IsolatedRun& inExecutor, const UTF16String& inPath);
+    void Execute(TestContext& inContext, std::u16string_view inQualifiedPath,
+                 CaseExecution& ioExecution);
+
+    JUnitReport* report = nullptr;
+    IsolatedRunStatistics last;
+
+private:
+    void Plan(TestDriver& inDriver, const UTF16String& inPath);
+    void StartWorker(std::unique_ptr<WorkerSlot>& outSlot);
+    void WaitUntilReady(WorkerSlot& inSlot);
+    void Dispatch(WorkerSlot& inSlot);
+    // Waits for records, a worker's end or a timeout, and handles them.
+    void Pump();
+    void ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
+    void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload);
+    // The worker ended (or was ended): its running case gets inEnding, the others go back.
+    void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding, int inValue);
+    bool WorkLeft() const noexcept { return !requeued.empty() || nextToSend < positions.size(); }
+    void Fail(const std::string& inMessage);
+    void StopWorkers() noexcept;
+    void ReportEnded(const CaseResult& inResult, std::u16string_view inQualifiedPath);
+
+    IsolationSettings settings;
+    const ModuleSet& modules;
+    UTF16String path;
+    std::vector<std::uint64_t> positions;
+    // The results of the cases sent and not yet handed to the runner, by ordinal.
+    std::unordered_map<std::size_t, CaseResult> results;
+    std::vector<std::unique_ptr<WorkerSlot>> workers;
+    std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
+    std::size_t nextToSend = 0;
+    std::size_t nextToExecute = 0;
+    std::string failure; // why the run cannot go on; empty while it can
+};
+
+void IsolatedRun::Session::Plan(TestDriver& inDriver, const UTF16String& inPath) {
+    TestContext& context = inDriver.Context();
+    TestFilter* const inner = inDriver.Filter();
+    UTF16OutputStream& trace = context.TraceOut();
+    DiscardingStream discarded;
+    PlanningFilter planning(inner);
+    context.SetTraceOut(discarded);
+    inDriver.SetFilter(&planning);
+    try {
+        inDriver.List(inPath);
+    } catch (...) {
+        inDriver.SetFilter(inner);
+        context.SetTraceOut(trace);
+        throw;
+    }
+    inDriver.SetFilter(inner);
+    context.SetTraceOut(trace);
+    positions = std::move(planning.positions);
+}
+
+void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
+    auto slot = std::make_unique<WorkerSlot>();
+#if defined(__linux__)
+    slot->output = ::memfd_create("quorun-worker-output", MFD_CLOEXEC);
+#else
+    char name[] = "/tmp/quorun-worker-output-XXXXXX";
+    slot->output = ::mkstemp(name);
+    if (slot->output >= 0) {
+        ::unlink(name);
+        ::fcntl(slot->output, F_SETFD, FD_CLOEXEC);
+    }
+#endif
+    if (slot->output < 0) {
+        throw std::runtime_error("cannot make the test worker's output file: " + ErrorText(errno));
+    }
+    std::vector<std::string> arguments{kWorkerOption, protocol::EncodeArgument(path),
+                                       settings.shuffle ? protocol::EncodeSeed(settings.shuffleSeed)
+                                                        : std::string("-")};
+    std::vector<int> inherited;
+    for (const ModuleInfo& module : modules.Modules()) {
+        if (module.descriptor < 0) {
+            throw std::runtime_error("the module '" + module.file +
+                                     "' has no open file a test worker can load");
+        }
+        arguments.push_back("/proc/self/fd/" +
+                            std::to_string(WorkerProcess::kFirstInherited + inherited.size()));
+        inherited.push_back(module.descriptor);
+    }
+    slot->process =
+        std::make_unique<WorkerProcess>(settings.workerProgram, arguments, slot->output, inherited);
+    outSlot = std::move(slot);
+    WaitUntilReady(*outSlot);
+}
+
+void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
+    while (!inSlot.ready) {
+        pollfd watched{inSlot.process->RecordDescriptor(), POLLIN, 0};
+        const int count = ::poll(&watched, 1, -1);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(inSlot.process->RecordDescriptor(), buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (got <= 0) {
+            const ProcessEnd end = inSlot.process->Wait();
+            throw std::runtime_error("the test worker ended before it was ready: " +
+                                     (end.signaled
+                                          ? SignalText(end.value)
+                                          : "it exited with status " + std::to_string(end.value)));
+        }
+        inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
+        protocol::RecordType type{};
+        std::string_view payload;
+        while (!inSlot.ready && inSlot.reader.Next(type, payload)) {
+            if (type == protocol::RecordType::LoadFailed) {
+                throw std::runtime_error("the test worker cannot run: " + std::string(payload));
+            }
+            if (type != protocol::RecordType::Ready) {
+                throw std::runtime_error("the test worker wrote a record before it was ready");
+            }
+            inSlot.ready = true;
+        }
+    }
+    // What the modules wrote while they loaded was shown when the session loaded them.
+    inSlot.TakeOutput();
+    inSlot.headSince = Clock::now();
+}
+
+void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
+    // One worker takes a long stretch. Several keep one case in hand besides the running one
+    // only while more cases are left than there are workers, so that a slow case never holds
+    // up one that an idle worker could run.
+    const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
+    const std::size_t window = settings.jobs == 1 ? 512 : (unsent > workers.size() ? 2 : 1);
+    if (window > 2 && inSlot.assigned.size() > window / 2) {
+        return; // topped up in stretches: one write for many cases
+    }
+    std::string commands;
+    const bool wasIdle = inSlot.assigned.empty();
+    while (inSlot.assigned.size() < window && WorkLeft()) {
+        std::size_t ordinal = 0;
+        if (!requeued.empty() &&
+            (inSlot.assigned.empty() || *requeued.begin() > inSlot.assigned.back())) {
+            ordinal = *requeued.begin();
+            requeued.erase(requeued.begin());
+        } else if (nextToSend < positions.size() && requeued.empty()) {
+            ordinal = nextToSend++;
+        } else {
+            break;
+        }
+        inSlot.assigned.push_back(ordinal);
+        protocol::AppendPosition(commands, positions[ordinal]);
+    }
+    if (wasIdle) {
+        inSlot.headSince = Clock::now();
+    }
+    const char* data = commands.data();
+    std::size_t left = commands.size();
+    while (left > 0) {
+        const ssize_t written = ::write(inSlot.process->CommandDescriptor(), data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return; // the worker is gone; its end is seen on its record stream
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (!WorkLeft()) {
+        inSlot.process->CloseCommands();
+    }
+}
+
+void IsolatedRun::Session::Pump() {
+    std::vector<pollfd> watched;
+    int timeout = -1;
+    const Clock::time_point now = Clock::now();
+    for (const auto& slot : workers) {
+        watched.push_back(pollfd{slot ? slot->process->RecordDescriptor() : -1, POLLIN, 0});
+        if (slot && settings.timeoutSeconds != 0 && !slot->assigned.empty()) {
+            const auto deadline = slot->headSince + std::chrono::seconds(settings.timeoutSeconds);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+            const int wait = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        }
+    }
+    const int count = ::poll(watched.data(), watched.size(), timeout);
+    if (count < 0 && errno != EINTR) {
+        throw std::runtime_error("cannot wait for the test workers: " + ErrorText(errno));
+    }
+    for (std::size_t index = 0; index < workers.size(); ++index) {
+        if (workers[index] && count > 0 && watched[index].revents != 0) {
+            ReadRecords(workers[index]);
+        }
+    }
+    if (settings.timeoutSeconds == 0) {
+        return;
+    }
+    const Clock::time_point later = Clock::now();
+    for (auto& slot : workers) {
+        if (slot && !slot->assigned.empty() &&
+            later - slot->headSince >= std::chrono::seconds(settings.timeoutSeconds)) {
+            slot->process->Kill();
+            slot->process->Wait();
+            WorkerEnded(slot, Ending::Timeout, 0);
+        }
+    }
+}
+
+void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(ioSlot->process->RecordDescriptor(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && errno == EAGAIN) {
+            return;
+        }
+        if (got <= 0) {
+            const ProcessEnd end = ioSlot->process->Wait();
+            WorkerEnded(ioSlot, end.signaled ? Ending::Signal : Ending::Exit, end.value);
+            return;
+        }
+        ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
+        protocol::RecordType type{};
+        std::string_view payload;
+        while (ioSlot->reader.Next(type, payload)) {
+            HandleRecord(*ioSlot, type, payload);
+        }
+        if (static_cast<std::size_t>(got) < sizeof buffer) {
+            return;
+        }
+    }
+}
+
+void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType,
+                                        std::string_view inPayload) {
+    using protocol::RecordType;
+    if (inType == RecordType::LoadFailed) {
+        throw std::runtime_error("the test worker cannot run: " + std::string(inPayload));
+    }
+    if (inSlot.assigned.empty() || inType == RecordType::Ready) {
+        throw std::runtime_error("the test worker wrote a record out of turn");
+    }
+    CaseResult& result = results[inSlot.assigned.front()];
+    if (inType == RecordType::Trace) {
+        UTF16String text;
+        if (!protocol::ParseUnits(inPayload, text)) {
+            throw std::runtime_error("the test worker wrote a malformed record");
+        }
+        result.trace.push_back(std::move(text));
+        return;
+    }
+    protocol::EndedRecord ended;
+    if (!protocol::ParseEnded(inPayload, ended) ||
+        ended.position != positions[inSlot.assigned.front()]) {
+        throw std::runtime_error("the test worker wrote a malformed record");
+    }
+    result.output += inSlot.TakeOutput(ended.outputEnd);
+    result.ending = static_cast<Ending>(ended.outcome);
+    result.stop = ended.stop;
+    result.elapsedMicroseconds = ended.elapsedMicroseconds;
+    result.qualifiedPath = std::move(ended.qualifiedPath);
+    result.hasRecorded = ended.hasRecorded;
+    result.recorded = std::move(ended.recorded);
+    result.text = std::move(ended.text);
+    result.done = true;
+    inSlot.assigned.pop_front();
+    inSlot.headSince = Clock::now();
+    if (result.stop || result.ending == Ending::Error ||
+        result.ending == Ending::UnknownException) {
+        // The worker's run stops here too; whatever else it was given goes to another.
+        for (const std::size_t ordinal : inSlot.assigned) {
+            requeued.insert(ordinal);
+        }
+        inSlot.assigned.clear();
+        return;
+    }
+    Dispatch(inSlot);
+}
+
+void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding,
+                                       int inValue) {
+    if (!ioSlot->assigned.empty()) {
+        CaseResult& result = results[ioSlot->assigned.front()];
+        result.output += ioSlot->TakeOutput();
+        result.ending = inEnding;
+        result.processValue = inValue;
+        result.elapsedMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - ioSlot->headSince)
+                .count();
+        result.done = true;
+        ioSlot->assigned.pop_front();
+        for (const std::size_t ordinal : ioSlot->assigned) {
+            requeued.insert(ordinal);
+        }
+    }
+    ioSlot.reset();
+    if (WorkLeft() && failure.empty()) {
+        try {
+            StartWorker(ioSlot);
+            Dispatch(*ioSlot);
+        } catch (const std::exception& inError) {
+            ioSlot.reset();
+            failure = inError.what();
+        }
+    }
+}
+
+void IsolatedRun::Session::StopWorkers() noexcept {
+    // A worker with nothing left to run ends by itself once it has seen the end of its
+    // commands; it is given a moment to, so that its own ending is not cut short. The others,
+    // and any that takes longer, are ended.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    for (auto& slot : workers) {
+        if (!slot) {
+            continue;
+        }
+        if (!slot->assigned.empty() || !failure.empty()) {
+            slot->process->Kill();
+            continue;
+        }
+        slot->process->CloseCommands();
+        while (!slot->process->Ended() && Clock::now() < deadline) {
+            ::usleep(1000);
+        }
+    }
+    workers.clear();
+}
+
+void IsolatedRun::Session::Fail(const std::string& inMessage) {
+    if (failure.empty()) {
+        failure = inMessage;
+    }
+}
+
+void IsolatedRun::Session::ReportEnded(const CaseResult& inResult,
+                                       std::u16string_view inQualifiedPath) {
+    if (!settings.diagnose) {
+        return;
+    }
+    const UTF16String shown(inQualifiedPath.data(), inQualifiedPath.size());
+    if (inResult.ending == Ending::Timeout) {
+        settings.diagnose(shown + u" exceeded " + Widen(std::to_string(settings.timeoutSeconds)) +
+                          u" s; the run goes on");
+        return;
+    }
+    const std::string ending =
+        inResult.ending == Ending::Signal
+            ? SignalText(inResult.processValue)
+            : "the test's process exited with status " + std::to_string(inResult.processValue);
+    settings.diagnose(Widen(ending) + u" while " + shown + u" was running; the run goes on");
+}
+
+void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPath) {
+    TestDriver* const driver = TestDriver::Instance();
+    const Clock::time_point start = Clock::now();
+    path = inPath;
+    positions.clear();
+    results.clear();
+    requeued.clear();
+    failure.clear();
+    nextToSend = 0;
+    nextToExecute = 0;
+    last = IsolatedRunStatistics{};
+    // The plan, the run and every worker's traversal see the children in the same order.
+    const ShuffleScope shuffle(*driver, settings);
+    Plan(*driver, inPath);
+    const std::size_t count =
+        std::min<std::size_t>(settings.jobs, std::max<std::size_t>(positions.size(), 1));
+    workers.clear();
+    workers.resize(count);
+    try {
+        if (!positions.empty()) {
+            for (auto& slot : workers) {
+                StartWorker(slot);
+            }
+            for (auto& slot : workers) {
+                Dispatch(*slot);
+            }
+        }
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
+    TestFilter* const inner = driver->Filter();
+    ReplayFilter replay(positions);
+    driver->SetFilter(&replay);
+    driver->SetExecutor(&inExecutor);
+    try {
+        driver->Run(inPath);
+    } catch (...) {
+        driver->SetExecutor(nullptr);
+        driver->SetFilter(inner);
+        StopWorkers();
+        throw;
+    }
+    driver->SetExecutor(nullptr);
+    driver->SetFilter(inner);
+    StopWorkers();
+    last.cases = nextToExecute;
+    last.workers = static_cast<unsigned>(positions.empty() ? 0 : count);
+    last.microseconds =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    if (!failure.empty()) {
+        throw std::runtime_error(failure);
+    }
+}
+
+void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view inQualifiedPath,
+                                   CaseExecution& ioExecution) {
+    if (nextToExecute >= positions.size()) {
+        Fail("the run executed more cases than it planned");
+    }
+    if (!failure.empty()) {
+        inContext.Stop();
+        throw TestFailure(u"the test was not run: " + Widen(failure));
+    }
+    const std::size_t ordinal = nextToExecute++;
+    // Handed over and dropped, so that the session keeps only the results still to come.
+    CaseResult result;
+    const auto taken = [&] {
+        const auto found = results.find(ordinal);
+        if (found == results.end() || !found->second.done) {
+            return false;
+        }
+        result = std::move(found->second);
+        results.erase(found);
+        return true;
+    };
+    try {
+        while (!taken() && failure.empty()) {
+            Pump();
+        }
+    } catch (const std::exception& inError) {
+        Fail(inError.what());
+    }
+    if (!result.done) {
+        inContext.Stop();
+        throw TestFailure(u"the test was not run: " + Widen(failure));
+    }
+    // The body's standard output first, as a run in this process shows it when the body did
+    // not flush the trace stream itself.
+    UTF16OutputStream& trace = inContext.TraceOut();
+    if (!result.output.empty()) {
+        trace.flush();
+        std::fflush(stdout);
+        std::cout.flush();
+        WriteStandardOutput(result.output);
+    }
+    for (const UTF16String& text : result.trace) {
+        trace << text;
+        trace.flush();
+    }
+    ioExecution.elapsedMicroseconds = result.elapsedMicroseconds;
+    const bool crashed = result.ending == Ending::Signal || result.ending == Ending::Exit ||
+                         result.ending == Ending::Timeout;
+    if (!crashed && result.qualifiedPath != inQualifiedPath) {
+        Fail("the test worker ran another case than the session's (its tests differ)");
+        inContext.Stop();
+        throw TestFailure(u"the test was not run: " + Widen(failure));
+    }
+    if (result.stop) {
+        inContext.Stop();
+    }
+    // The case ends here as it ended in the worker: its recorded failures, then its ending.
+    if (result.hasRecorded) {
+        ioExecution.recordedFailures.push_back(std::move(result.recorded));
+    }
+    ioExecution.endingKind = KindOf(result.ending);
+    if (!crashed) {
+        if (ioExecution.endingKind == TestOutcomeKind::Failure) {
+            ioExecution.endingKind = TestOutcomeKind::Passed; // its lines are all recorded
+        }
+        ioExecution.endingText = std::move(result.text);
+        return;
+    }
+    ReportEnded(result, inQualifiedPath);
+    const char* type = "timeout";
+    if (result.ending == Ending::Signal) {
+        type = "signal";
+        ioExecution.endingText =
+            u"the test's process ended: " + Widen(SignalText(result.processValue));
+    } else if (result.ending == Ending::Exit) {
+        type = "exit";
+        ioExecution.endingText =
+            u"the test's process exited with status " + Widen(std::to_string(result.processValue));
+    } else {
+        ioExecution.endingText = u"the test exceeded the timeout of " +
+                                 Widen(std::to_string(settings.timeoutSeconds)) + u" s";
+    }
+    if (report != nullptr) {
+        report->SetNextErrorType(type);
+    }
+    if (settings.processEnded) {
+        settings.processEnded(type);
+    }
+}
+
+bool IsolationAvailable() noexcept {
+#if defined(__linux__)
+    return true;
+#else
+    return false; // the workers load the modules through /proc/self/fd
+#endif
+}
+
+IsolatedRun::IsolatedRun(const IsolationSettings& inSettings, const ModuleSet& inModules)
+    : session(std::make_unique<Session>(inSettings, inModules)) {}
+
+IsolatedRun::~IsolatedRun() = default;
+
+void IsolatedRun::SetReport(JUnitReport* inReport) noexcept {
+    session->report = inReport;
+}
+
+void IsolatedRun::Run(const vaziduze::UTF16String& inPath) {
+    session->Run(*this, inPath);
+}
+
+IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
+    return session->last;
+}
+
+void IsolatedRun::Execute(TestCaseBase&, TestContext& inContext,
+                          std::u16string_view inQualifiedPath, CaseExecution& ioExecution) {
+    session->Execute(inContext, inQualifiedPath, ioExecution);
+}
+
+} // namespace host
+} // namespace quorunittesting

@@ -1,0 +1,211 @@
+#include "WorkerProtocol.h"
+
+#include <stdexcept>
+
+namespace quorunittesting {
+namespace host {
+namespace protocol {
+
+namespace {
+
+void AppendNumber(std::string& ioBuffer, std::uint64_t inNumber, unsigned inBytes) {
+    for (unsigned index = 0; index < inBytes; ++index) {
+        ioBuffer.push_back(static_cast<char>((inNumber >> (8 * index)) & 0xffu));
+    }
+}
+
+std::uint64_t ReadNumber(std::string_view inBytes, std::size_t inAt, unsigned inCount) noexcept {
+    std::uint64_t number = 0;
+    for (unsigned index = 0; index < inCount; ++index) {
+        number |= std::uint64_t{static_cast<unsigned char>(inBytes[inAt + index])} << (8 * index);
+    }
+    return number;
+}
+
+void AppendUnits(std::string& ioBuffer, std::u16string_view inText) {
+    AppendNumber(ioBuffer, inText.size(), 4);
+    for (const char16_t unit : inText) {
+        AppendNumber(ioBuffer, unit, 2);
+    }
+}
+
+// Reads a counted run of UTF-16 units at ioAt; false when the payload ends too early.
+bool ReadUnits(std::string_view inPayload, std::size_t& ioAt, vaziduze::UTF16String& outText) {
+    if (inPayload.size() - ioAt < 4) {
+        return false;
+    }
+    const std::uint64_t count = ReadNumber(inPayload, ioAt, 4);
+    ioAt += 4;
+    if ((inPayload.size() - ioAt) / 2 < count) {
+        return false;
+    }
+    outText.resize(static_cast<std::size_t>(count));
+    for (std::size_t index = 0; index < count; ++index, ioAt += 2) {
+        outText[index] = static_cast<char16_t>(ReadNumber(inPayload, ioAt, 2));
+    }
+    return true;
+}
+
+} // namespace
+
+void AppendRecord(std::string& ioBuffer, RecordType inType, std::string_view inPayload) {
+    ioBuffer.push_back(static_cast<char>(inType));
+    AppendNumber(ioBuffer, inPayload.size(), 4);
+    ioBuffer.append(inPayload.data(), inPayload.size());
+}
+
+void AppendTrace(std::string& ioBuffer, std::u16string_view inText) {
+    std::string payload;
+    AppendUnits(payload, inText);
+    AppendRecord(ioBuffer, RecordType::Trace, payload);
+}
+
+void AppendEnded(std::string& ioBuffer, const EndedRecord& inRecord) {
+    std::string payload;
+    AppendNumber(payload, inRecord.position, 8);
+    payload.push_back(static_cast<char>(inRecord.outcome));
+    payload.push_back(inRecord.stop ? 1 : 0);
+    AppendNumber(payload, static_cast<std::uint64_t>(inRecord.elapsedMicroseconds), 8);
+    AppendNumber(payload, inRecord.outputEnd, 8);
+    AppendUnits(payload, inRecord.qualifiedPath);
+    payload.push_back(inRecord.hasRecorded ? 1 : 0);
+    AppendUnits(payload, inRecord.recorded);
+    AppendUnits(payload, inRecord.text);
+    AppendRecord(ioBuffer, RecordType::Ended, payload);
+}
+
+void AppendPosition(std::string& ioBuffer, std::uint64_t inPosition) {
+    AppendNumber(ioBuffer, inPosition, 8);
+}
+
+bool ParseEnded(std::string_view inPayload, EndedRecord& outRecord) {
+    if (inPayload.size() < 26) {
+        return false;
+    }
+    outRecord.position = ReadNumber(inPayload, 0, 8);
+    const auto outcome = static_cast<unsigned char>(inPayload[8]);
+    if (outcome > static_cast<unsigned char>(Outcome::Skipped)) {
+        return false;
+    }
+    outRecord.outcome = static_cast<Outcome>(outcome);
+    outRecord.stop = inPayload[9] != 0;
+    outRecord.elapsedMicroseconds = static_cast<std::int64_t>(ReadNumber(inPayload, 10, 8));
+    outRecord.outputEnd = ReadNumber(inPayload, 18, 8);
+    std::size_t at = 26;
+    if (!ReadUnits(inPayload, at, outRecord.qualifiedPath) || at >= inPayload.size()) {
+        return false;
+    }
+    outRecord.hasRecorded = inPayload[at++] != 0;
+    return ReadUnits(inPayload, at, outRecord.recorded) &&
+           ReadUnits(inPayload, at, outRecord.text) && at == inPayload.size();
+}
+
+bool ParseUnits(std::string_view inPayload, vaziduze::UTF16String& outText) {
+    std::size_t at = 0;
+    return ReadUnits(inPayload, at, outText) && at == inPayload.size();
+}
+
+std::uint64_t ParsePosition(const unsigned char* inBytes) noexcept {
+    std::uint64_t number = 0;
+    for (unsigned index = 0; index < 8; ++index) {
+        number |= std::uint64_t{inBytes[index]} << (8 * index);
+    }
+    return number;
+}
+
+std::string EncodeArgument(std::u16string_view inText) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string argument;
+    argument.reserve(inText.size() * 4 + 1);
+    argument.push_back('u'); // never empty, never taken for an option
+    for (const char16_t unit : inText) {
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            argument.push_back(kDigits[(unit >> shift) & 0xf]);
+        }
+    }
+    return argument;
+}
+
+bool DecodeArgument(std::string_view inArgument, vaziduze::UTF16String& outText) {
+    if (inArgument.empty() || inArgument[0] != 'u' || (inArgument.size() - 1) % 4 != 0) {
+        return false;
+    }
+    outText.clear();
+    for (std::size_t at = 1; at < inArgument.size(); at += 4) {
+        unsigned unit = 0;
+        for (std::size_t index = at; index < at + 4; ++index) {
+            const char digit = inArgument[index];
+            unsigned value = 0;
+            if (digit >= '0' && digit <= '9') {
+                value = static_cast<unsigned>(digit - '0');
+            } else if (digit >= 'a' && digit <= 'f') {
+                value = static_cast<unsigned>(digit - 'a' + 10);
+            } else {
+                return false;
+            }
+            unit = unit * 16 + value;
+        }
+        outText.push_back(static_cast<char16_t>(unit));
+    }
+    return true;
+}
+
+std::string EncodeSeed(std::uint64_t inSeed) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string argument = "s";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        argument.push_back(kDigits[(inSeed >> shift) & 0xf]);
+    }
+    return argument;
+}
+
+bool DecodeSeed(std::string_view inArgument, std::uint64_t& outSeed) {
+    if (inArgument.size() != 17 || inArgument[0] != 's') {
+        return false;
+    }
+    outSeed = 0;
+    for (std::size_t at = 1; at < inArgument.size(); ++at) {
+        const char digit = inArgument[at];
+        unsigned value = 0;
+        if (digit >= '0' && digit <= '9') {
+            value = static_cast<unsigned>(digit - '0');
+        } else if (digit >= 'a' && digit <= 'f') {
+            value = static_cast<unsigned>(digit - 'a' + 10);
+        } else {
+            return false;
+        }
+        outSeed = outSeed * 16 + value;
+    }
+    return true;
+}
+
+bool RecordReader::Next(RecordType& outType, std::string_view& outPayload) {
+    if (consumed > 0 && consumed == pending.size()) {
+        pending.clear();
+        consumed = 0;
+    } else if (consumed > 65536 && consumed * 2 > pending.size()) {
+        pending.erase(0, consumed);
+        consumed = 0;
+    }
+    const std::string_view rest(pending.data() + consumed, pending.size() - consumed);
+    if (rest.size() < kHeaderSize) {
+        return false;
+    }
+    const auto type = static_cast<unsigned char>(rest[0]);
+    const std::uint64_t size = ReadNumber(rest, 1, 4);
+    if (type < static_cast<unsigned char>(RecordType::Ready) ||
+        type > static_cast<unsigned char>(RecordType::Ended) || size > kLargestPayload) {
+        throw std::runtime_error("the test worker wrote a malformed record");
+    }
+    if (rest.size() - kHeaderSize < size) {
+        return false;
+    }
+    outType = static_cast<RecordType>(type);
+    outPayload = rest.substr(kHeaderSize, static_cast<std::size_t>(size));
+    consumed += kHeaderSize + static_cast<std::size_t>(size);
+    return true;
+}
+
+} // namespace protocol
+} // namespace host
+} // namespace quorunittesting

@@ -1,0 +1,7 @@
+#include "quorunittesting/CaseExecutor.h"
+
+namespace quorunittesting {
+
+CaseExecutor::~CaseExecutor() = default;
+
+} // namespace quorunittesting

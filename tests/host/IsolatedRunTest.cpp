@@ -1,0 +1,216 @@
+// Isolated runs: a body that crashes, exits or hangs ends only its worker and its own case;
+// everything else reads exactly as a run in the session's process, serial or spread over
+// workers.
+#include "ChildProcess.h"
+#include "HostFiles.h"
+#include "TraceMask.h"
+#include "TraceText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host_files::kIsolationModule;
+using host_files::Quorun;
+using testsupport::JoinLines;
+using testsupport::MaskTrace;
+
+ProcessResult RunQuorun(const std::vector<std::string>& inOptions,
+                        const std::vector<std::string>& inLines) {
+    std::vector<std::string> arguments = {"--module", kIsolationModule};
+    arguments.insert(arguments.end(), inOptions.begin(), inOptions.end());
+    arguments.push_back("--");
+    arguments.insert(arguments.end(), inLines.begin(), inLines.end());
+    return ChildProcess(Quorun(arguments)).Run();
+}
+
+std::string ReadFile(const std::string& inPath) {
+    std::ifstream file(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The log of one case: its lines after the "Running: " line and what the body wrote.
+std::string Log(const std::string& inPath, const std::string& inOutcome = "") {
+    return JoinLines({"Test: root." + inPath, "Elapsed Time: <time>"}) +
+           (inOutcome.empty() ? "" : inOutcome + "\r\n") + "\r\n";
+}
+
+std::string Running(const std::string& inPath) {
+    return "Running: " + inPath + "\r\n";
+}
+
+TEST(IsolatedRun, ACrashOrAnExitEndsOnlyItsCaseAndTheRunGoesOn) {
+    const std::string report = std::string(QUORUN_SCRATCH_FOLDER) + "/isolated-ends.xml";
+    const ProcessResult result =
+        RunQuorun({"--isolate", "--junit", report}, {"test.run Isolation.Ends"});
+    const std::string expected =
+        JoinLines({"Running tests (Isolation.Ends):", "-------------------------------"}) +
+        Running("Isolation.Ends.Passes") + Log("Isolation.Ends.Passes") +
+        Running("Isolation.Ends.Crashes") + "written before the crash\n" +
+        Log("Isolation.Ends.Crashes", "the test's process ended: SIGSEGV (segmentation fault)") +
+        Running("Isolation.Ends.Fails") +
+        Log("Isolation.Ends.Fails", "1 + 1 == 3; file: <file>; line: <line>; function: Fails") +
+        Running("Isolation.Ends.Exits") +
+        Log("Isolation.Ends.Exits", "the test's process exited with status 3") +
+        Running("Isolation.Ends.Aborts") +
+        Log("Isolation.Ends.Aborts", "the test's process ended: SIGABRT (aborted)") +
+        Running("Isolation.Ends.Writes") + "printf line\ncout line\n" + "trace line \xc3\xa9\r\n" +
+        Log("Isolation.Ends.Writes") + Running("Isolation.Ends.Last") + Log("Isolation.Ends.Last") +
+        JoinLines({"", "Total Test Time: <time>", "", "Test Summary:", "    7 test(s) were run.",
+                   "    4 test(s) failed.", "    Failed tests:",
+                   "        root.Isolation.Ends.Crashes", "        root.Isolation.Ends.Fails",
+                   "        root.Isolation.Ends.Exits", "        root.Isolation.Ends.Aborts"});
+    EXPECT_EQ(MaskTrace(result.out), expected);
+    EXPECT_EQ(result.err,
+              JoinLines({"quorun: SIGSEGV (segmentation fault) while root.Isolation.Ends.Crashes "
+                         "was running; the run goes on",
+                         "quorun: the test's process exited with status 3 while "
+                         "root.Isolation.Ends.Exits was running; the run goes on",
+                         "quorun: SIGABRT (aborted) while root.Isolation.Ends.Aborts was running; "
+                         "the run goes on"}) +
+                  "stderr line\n");
+    EXPECT_EQ(result.ExitCode(), 1);
+
+    const std::string xml = ReadFile(report);
+    for (const char* element :
+         {"<error type=\"signal\" message=\"the test&apos;s process ended: SIGSEGV (segmentation "
+          "fault)\">",
+          "<error type=\"exit\" message=\"the test&apos;s process exited with status 3\">",
+          "<error type=\"signal\" message=\"the test&apos;s process ended: SIGABRT (aborted)\">",
+          "<failure type=\"TestFailure\" message=\"1 + 1 == 3; file: ",
+          "tests=\"7\" failures=\"1\" errors=\"3\""}) {
+        EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
+    }
+}
+
+TEST(IsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
+    const ProcessResult result =
+        RunQuorun({"--isolate", "--timeout", "1"}, {"test.run Isolation.Hang"});
+    EXPECT_EQ(MaskTrace(result.out),
+              JoinLines({"Running tests (Isolation.Hang):", "-------------------------------"}) +
+                  Running("Isolation.Hang.Hangs") +
+                  Log("Isolation.Hang.Hangs", "the test exceeded the timeout of 1 s") +
+                  Running("Isolation.Hang.After") + Log("Isolation.Hang.After") +
+                  JoinLines({"", "Total Test Time: <time>", "",
+                             "Test Summary:", "    2 test(s) were run.", "    1 test(s) failed.",
+                             "    Failed tests:", "        root.Isolation.Hang.Hangs"}));
+    EXPECT_EQ(result.err,
+              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 1 s; the run goes on"}));
+    EXPECT_EQ(result.ExitCode(), 1);
+}
+
+// Whatever does not end a process reads the same in one process, in one worker and in several:
+// failures, stops of every kind, what a body writes, exact case runs.
+TEST(IsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
+    const std::vector<std::string> lines = {
+        "test.run Isolation.Stop",        "test.run Isolation.Error",
+        "test.run Isolation.Unknown",     "test.run Isolation.Ends.Writes",
+        "test.case Isolation.Ends.Fails", "test.run Isolation.Slow",
+        "test.run Isolation.Outcomes"};
+    const ProcessResult plain = RunQuorun({"--no-isolate"}, lines);
+    EXPECT_EQ(plain.ExitCode(), 1);
+    EXPECT_NE(plain.out.find("Test sequence terminated!"), std::string::npos);
+    const std::vector<std::vector<std::string>> isolatedOptions = {
+        {"--isolate"}, {"--jobs", "3"}, {"-j", "auto"}};
+    for (const std::vector<std::string>& options : isolatedOptions) {
+        const ProcessResult isolated = RunQuorun(options, lines);
+        EXPECT_EQ(MaskTrace(isolated.out), MaskTrace(plain.out)) << options[0];
+        EXPECT_EQ(isolated.ExitCode(), plain.ExitCode()) << options[0];
+    }
+}
+
+TEST(IsolatedRun, JobsRunCasesAtOnceAndNameTheWallTime) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result = RunQuorun({"--jobs", "4"}, {"test.run Isolation.Slow"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.ExitCode(), 0);
+    // Four cases of 300 ms each.
+    EXPECT_LT(took, std::chrono::milliseconds(1100));
+    EXPECT_TRUE(std::regex_match(
+        result.err, std::regex("quorun: 4 cases in [0-9]+\\.[0-9]{3} s on 4 workers\r\n")))
+        << result.err;
+    EXPECT_NE(result.out.find("    4 test(s) were run.\r\n"), std::string::npos) << result.out;
+}
+
+// The "Running: " lines of a trace, in order.
+std::vector<std::string> RunningLines(const std::string& inTrace) {
+    std::vector<std::string> lines;
+    const std::regex running("Running: [^\r]*");
+    for (auto it = std::sregex_iterator(inTrace.begin(), inTrace.end(), running);
+         it != std::sregex_iterator(); ++it) {
+        lines.push_back(it->str());
+    }
+    return lines;
+}
+
+// The order is a fixed function of the seed: the same on every platform and however many
+// workers run the cases; the trace shows the order the cases ran in.
+TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
+    const std::vector<std::string> seedOne = {
+        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.Two",
+        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Three"};
+    const ProcessResult serial =
+        RunQuorun({"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
+    EXPECT_EQ(RunningLines(serial.out), seedOne);
+    EXPECT_EQ(serial.err, "");
+    const ProcessResult spread =
+        RunQuorun({"--shuffle", "--seed=1", "--jobs", "3"}, {"test.run Isolation.Slow"});
+    EXPECT_EQ(RunningLines(spread.out), seedOne);
+    EXPECT_EQ(MaskTrace(spread.out), MaskTrace(serial.out));
+
+    // Without a seed one is drawn and shown first; given again, it gives the same order.
+    const ProcessResult drawn = RunQuorun({"--shuffle"}, {"test.run Isolation.Ends"});
+    std::smatch seed;
+    ASSERT_TRUE(std::regex_search(drawn.err, seed, std::regex("^quorun: --seed ([0-9]+)\r\n")))
+        << drawn.err;
+    const ProcessResult again =
+        RunQuorun({"--shuffle", "--seed", seed[1].str()}, {"test.run Isolation.Ends"});
+    EXPECT_EQ(RunningLines(again.out), RunningLines(drawn.out));
+    EXPECT_EQ(RunningLines(drawn.out).size(), 7u);
+    EXPECT_EQ(drawn.ExitCode(), 1);
+}
+
+TEST(IsolatedRun, BadRunOptionsAreUsageErrors) {
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--jobs", "0"}, "--jobs needs a number of workers from 1 on or 'auto', not '0'"},
+        {{"--jobs", "many"}, "--jobs needs a number of workers from 1 on or 'auto', not 'many'"},
+        {{"-j"}, "--jobs needs a number of workers or 'auto'"},
+        {{"-j2", "--jobs=3"}, "--jobs may be given only once"},
+        {{"--isolate", "--no-isolate"}, "--isolate or --no-isolate may be given only once"},
+        {{"--isolate", "--isolate"}, "--isolate or --no-isolate may be given only once"},
+        {{"--jobs", "2", "--no-isolate"},
+         "--jobs runs cases in isolated workers and cannot be combined with --no-isolate"},
+        {{"--no-isolate", "--shuffle"},
+         "--shuffle runs cases in isolated workers and cannot be combined with --no-isolate"},
+        {{"--shuffle", "--shuffle"}, "--shuffle may be given only once"},
+        {{"--seed", "5"}, "--seed chooses the order of --shuffle and needs it"},
+        {{"--shuffle", "--seed", "18446744073709551616"},
+         "--seed needs a number from 0 to 18446744073709551615, not '18446744073709551616'"},
+        {{"--shuffle", "--seed=-1"},
+         "--seed needs a number from 0 to 18446744073709551615, not '-1'"},
+        {{"--shuffle", "--seed"}, "--seed needs a number"},
+        {{"--shuffle", "--seed", "1", "--seed", "2"}, "--seed may be given only once"},
+    };
+    for (const auto& example : cases) {
+        // The options last, so that a missing value is missing indeed.
+        std::vector<std::string> arguments = {"--module", kIsolationModule,
+                                              "test.run Isolation.Ends.Passes"};
+        arguments.insert(arguments.end(), example.options.begin(), example.options.end());
+        const ProcessResult result = ChildProcess(Quorun(arguments)).Run();
+        EXPECT_EQ(result.out, "") << example.message;
+        EXPECT_EQ(result.err, JoinLines({"quorun: " + example.message + " (try 'quorun --help')"}));
+        EXPECT_EQ(result.ExitCode(), 2) << example.message;
+    }
+}
+
+} // namespace
