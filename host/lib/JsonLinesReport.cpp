@@ -29,6 +29,13 @@ void AppendString(std::string& outLine, const char* inName, std::u16string_view 
     outLine += '"';
 }
 
+// The status as the process's parent reads it: a Windows exception code (negative as an int,
+// 0xC0000005 for an access violation) as the unsigned 32-bit number it is.
+std::uint64_t StatusNumber(int inStatus) noexcept {
+    return inStatus < 0 ? static_cast<std::uint32_t>(inStatus)
+                        : static_cast<std::uint64_t>(inStatus);
+}
+
 } // namespace
 
 struct JsonLinesReport::State {
@@ -164,7 +171,7 @@ void JsonLinesReport::Finish(int inStatus) noexcept {
     char line[64];
     FixedText text(line, sizeof line);
     text.Append("{\"event\":\"session-ended\",\"status\":");
-    text.AppendNumber(static_cast<std::uint64_t>(inStatus < 0 ? 0 : inStatus));
+    text.AppendNumber(StatusNumber(inStatus));
     text.Append("}\n");
     state->file.AppendFinal(text.Data(), text.Size());
 }
@@ -188,7 +195,7 @@ void JsonLinesReport::Abort(const char* inOutcome, const char* inText, int inSta
         text.Append(",\"completed\":false}\n");
     }
     text.Append("{\"event\":\"session-ended\",\"status\":");
-    text.AppendNumber(static_cast<std::uint64_t>(inStatus < 0 ? 0 : inStatus));
+    text.AppendNumber(StatusNumber(inStatus));
     text.Append("}\n");
     state->file.AppendFinal(text.Data(), text.Size());
 }

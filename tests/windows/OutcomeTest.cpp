@@ -529,3 +529,29 @@ TEST(ConsoleOutput, NamesBeyondAsciiShowAsThemselves) {
 }
 
 } // namespace
+
+namespace {
+
+// The event stream and the TAP report end with the crashed case too, and the event stream's
+// status is the exception's code as the parent reads it.
+TEST(OutcomeReports, EndWithTheCrashedCaseAndTheExceptionCode) {
+    const std::string events = kScratch + "/CrashEvents.jsonl";
+    const std::string tap = kScratch + "/CrashCases.tap";
+    const Session session = RunQuorun(
+        "CrashReports", {"--json", events, "--tap", tap, "test.run Crash.AccessViolation"});
+    EXPECT_EQ(session.status, 0xC0000005u) << std::hex << "0x" << session.status;
+    const std::string stream = ReadFile(events);
+    EXPECT_NE(stream.find("\"outcome\":\"exception\",\"microseconds\":"), std::string::npos)
+        << stream;
+    const std::string end = "{\"event\":\"session-ended\",\"status\":3221225477}\n";
+    ASSERT_GE(stream.size(), end.size()) << stream;
+    EXPECT_EQ(stream.substr(stream.size() - end.size()), end);
+    const std::string cases = ReadFile(tap);
+    EXPECT_NE(cases.find("not ok 1 - Crash.AccessViolation"), std::string::npos) << cases;
+    EXPECT_NE(cases.find("  outcome: exception\n  message: \"EXCEPTION_ACCESS_VIOLATION (access "
+                         "violation)\"\n  ...\n1..1\n"),
+              std::string::npos)
+        << cases;
+}
+
+} // namespace
