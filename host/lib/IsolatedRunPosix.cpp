@@ -28,7 +28,6 @@
 #include <iostream>
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 namespace quorunittesting {
@@ -46,17 +45,17 @@ protected:
     void FlushUnits() override {}
 };
 
-// Asks the host's filter once about every case the context includes and keeps the answers.
+// Asks the host's filter once about every case the context includes and keeps the answers;
+// lets none through, so that the listing it serves writes nothing per case.
 class PlanningFilter : public TestFilter {
 public:
     explicit PlanningFilter(TestFilter* inInner) : inner(inInner) {}
     bool Accepts(const UTF16String& inQualifiedPath) override {
-        const bool accepted = inner == nullptr || inner->Accepts(inQualifiedPath);
-        if (accepted) {
+        if (inner == nullptr || inner->Accepts(inQualifiedPath)) {
             positions.push_back(calls);
         }
         ++calls;
-        return accepted;
+        return false;
     }
     std::vector<std::uint64_t> positions; // of the accepted cases, in order
     std::uint64_t calls = 0;
@@ -259,8 +258,16 @@ private:
     const ModuleSet& modules;
     UTF16String path;
     std::vector<std::uint64_t> positions;
-    // The results of the cases sent and not yet handed to the runner, by ordinal.
-    std::unordered_map<std::size_t, CaseResult> results;
+    // The results of the cases from resultBase on that were sent and not yet handed to the
+    // runner, by ordinal.
+    std::deque<CaseResult> results;
+    std::size_t resultBase = 0;
+    CaseResult& ResultOf(std::size_t inOrdinal) {
+        while (resultBase + results.size() <= inOrdinal) {
+            results.emplace_back();
+        }
+        return results[inOrdinal - resultBase];
+    }
     std::vector<std::unique_ptr<WorkerSlot>> workers;
     std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
     std::size_t nextToSend = 0;
@@ -360,11 +367,18 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
 }
 
 void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
-    // One worker takes a long stretch. Several keep one case in hand besides the running one
-    // only while more cases are left than there are workers, so that a slow case never holds
-    // up one that an idle worker could run.
+    // One worker takes a long stretch.
+    // Several take stretches that shrink with the cases left (a quarter of each worker's share),
+    // so that the workers stay busy between the session's turns, and at the end one case at a
+    // time, so that none idles while another holds cases it has not begun.
     const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
-    const std::size_t window = settings.jobs == 1 ? 512 : (unsent > workers.size() ? 2 : 1);
+    std::size_t window = 512;
+    if (settings.jobs > 1) {
+        window = unsent > workers.size()
+                     ? std::max<std::size_t>(
+                           2, std::min<std::size_t>(256, unsent / (workers.size() * 4)))
+                     : 1;
+    }
     if (window > 2 && inSlot.assigned.size() > window / 2) {
         return; // topped up in stretches: one write for many cases
     }
@@ -478,7 +492,7 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     if (inSlot.assigned.empty() || inType == RecordType::Ready) {
         throw std::runtime_error("the test worker wrote a record out of turn");
     }
-    CaseResult& result = results[inSlot.assigned.front()];
+    CaseResult& result = ResultOf(inSlot.assigned.front());
     if (inType == RecordType::Trace) {
         UTF16String text;
         if (!protocol::ParseUnits(inPayload, text)) {
@@ -518,7 +532,7 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
 void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding,
                                        int inValue) {
     if (!ioSlot->assigned.empty()) {
-        CaseResult& result = results[ioSlot->assigned.front()];
+        CaseResult& result = ResultOf(ioSlot->assigned.front());
         result.output += ioSlot->TakeOutput();
         result.ending = inEnding;
         result.processValue = inValue;
@@ -594,6 +608,7 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     path = inPath;
     positions.clear();
     results.clear();
+    resultBase = 0;
     requeued.clear();
     failure.clear();
     nextToSend = 0;
@@ -656,12 +671,15 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     // Handed over and dropped, so that the session keeps only the results still to come.
     CaseResult result;
     const auto taken = [&] {
-        const auto found = results.find(ordinal);
-        if (found == results.end() || !found->second.done) {
+        if (ordinal < resultBase || ordinal >= resultBase + results.size() ||
+            !results[ordinal - resultBase].done) {
             return false;
         }
-        result = std::move(found->second);
-        results.erase(found);
+        result = std::move(results[ordinal - resultBase]);
+        while (!results.empty() && resultBase <= ordinal) {
+            results.pop_front();
+            ++resultBase;
+        }
         return true;
     };
     try {
