@@ -98,10 +98,11 @@ struct JsonLinesReport::State {
     CasePathFunction casePath;
     std::u16string casePathText; // reused for each case
     long long run = -1;
-    std::string runText;     // the run's number as text
-    std::string paths;       // the running case's paths, as the events give them
-    std::string scratch;     // reused for each case's lines
-    std::string runningHead; // the running case's "case-ended" up to its outcome
+    std::string runText;               // the run's number as text
+    std::string paths;                 // the running case's paths, as the events give them
+    std::string scratch;               // reused for each case's lines
+    const char* nextOutcome = nullptr; // see SetNextOutcome
+    std::string runningHead;           // the running case's "case-ended" up to its outcome
     std::int64_t runningSince = 0;
     std::atomic<bool> running{false};
     std::atomic<bool> runIsOpen{false};
@@ -155,11 +156,19 @@ void JsonLinesReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state->running.store(true, std::memory_order_release);
 }
 
+void JsonLinesReport::SetNextOutcome(const char* inKind) noexcept {
+    state->nextOutcome = inKind;
+}
+
 void JsonLinesReport::TestCaseEnded(const TestCaseResult& inResult) {
     state->running.store(false, std::memory_order_release);
     std::string& line = state->scratch;
     line.assign(state->runningHead);
-    line += OutcomeText::Name(inResult.kind);
+    const char* const outcome = state->nextOutcome;
+    state->nextOutcome = nullptr;
+    line += inResult.kind != TestOutcomeKind::Passed && outcome != nullptr
+                ? outcome
+                : OutcomeText::Name(inResult.kind);
     line += "\",\"microseconds\":";
     line += std::to_string(inResult.elapsedMicroseconds);
     AppendString(line, "text", inResult.text);

@@ -62,7 +62,8 @@ struct TapReport::State {
     }
 
     CasePathFunction casePath;
-    std::u16string casePathText; // reused for each case
+    std::u16string casePathText;       // reused for each case
+    const char* nextOutcome = nullptr; // see SetNextOutcome
     std::uint64_t cases = 0;
     std::string runningHead; // "not ok N - PATH\n" of the running case
     std::atomic<bool> running{false};
@@ -84,6 +85,10 @@ void TapReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state->running.store(true, std::memory_order_release);
 }
 
+void TapReport::SetNextOutcome(const char* inKind) noexcept {
+    state->nextOutcome = inKind;
+}
+
 void TapReport::TestCaseEnded(const TestCaseResult& inResult) {
     state->running.store(false, std::memory_order_release);
     ++state->cases;
@@ -102,10 +107,14 @@ void TapReport::TestCaseEnded(const TestCaseResult& inResult) {
         lines += '\n';
     } else {
         lines = "not ok " + state->runningHead + "\n  ---\n  outcome: ";
-        lines += OutcomeText::Name(inResult.kind);
+        lines +=
+            state->nextOutcome != nullptr ? state->nextOutcome : OutcomeText::Name(inResult.kind);
         lines += "\n  message: \"";
         JsonText::Append(lines, inResult.text);
         lines += "\"\n  ...\n";
+    }
+    if (inResult.kind != TestOutcomeKind::Passed) {
+        state->nextOutcome = nullptr;
     }
     state->file.Append(lines);
     state->ended.store(state->cases, std::memory_order_release);

@@ -61,10 +61,17 @@ public:
     void CaseListed(std::u16string_view inQualifiedPath);
 
     // The next case that does not pass ended its isolated worker: the JUnit report makes it an
-    // error of type inType ("signal", "exit", "timeout"; a static text).
+    // error of type inType ("signal", "exit", "timeout"; a static text), the event stream and
+    // the TAP report give it that outcome.
     void SetNextErrorType(const char* inType) noexcept {
         if (junit) {
             junit->SetNextErrorType(inType);
+        }
+        if (json) {
+            json->SetNextOutcome(inType);
+        }
+        if (tap) {
+            tap->SetNextOutcome(inType);
         }
     }
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;

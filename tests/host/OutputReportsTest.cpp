@@ -367,3 +367,35 @@ TEST(ProgressLine, IsNotWrittenWhenStandardErrorIsNoTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+// In an isolated run a case whose worker a signal ended is a "signal" outcome in the event
+// stream and the TAP report, and the run goes on to its end.
+TEST(EventStream, NamesTheSignalThatEndedAnIsolatedCase) {
+    const std::string events = ScratchPath("isolated.json");
+    const std::string tap = ScratchPath("isolated.tap");
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--isolate", "--module", host_files::kCrashingModule,
+                                         "--json", events, "--tap", tap, "test.run Crash.Abort"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 1) << result.err;
+    EXPECT_EQ(SchemaFaults(events), "");
+    const std::vector<std::string> lines = Lines(WithoutTimes(ReadFile(events)));
+    ASSERT_EQ(lines.size(), 8u) << ReadFile(events);
+    EXPECT_EQ(lines[5],
+              R"({"event":"case-ended","run":0,"casePath":"Crash.Abort.Crashes",)"
+              R"("qualifiedPath":"root.Crash.Abort.Crashes","outcome":"signal",)"
+              R"j("microseconds":0,"text":"the test's process ended: SIGABRT (aborted)"})j");
+    EXPECT_EQ(lines[6], R"({"event":"run-ended","run":0,"tests":2,"failed":1,"completed":true})");
+    EXPECT_EQ(ReadFile(tap), "TAP version 13\n"
+                             "ok 1 - Crash.Abort.BeforeCrash\n"
+                             "not ok 2 - Crash.Abort.Crashes\n"
+                             "  ---\n"
+                             "  outcome: signal\n"
+                             "  message: \"the test's process ended: SIGABRT (aborted)\"\n"
+                             "  ...\n"
+                             "1..2\n");
+}
+
+} // namespace

@@ -44,6 +44,10 @@ public:
     // A case of a listing, with the file of the module that registered it (empty: none).
     void CaseListed(std::u16string_view inQualifiedPath, std::u16string_view inModule);
 
+    // The next case that does not pass ended its isolated worker: its outcome is inKind
+    // ("signal", "exit" or "timeout"; a static text) instead of its library kind.
+    void SetNextOutcome(const char* inKind) noexcept;
+
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;
 

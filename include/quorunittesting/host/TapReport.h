@@ -29,6 +29,10 @@ public:
     TapReport& operator=(const TapReport&) = delete;
     ~TapReport() override;
 
+    // The next case that does not pass ended its isolated worker: its outcome is inKind
+    // ("signal", "exit" or "timeout"; a static text) instead of its library kind.
+    void SetNextOutcome(const char* inKind) noexcept;
+
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;
 
