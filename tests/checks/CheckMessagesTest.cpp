@@ -20,6 +20,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -404,6 +405,36 @@ struct Bag {
 std::ostream& operator<<(std::ostream& ioStream, const Bag& inBag) {
     return ioStream << "bag of " << inBag.items.size();
 }
+// Look like a pair, a tuple and the empty optional's marker, and are none of them.
+struct Pairish {
+    int first;
+    int second;
+    bool operator==(const Pairish&) const { return false; }
+};
+template <typename A, typename B> struct Couple {
+    A a;
+    B b;
+    bool operator==(const Couple&) const { return false; }
+};
+template <std::size_t I, typename A, typename B> const A& get(const Couple<A, B>& inCouple) {
+    return inCouple.a;
+}
+struct Marker {
+    explicit Marker(int) {}
+    bool operator==(const Marker&) const { return false; }
+};
+void swap(Marker&, Marker&) {}
+// Tuple-shaped, with a printer of its own, which wins.
+template <typename A> struct Single {
+    A a;
+    bool operator==(const Single&) const { return false; }
+};
+template <std::size_t I, typename A> const A& get(const Single<A>& inSingle) {
+    return inSingle.a;
+}
+template <typename A> void QuorunPrint(std::ostream& ioStream, const Single<A>& inSingle) {
+    ioStream << "single " << inSingle.a;
+}
 } // namespace shapes
 
 // Values of standard types, found by their shape, in both families; an _EQ of two sequences or
@@ -425,6 +456,9 @@ TEST(CheckMessages, ShowValuesOfStandardTypes) {
     const std::unique_ptr<int> empty;
     const std::shared_ptr<int> alsoEmpty;
     const std::pair<int, std::string> pair = {1, "a"};
+    const std::tuple<int, std::string> tuple = {1, "a"};
+    int number = 2;
+    std::string name = "b";
     const std::list<char> letters = {'a', 'b'};
     const std::vector<CheckCase> cases = {
         {"sequences that differ", [&] { QUORUN_CHECK_EQ(v, w); },
@@ -454,6 +488,49 @@ TEST(CheckMessages, ShowValuesOfStandardTypes) {
         {"a shared pointer", [&] { QUORUN_CHECK(alsoEmpty != nullptr) << alsoEmpty; },
          "alsoEmpty != nullptr: nullptr"},
         {"pairs", [&] { QUORUN_CHECK_NE(pair, pair); }, "pair != pair ((1, \"a\") vs (1, \"a\"))"},
+        {"tuples", [&] { QUORUN_CHECK_NE(tuple, tuple); },
+         "tuple != tuple ((1, \"a\") vs (1, \"a\"))"},
+        {"tuples of references",
+         [&] { QUORUN_EXPECT_EQ(std::make_tuple(1, std::string("a")), std::tie(number, name)); },
+         "std::make_tuple(1, std::string(\"a\")) == std::tie(number, name) ((1, \"a\") vs (2, "
+         "\"b\"))"},
+        {"a tuple of three",
+         [] {
+             QUORUN_CHECK_NE(std::make_tuple('c', 2.5, nullptr),
+                             std::make_tuple('c', 2.5, nullptr));
+         },
+         "std::make_tuple('c', 2.5, nullptr) != std::make_tuple('c', 2.5, nullptr) (('c', 2.5, "
+         "nullptr) vs ('c', 2.5, nullptr))"},
+        {"tuples in a sequence",
+         [] {
+             QUORUN_CHECK_NE(std::vector<std::tuple<int>>{{1}}, std::vector<std::tuple<int>>{{1}});
+         },
+         "std::vector<std::tuple<int>>{{1}} != std::vector<std::tuple<int>>{{1}} ({(1)} vs {(1)})"},
+        {"nullopt itself", [&] { QUORUN_CHECK_EQ(some, std::nullopt); },
+         "some == std::nullopt (3 vs nullopt)"},
+        {"nullopt in a note", [] { QUORUN_EXPECT(false) << std::nullopt; }, "false: nullopt"},
+        {"only a pair's shape is a pair",
+         [] {
+             QUORUN_CHECK_EQ((shapes::Pairish{1, 2}), (shapes::Pairish{1, 2}));
+         },
+         "(shapes::Pairish{1, 2}) == (shapes::Pairish{1, 2}) (<unprintable, 8 bytes> vs "
+         "<unprintable, "
+         "8 bytes>)"},
+        {"only a tuple's shape is a tuple",
+         [] {
+             QUORUN_EXPECT_EQ((shapes::Couple<int, char>{1, 'x'}),
+                              (shapes::Couple<int, char>{1, 'x'}));
+         },
+         "(shapes::Couple<int, char>{1, 'x'}) == (shapes::Couple<int, char>{1, 'x'}) "
+         "(<unprintable, 8 "
+         "bytes> vs <unprintable, 8 bytes>)"},
+        {"an empty class is not nullopt",
+         [] { QUORUN_CHECK_EQ(shapes::Marker(1), shapes::Marker(1)); },
+         "shapes::Marker(1) == shapes::Marker(1) (<unprintable, 1 byte> vs <unprintable, 1 "
+         "byte>)"},
+        {"a user's printer wins over the tuple shape",
+         [] { QUORUN_EXPECT_EQ(shapes::Single<int>{1}, shapes::Single<int>{1}); },
+         "shapes::Single<int>{1} == shapes::Single<int>{1} (single 1 vs single 1)"},
         {"durations", [] { QUORUN_CHECK_EQ(1500ms, 2s); }, "1500ms == 2s (1500ms vs 2s)"},
         {"duration units",
          [] {

@@ -2,10 +2,12 @@
 
 // Printers for the values of standard types, found by their shape rather than by name, so that
 // no standard header is needed and nothing is declared in namespace std: ranges (begin and
-// end), maps (a key_type and a mapped_type), pairs (first and second), optionals (has_value
-// and operator*), variants (index and visit), smart pointers (element_type and get), durations
-// (count and a period), file system paths (native and root_name) and std::byte. Included by
-// detail/Testing.h (after its own type traits), whose Print calls them.
+// end), maps (a key_type and a mapped_type), pairs (first and second with their types),
+// tuples (a class template whose get<I> gives each of its type arguments), optionals (has_value
+// and operator*), the empty optional's marker (see kNoValueMarker), variants (index and visit),
+// smart pointers (element_type and get), durations (count and a period), file system paths
+// (native and root_name) and std::byte. Included by detail/Testing.h (after its own type
+// traits), whose Print calls them.
 
 #include "quorunittesting/Export.h"
 
@@ -20,6 +22,7 @@ template <typename T> void Print(CheckOutcome& ioOutcome, const T& inValue, bool
 // Names that make the calls below templates found by argument-dependent lookup (std::get,
 // std::to_integer); never called themselves.
 template <typename> void to_integer() = delete;
+template <std::size_t> void get() = delete;
 
 namespace shape {
 
@@ -59,8 +62,58 @@ constexpr bool kMap<T, Void<typename T::key_type, typename T::mapped_type>> = kR
 template <typename T, typename = void> constexpr bool kPair = false;
 template <typename T>
 constexpr bool
-    kPair<T, Void<decltype(Declval<const T&>().first), decltype(Declval<const T&>().second)>> =
+    kPair<T, Void<typename T::first_type, typename T::second_type,
+                  decltype(Declval<const T&>().first), decltype(Declval<const T&>().second)>> =
         true;
+
+template <typename T> struct Bare { using Type = T; };
+template <typename T> struct Bare<const T> { using Type = T; };
+template <typename T> struct Bare<T&> { using Type = typename Bare<T>::Type; };
+template <typename T> struct Bare<T&&> { using Type = typename Bare<T>::Type; };
+
+// Whether get<I>(value) is found and gives (a reference to) Element.
+template <typename T, std::size_t I, typename Element, typename = void>
+constexpr bool kGetGives = false;
+template <typename T, std::size_t I, typename Element>
+constexpr bool kGetGives<T, I, Element, Void<decltype(get<I>(Declval<const T&>()))>> =
+    kSame<typename Bare<decltype(get<I>(Declval<const T&>()))>::Type, typename Bare<Element>::Type>;
+
+// Whether get<I>, get<I + 1>, ... give the elements in turn; only indices of an element are
+// tried, as get beyond the last one need not fail softly.
+template <typename T, std::size_t I, typename... Elements> constexpr bool kGetsAll = true;
+template <typename T, std::size_t I, typename Element, typename... Rest>
+constexpr bool kGetsAll<T, I, Element, Rest...> =
+    kGetGives<T, I, Element>&& kGetsAll<T, I + 1, Rest...>;
+
+// A tuple: an instance of a class template of types, at least one, whose get<I> gives its I-th
+// type argument (a pair and a variant pass too; they are told apart first).
+template <typename T> struct TemplateArguments {
+    static constexpr std::size_t kCount = 0;
+    static constexpr bool kTupleShaped = false;
+};
+template <template <typename...> class Template, typename... Elements>
+struct TemplateArguments<Template<Elements...>> {
+    static constexpr std::size_t kCount = sizeof...(Elements);
+    static constexpr bool kTupleShaped =
+        kCount > 0 && kGetsAll<Template<Elements...>, 0, Elements...>;
+};
+template <typename T> constexpr bool kTuple = TemplateArguments<T>::kTupleShaped;
+
+// Never declared by the user's code, so only argument-dependent lookup finds a swap below.
+void swap() = delete;
+
+template <typename T, typename = void> constexpr bool kSelfComparable = false;
+template <typename T>
+constexpr bool kSelfComparable<T, Void<decltype(Declval<const T&>() == Declval<const T&>())>> =
+    true;
+
+// The empty optional's marker: an empty class that cannot be made from nothing, copied freely,
+// never compared with itself (only with optionals), whose namespace gives it a swap (that of
+// the standard library for its own marker).
+template <typename T, typename = void> constexpr bool kNoValueMarker = false;
+template <typename T>
+constexpr bool kNoValueMarker<T, Void<decltype(swap(Declval<T&>(), Declval<T&>()))>> =
+    __is_empty(T) && !__is_constructible(T) && __is_trivially_copyable(T) && !kSelfComparable<T>;
 
 template <typename T, typename = void> constexpr bool kOptional = false;
 template <typename T>
@@ -101,8 +154,9 @@ constexpr bool
         true;
 
 template <typename T>
-constexpr bool kShaped = kPath<T> || kSmartPointer<T> || kDuration<T> || kOptional<T> ||
-                         kVariant<T> || kPair<T> || kByte<T> || kRange<T>;
+constexpr bool kShaped =
+    kPath<T> || kSmartPointer<T> || kDuration<T> || kOptional<T> || kVariant<T> || kPair<T> ||
+    kTuple<T> || kNoValueMarker<T> || kByte<T> || kRange<T>;
 
 } // namespace shape
 
@@ -134,6 +188,18 @@ template <typename T> void PrintElement(CheckOutcome& ioOutcome, const T& inElem
         }
     }
     Print(ioOutcome, inElement, true);
+}
+
+// ", " and get<I>(inValue), from I on, of a tuple.
+template <std::size_t I, typename T>
+void PrintTupleFrom(CheckOutcome& ioOutcome, const T& inValue) {
+    if constexpr (I < shape::TemplateArguments<T>::kCount) {
+        if constexpr (I > 0) {
+            ioOutcome.Text(", ", 2);
+        }
+        Print(ioOutcome, get<I>(inValue), true);
+        PrintTupleFrom<I + 1>(ioOutcome, inValue);
+    }
 }
 
 // Prints a value of a shape the printers know.
@@ -171,6 +237,12 @@ template <typename T> void PrintShaped(CheckOutcome& ioOutcome, const T& inValue
         ioOutcome.Text(", ", 2);
         Print(ioOutcome, inValue.second, true);
         ioOutcome.Text(")", 1);
+    } else if constexpr (shape::kTuple<T> && !shape::kRange<T>) {
+        ioOutcome.Text("(", 1);
+        PrintTupleFrom<0>(ioOutcome, inValue);
+        ioOutcome.Text(")", 1);
+    } else if constexpr (shape::kNoValueMarker<T>) {
+        ShapeText::NoValue(ioOutcome);
     } else if constexpr (shape::kByte<T>) {
         ShapeText::Byte(ioOutcome, static_cast<unsigned>(to_integer<int>(inValue)));
     } else {
