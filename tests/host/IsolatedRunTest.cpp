@@ -2,6 +2,7 @@
 // everything else reads exactly as a run in the session's process, serial or spread over
 // workers.
 #include "ChildProcess.h"
+#include "FileText.h"
 #include "HostFiles.h"
 #include "TraceMask.h"
 #include "TraceText.h"
@@ -31,10 +32,7 @@ ProcessResult RunQuorun(const std::vector<std::string>& inOptions,
     return ChildProcess(Quorun(arguments)).Run();
 }
 
-std::string ReadFile(const std::string& inPath) {
-    std::ifstream file(inPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFile;
 
 // The log of one case: its lines after the "Running: " line and what the body wrote.
 std::string Log(const std::string& inPath, const std::string& inOutcome = "") {

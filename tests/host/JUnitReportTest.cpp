@@ -2,6 +2,7 @@
 // session (failures, errors, hostile names, shards, nothing selected, a crash or an exit under a
 // running test) a file that both public JUnit schemas accept, whose counts add up.
 #include "ChildProcess.h"
+#include "FileText.h"
 #include "GoldenFile.h"
 #include "HostFiles.h"
 #include "TraceMask.h"
@@ -26,12 +27,7 @@ namespace {
 using host_files::kFailingModule;
 using host_files::kMathModule;
 
-std::string ReadFile(const std::string& inPath) {
-    std::ifstream file(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 std::string ReportPath(const std::string& inName) {
     const std::string path = host_files::kScratchFolder + "/report-" + inName + ".xml";

@@ -2,6 +2,7 @@
 // the events' schema, whole lines after a crash), the TAP report (read by prove), the slowest
 // cases and the compiler-style annotations on standard error, and the refusals of bad options.
 #include "ChildProcess.h"
+#include "FileText.h"
 #include "HostFiles.h"
 #include "TerminalProcess.h"
 
@@ -24,12 +25,7 @@ namespace {
 using host_files::kFailingModule;
 using host_files::kMathModule;
 
-std::string ReadFile(const std::string& inPath) {
-    std::ifstream file(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 std::vector<std::string> Lines(const std::string& inText) {
     std::vector<std::string> lines;

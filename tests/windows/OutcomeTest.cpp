@@ -3,6 +3,7 @@
 // report. Each session runs in a console of its own, so that a console event a test body sends
 // reaches that session alone. The reports stay in SCRATCH: ValidateReports.cmake checks them
 // against both public schemas afterwards, on the build machine.
+#include "FileText.h"
 #include "TraceText.h"
 
 #ifndef NOMINMAX
@@ -64,12 +65,7 @@ std::wstring Quoted(const std::wstring& inArgument) {
     return quoted;
 }
 
-std::string ReadFile(const std::string& inPath) {
-    std::ifstream file(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 HANDLE InheritableFile(const std::string& inPath, DWORD inAccess, DWORD inDisposition) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
