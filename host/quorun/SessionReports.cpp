@@ -211,9 +211,12 @@ void SessionReports::TestCaseEnded(const quorunittesting::TestCaseResult& inResu
 
 void SessionReports::TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
                                      std::u16string_view inNote) {
-    static_cast<void>(inResult);
     if (junit) {
         junit->TestCaseRetried(inNote);
+    }
+    // Each try the event stream saw start ends there too; the run's counts go by the last try.
+    if (json) {
+        json->TestCaseEnded(inResult);
     }
     if (presentation != nullptr) {
         presentation->TryFailed();

@@ -77,7 +77,8 @@ public:
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const quorunittesting::TestCaseResult& inResult) override;
     // Instead of TestCaseEnded: the try inResult failed and the case runs again. The JUnit
-    // report keeps inNote; the other reports tell only of the try that ends the case.
+    // report keeps inNote, the event stream ends the try's case-started with its outcome; the
+    // other reports tell only of the try that ends the case.
     void TestCaseRetried(const quorunittesting::TestCaseResult& inResult,
                          std::u16string_view inNote);
 

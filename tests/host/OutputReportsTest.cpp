@@ -443,3 +443,31 @@ TEST(EventStream, NamesTheSignalThatEndedAnIsolatedCase) {
 }
 
 } // namespace
+
+namespace {
+
+// Under --retry each try the event stream saw start also ends there, with its own outcome; the
+// run's counts go by each case's last try.
+TEST(EventStream, EndsEveryTryOfARetriedCase) {
+    const std::string events = ScratchPath("retried.json");
+    const ProcessResult result =
+        ChildProcess(host_files::Quorun({"--module", host_files::kFlakyModule, "--retry", "1",
+                                         "--json", events, "test.run Flaky.SecondPasses"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 0) << result.err;
+    EXPECT_EQ(SchemaFaults(events), "");
+    std::vector<std::string> outcomes;
+    const std::regex ended(R"r("event":"case-ended".*"outcome":"(\w+)")r");
+    for (const std::string& line : Lines(ReadFile(events))) {
+        std::smatch parts;
+        if (std::regex_search(line, parts, ended)) {
+            outcomes.push_back(parts[1]);
+        }
+    }
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"failure", "passed"}));
+    EXPECT_NE(ReadFile(events).find(R"("event":"run-ended","run":0,"tests":1,"failed":0,)"),
+              std::string::npos)
+        << ReadFile(events);
+}
+
+} // namespace
