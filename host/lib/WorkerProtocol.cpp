@@ -46,6 +46,19 @@ bool ReadUnits(std::string_view inPayload, std::size_t& ioAt, vaziduze::UTF16Str
     return true;
 }
 
+// The value of a lower-case hex digit, as the encoders write them; false for any other byte.
+bool LowerHexDigit(char inDigit, unsigned& outValue) noexcept {
+    if (inDigit >= '0' && inDigit <= '9') {
+        outValue = static_cast<unsigned>(inDigit - '0');
+        return true;
+    }
+    if (inDigit >= 'a' && inDigit <= 'f') {
+        outValue = static_cast<unsigned>(inDigit - 'a' + 10);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void AppendRecord(std::string& ioBuffer, RecordType inType, std::string_view inPayload) {
@@ -134,13 +147,8 @@ bool DecodeArgument(std::string_view inArgument, vaziduze::UTF16String& outText)
     for (std::size_t at = 1; at < inArgument.size(); at += 4) {
         unsigned unit = 0;
         for (std::size_t index = at; index < at + 4; ++index) {
-            const char digit = inArgument[index];
             unsigned value = 0;
-            if (digit >= '0' && digit <= '9') {
-                value = static_cast<unsigned>(digit - '0');
-            } else if (digit >= 'a' && digit <= 'f') {
-                value = static_cast<unsigned>(digit - 'a' + 10);
-            } else {
+            if (!LowerHexDigit(inArgument[index], value)) {
                 return false;
             }
             unit = unit * 16 + value;
@@ -165,13 +173,8 @@ bool DecodeSeed(std::string_view inArgument, std::uint64_t& outSeed) {
     }
     outSeed = 0;
     for (std::size_t at = 1; at < inArgument.size(); ++at) {
-        const char digit = inArgument[at];
         unsigned value = 0;
-        if (digit >= '0' && digit <= '9') {
-            value = static_cast<unsigned>(digit - '0');
-        } else if (digit >= 'a' && digit <= 'f') {
-            value = static_cast<unsigned>(digit - 'a' + 10);
-        } else {
+        if (!LowerHexDigit(inArgument[at], value)) {
             return false;
         }
         outSeed = outSeed * 16 + value;
