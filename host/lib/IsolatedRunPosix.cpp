@@ -132,18 +132,51 @@ TestOutcomeKind KindOf(Ending inEnding) {
     }
 }
 
-struct CaseResult {
-    bool done = false;
-    Ending ending = Ending::Passed;
-    bool stop = false;
-    std::int64_t elapsedMicroseconds = 0;
-    UTF16String qualifiedPath; // as the worker ran it (empty for a case that ended its worker)
-    bool hasRecorded = false;
+// What a case that did more than return quietly left behind, apart so that the common case
+// costs the session no allocation.
+struct CaseDetails {
     UTF16String recorded; // the recorded failures' lines, verbatim
     UTF16String text;     // the outcome line of what ended the body early
     std::vector<UTF16String> trace;
     std::string output;
+};
+
+// A 64-bit digest of a qualified path, four units a step: how the session checks that a worker
+// ran the case it was given without keeping every path it reported.
+std::uint64_t PathDigest(std::u16string_view inPath) noexcept {
+    std::uint64_t digest = 0x9e3779b97f4a7c15ull ^ inPath.size();
+    const auto mix = [&digest](std::uint64_t inWord) {
+        digest = (digest ^ inWord) * 0xff51afd7ed558ccdull;
+        digest ^= digest >> 32;
+    };
+    std::size_t at = 0;
+    for (; at + 4 <= inPath.size(); at += 4) {
+        mix(std::uint64_t{inPath[at]} | std::uint64_t{inPath[at + 1]} << 16 |
+            std::uint64_t{inPath[at + 2]} << 32 | std::uint64_t{inPath[at + 3]} << 48);
+    }
+    std::uint64_t last = 0;
+    for (; at < inPath.size(); ++at) {
+        last = last << 16 | inPath[at];
+    }
+    mix(last);
+    return digest;
+}
+
+struct CaseResult {
+    bool done = false;
+    Ending ending = Ending::Passed;
+    bool stop = false;
+    bool hasRecorded = false;
     int processValue = 0; // the signal or exit status that ended the worker
+    std::int64_t elapsedMicroseconds = 0;
+    std::uint64_t pathDigest = 0; // of the path the worker ran (a case that ended it has none)
+    std::unique_ptr<CaseDetails> details; // none while empty
+    CaseDetails& Details() {
+        if (!details) {
+            details = std::make_unique<CaseDetails>();
+        }
+        return *details;
+    }
 };
 
 std::string ErrorText(int inError) {
@@ -168,6 +201,13 @@ void WriteStandardOutput(const std::string& inBytes) {
     }
 }
 
+// Why a worker that ended before it was ready could not run (inSignaled: ended by signal
+// inValue; otherwise exited with status inValue).
+std::string EndedBeforeReady(bool inSignaled, int inValue) {
+    return "the test worker ended before it was ready: " +
+           (inSignaled ? SignalText(inValue) : "it exited with status " + std::to_string(inValue));
+}
+
 // ASCII or UTF-8 text as UTF-16.
 UTF16String Widen(const std::string& inText) {
     return vaziduze::utility::UTF8to16(inText.data(), inText.size());
@@ -184,6 +224,7 @@ struct WorkerSlot {
     std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
     Clock::time_point headSince;      // when the first of them began (or was sent)
     bool ready = false;
+    bool recordsEnded = false; // its record stream was read to its end while the run ended
 
     WorkerSlot() = default;
     WorkerSlot(const WorkerSlot&) = delete;
@@ -242,6 +283,7 @@ private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
     void StartWorker(std::unique_ptr<WorkerSlot>& outSlot);
     void WaitUntilReady(WorkerSlot& inSlot);
+    void BecameReady(WorkerSlot& inSlot);
     void Dispatch(WorkerSlot& inSlot);
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
@@ -272,7 +314,9 @@ private:
     std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
     std::size_t nextToSend = 0;
     std::size_t nextToExecute = 0;
-    std::string failure; // why the run cannot go on; empty while it can
+    std::string failure;          // why the run cannot go on; empty while it can
+    protocol::EndedRecord parsed; // the last Ended record read, kept for its buffers
+    Clock::time_point batchTime;  // when the records being handled were read
 };
 
 void IsolatedRun::Session::Plan(TestDriver& inDriver, const UTF16String& inPath) {
@@ -326,7 +370,6 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
     slot->process =
         std::make_unique<WorkerProcess>(settings.workerProgram, arguments, slot->output, inherited);
     outSlot = std::move(slot);
-    WaitUntilReady(*outSlot);
 }
 
 void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
@@ -343,10 +386,7 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
         }
         if (got <= 0) {
             const ProcessEnd end = inSlot.process->Wait();
-            throw std::runtime_error("the test worker ended before it was ready: " +
-                                     (end.signaled
-                                          ? SignalText(end.value)
-                                          : "it exited with status " + std::to_string(end.value)));
+            throw std::runtime_error(EndedBeforeReady(end.signaled, end.value));
         }
         inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
         protocol::RecordType type{};
@@ -361,6 +401,11 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
             inSlot.ready = true;
         }
     }
+    BecameReady(inSlot);
+}
+
+void IsolatedRun::Session::BecameReady(WorkerSlot& inSlot) {
+    inSlot.ready = true;
     // What the modules wrote while they loaded was shown when the session loaded them.
     inSlot.TakeOutput();
     inSlot.headSince = Clock::now();
@@ -372,11 +417,11 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     // so that the workers stay busy between the session's turns, and at the end one case at a
     // time, so that none idles while another holds cases it has not begun.
     const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
-    std::size_t window = 512;
+    std::size_t window = 1024;
     if (settings.jobs > 1) {
         window = unsent > workers.size()
                      ? std::max<std::size_t>(
-                           2, std::min<std::size_t>(256, unsent / (workers.size() * 4)))
+                           2, std::min<std::size_t>(1024, unsent / (workers.size() * 4)))
                      : 1;
     }
     if (window > 2 && inSlot.assigned.size() > window / 2) {
@@ -472,6 +517,7 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
             return;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
+        batchTime = Clock::now();
         protocol::RecordType type{};
         std::string_view payload;
         while (ioSlot->reader.Next(type, payload)) {
@@ -489,6 +535,15 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     if (inType == RecordType::LoadFailed) {
         throw std::runtime_error("the test worker cannot run: " + std::string(inPayload));
     }
+    if (!inSlot.ready) {
+        // One of the run's first workers, started together: it takes cases from now on.
+        if (inType != RecordType::Ready) {
+            throw std::runtime_error("the test worker wrote a record before it was ready");
+        }
+        BecameReady(inSlot);
+        Dispatch(inSlot);
+        return;
+    }
     if (inSlot.assigned.empty() || inType == RecordType::Ready) {
         throw std::runtime_error("the test worker wrote a record out of turn");
     }
@@ -498,25 +553,30 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         if (!protocol::ParseUnits(inPayload, text)) {
             throw std::runtime_error("the test worker wrote a malformed record");
         }
-        result.trace.push_back(std::move(text));
+        result.Details().trace.push_back(std::move(text));
         return;
     }
-    protocol::EndedRecord ended;
+    protocol::EndedRecord& ended = parsed;
     if (!protocol::ParseEnded(inPayload, ended) ||
         ended.position != positions[inSlot.assigned.front()]) {
         throw std::runtime_error("the test worker wrote a malformed record");
     }
-    result.output += inSlot.TakeOutput(ended.outputEnd);
+    if (ended.outputEnd != inSlot.outputRead) {
+        result.Details().output += inSlot.TakeOutput(ended.outputEnd);
+    }
     result.ending = static_cast<Ending>(ended.outcome);
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
-    result.qualifiedPath = std::move(ended.qualifiedPath);
+    result.pathDigest = PathDigest(ended.qualifiedPath);
     result.hasRecorded = ended.hasRecorded;
-    result.recorded = std::move(ended.recorded);
-    result.text = std::move(ended.text);
+    if (ended.hasRecorded || !ended.text.empty()) {
+        CaseDetails& details = result.Details();
+        details.recorded = ended.recorded;
+        details.text = ended.text;
+    }
     result.done = true;
     inSlot.assigned.pop_front();
-    inSlot.headSince = Clock::now();
+    inSlot.headSince = batchTime;
     if (result.stop || result.ending == Ending::Error ||
         result.ending == Ending::UnknownException) {
         // The worker's run stops here too; whatever else it was given goes to another.
@@ -531,9 +591,18 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
 
 void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding,
                                        int inValue) {
+    if (!ioSlot->ready) {
+        // It was given no case; what keeps it from loading would keep a fresh one from it too.
+        ioSlot.reset();
+        Fail(EndedBeforeReady(inEnding == Ending::Signal, inValue));
+        return;
+    }
     if (!ioSlot->assigned.empty()) {
         CaseResult& result = ResultOf(ioSlot->assigned.front());
-        result.output += ioSlot->TakeOutput();
+        std::string output = ioSlot->TakeOutput();
+        if (!output.empty()) {
+            result.Details().output += output;
+        }
         result.ending = inEnding;
         result.processValue = inValue;
         result.elapsedMicroseconds =
@@ -549,6 +618,7 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Endi
     if (WorkLeft() && failure.empty()) {
         try {
             StartWorker(ioSlot);
+            WaitUntilReady(*ioSlot);
             Dispatch(*ioSlot);
         } catch (const std::exception& inError) {
             ioSlot.reset();
@@ -559,20 +629,52 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Endi
 
 void IsolatedRun::Session::StopWorkers() noexcept {
     // A worker with nothing left to run ends by itself once it has seen the end of its
-    // commands; it is given a moment to, so that its own ending is not cut short. The others,
-    // and any that takes longer, are ended.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    // commands; they are all told at once and given a moment to, so that their own endings are
+    // not cut short. The others, and any that takes longer, are ended.
     for (auto& slot : workers) {
         if (!slot) {
             continue;
         }
         if (!slot->assigned.empty() || !failure.empty()) {
             slot->process->Kill();
-            continue;
+        } else {
+            slot->process->CloseCommands();
         }
-        slot->process->CloseCommands();
-        while (!slot->process->Ended() && Clock::now() < deadline) {
-            ::usleep(1000);
+    }
+    // A worker's record stream ends as it ends; what the stream still holds is not wanted.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    std::vector<pollfd> watched;
+    std::vector<WorkerSlot*> watchedSlots;
+    for (;;) {
+        watched.clear();
+        watchedSlots.clear();
+        bool waiting = false;
+        for (const auto& slot : workers) {
+            if (slot && !slot->process->Ended()) {
+                waiting = true;
+                if (!slot->recordsEnded) {
+                    watched.push_back(pollfd{slot->process->RecordDescriptor(), POLLIN, 0});
+                    watchedSlots.push_back(slot.get());
+                }
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (!waiting || left <= 0) {
+            break;
+        }
+        // Once its stream has ended, a process is looked at again every millisecond.
+        if (::poll(watched.data(), watched.size(),
+                   watched.empty() ? 1 : static_cast<int>(left) + 1) < 0 &&
+            errno != EINTR) {
+            break;
+        }
+        char buffer[4096];
+        for (std::size_t index = 0; index < watched.size(); ++index) {
+            if (watched[index].revents != 0 &&
+                ::read(watched[index].fd, buffer, sizeof buffer) == 0) {
+                watchedSlots[index]->recordsEnded = true;
+            }
         }
     }
     workers.clear();
@@ -623,12 +725,13 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     workers.resize(count);
     try {
         if (!positions.empty()) {
+            // Started together, so that they load the modules at the same time; the run begins
+            // once the first is ready, and each other takes cases as soon as it is.
             for (auto& slot : workers) {
                 StartWorker(slot);
             }
-            for (auto& slot : workers) {
-                Dispatch(*slot);
-            }
+            WaitUntilReady(*workers.front());
+            Dispatch(*workers.front());
         }
     } catch (...) {
         StopWorkers();
@@ -695,21 +798,23 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     }
     // The body's standard output first, as a run in this process shows it when the body did
     // not flush the trace stream itself.
+    CaseDetails none;
+    CaseDetails& details = result.details ? *result.details : none;
     UTF16OutputStream& trace = inContext.TraceOut();
-    if (!result.output.empty()) {
+    if (!details.output.empty()) {
         trace.flush();
         std::fflush(stdout);
         std::cout.flush();
-        WriteStandardOutput(result.output);
+        WriteStandardOutput(details.output);
     }
-    for (const UTF16String& text : result.trace) {
+    for (const UTF16String& text : details.trace) {
         trace << text;
         trace.flush();
     }
     ioExecution.elapsedMicroseconds = result.elapsedMicroseconds;
     const bool crashed = result.ending == Ending::Signal || result.ending == Ending::Exit ||
                          result.ending == Ending::Timeout;
-    if (!crashed && result.qualifiedPath != inQualifiedPath) {
+    if (!crashed && result.pathDigest != PathDigest(inQualifiedPath)) {
         Fail("the test worker ran another case than the session's (its tests differ)");
         inContext.Stop();
         throw TestFailure(u"the test was not run: " + Widen(failure));
@@ -719,14 +824,14 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     }
     // The case ends here as it ended in the worker: its recorded failures, then its ending.
     if (result.hasRecorded) {
-        ioExecution.recordedFailures.push_back(std::move(result.recorded));
+        ioExecution.recordedFailures.push_back(std::move(details.recorded));
     }
     ioExecution.endingKind = KindOf(result.ending);
     if (!crashed) {
         if (ioExecution.endingKind == TestOutcomeKind::Failure) {
             ioExecution.endingKind = TestOutcomeKind::Passed; // its lines are all recorded
         }
-        ioExecution.endingText = std::move(result.text);
+        ioExecution.endingText = std::move(details.text);
         return;
     }
     ReportEnded(result, inQualifiedPath);
