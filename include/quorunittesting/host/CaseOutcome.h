@@ -29,5 +29,10 @@ constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
 // kinds, then "signal", "exit", "timeout", "exception"; "Unknown" outside the list.
 const char* CaseOutcomeName(CaseOutcomeKind inKind) noexcept;
 
+// The name and meaning of signal inSignal as the text of a Signal outcome and the host's own
+// crash messages show them, such as "SIGSEGV (segmentation fault)"; null for a signal without
+// a name here. A lookup in a constant table: safe in a signal handler.
+const char* SignalName(int inSignal) noexcept;
+
 } // namespace host
 } // namespace quorunittesting
