@@ -20,6 +20,12 @@ enum class CaseOutcomeKind {
     Exception, // an exception left the run under the case, past the runner
 };
 
+// Whether the kind is one of those only a host sees (Signal, Exit, Timeout, Exception).
+constexpr bool IsHostOutcome(CaseOutcomeKind inKind) noexcept {
+    return inKind == CaseOutcomeKind::Signal || inKind == CaseOutcomeKind::Exit ||
+           inKind == CaseOutcomeKind::Timeout || inKind == CaseOutcomeKind::Exception;
+}
+
 // The host's kind of a library outcome.
 constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
     return static_cast<CaseOutcomeKind>(static_cast<int>(inKind));
