@@ -635,13 +635,13 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         return;
     }
     ReportEnded(result, inQualifiedPath);
-    const char* type = "timeout";
+    CaseOutcomeKind kind = CaseOutcomeKind::Timeout;
     if (result.ending == Ending::Signal) {
-        type = "signal";
+        kind = CaseOutcomeKind::Signal;
         ioExecution.endingText =
             u"the test's process ended: " + Widen(CrashText(result.processValue));
     } else if (result.ending == Ending::Exit) {
-        type = "exit";
+        kind = CaseOutcomeKind::Exit;
         ioExecution.endingText =
             u"the test's process exited with status " + Widen(std::to_string(result.processValue));
     } else {
@@ -649,10 +649,10 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
                                  Widen(std::to_string(settings.timeoutSeconds)) + u" s";
     }
     if (report != nullptr) {
-        report->SetNextErrorType(type);
+        report->SetNextOutcome(kind);
     }
     if (settings.processEnded) {
-        settings.processEnded(type);
+        settings.processEnded(kind);
     }
 }
 
