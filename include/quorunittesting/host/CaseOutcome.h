@@ -20,6 +20,12 @@ enum class CaseOutcomeKind {
     Exception, // an exception left the run under the case, past the runner
 };
 
+// Whether the kind is one of those only a host sees (Signal, Exit, Timeout, Exception).
+constexpr bool IsHostOutcome(CaseOutcomeKind inKind) noexcept {
+    return inKind == CaseOutcomeKind::Signal || inKind == CaseOutcomeKind::Exit ||
+           inKind == CaseOutcomeKind::Timeout || inKind == CaseOutcomeKind::Exception;
+}
+
 // The host's kind of a library outcome.
 constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
     return static_cast<CaseOutcomeKind>(static_cast<int>(inKind));
@@ -28,6 +34,11 @@ constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
 // The name of a kind as the reports show it: the library's names (OutcomeKindName) for its
 // kinds, then "signal", "exit", "timeout", "exception"; "Unknown" outside the list.
 const char* CaseOutcomeName(CaseOutcomeKind inKind) noexcept;
+
+// The name and meaning of signal inSignal as the text of a Signal outcome and the host's own
+// crash messages show them, such as "SIGSEGV (segmentation fault)"; null for a signal without
+// a name here. A lookup in a constant table: safe in a signal handler.
+const char* SignalName(int inSignal) noexcept;
 
 } // namespace host
 } // namespace quorunittesting
