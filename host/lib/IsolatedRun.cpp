@@ -259,7 +259,10 @@ private:
     std::size_t nextToExecute = 0;
     std::string failure;          // why the run cannot go on; empty while it can
     protocol::EndedRecord parsed; // the last Ended record read, kept for its buffers
-    Clock::time_point batchTime;  // when the records being handled were read
+    // The cases the workers reported ended in this run, and the time they took together.
+    std::uint64_t endedCount = 0;
+    std::uint64_t endedMicroseconds = 0;
+    Clock::time_point batchTime; // when the records being handled were read
 };
 
 void IsolatedRun::Session::Plan(TestDriver& inDriver, const UTF16String& inPath) {
@@ -334,14 +337,23 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     // One worker takes a long stretch.
     // Several take stretches that shrink with the cases left (a quarter of each worker's share),
     // so that the workers stay busy between the session's turns, and at the end one case at a
-    // time, so that none idles while another holds cases it has not begun.
+    // time, so that none idles while another holds cases it has not begun; but never shorter
+    // than the cases of about 2 ms, as far as the cases ended so far tell, so that quick cases
+    // cost few writes to the workers and the others wait little for such a stretch.
     const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
-    std::size_t window = 1024;
+    constexpr std::size_t kLongest = 1024;
+    std::size_t window = kLongest;
     if (settings.jobs > 1) {
         window = unsent > workers.size()
                      ? std::max<std::size_t>(
-                           2, std::min<std::size_t>(1024, unsent / (workers.size() * 4)))
+                           2, std::min<std::size_t>(kLongest, unsent / (workers.size() * 4)))
                      : 1;
+        if (endedCount >= 64) {
+            const std::uint64_t quick =
+                2000 * endedCount / std::max<std::uint64_t>(endedMicroseconds, endedCount);
+            window = std::max<std::size_t>(
+                window, static_cast<std::size_t>(std::min<std::uint64_t>(kLongest, quick)));
+        }
     }
     if (window > 2 && inSlot.assigned.size() > window / 2) {
         return; // topped up in stretches: one write for many cases
@@ -472,6 +484,9 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     result.ending = static_cast<Ending>(ended.outcome);
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
+    endedMicroseconds +=
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, ended.elapsedMicroseconds));
+    ++endedCount;
     result.pathDigest = PathDigest(ended.qualifiedPath);
     result.hasRecorded = ended.hasRecorded;
     if (ended.hasRecorded || !ended.text.empty()) {
@@ -625,6 +640,8 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     failure.clear();
     nextToSend = 0;
     nextToExecute = 0;
+    endedCount = 0;
+    endedMicroseconds = 0;
     last = IsolatedRunStatistics{};
     // The plan, the run and every worker's traversal see the children in the same order.
     const ShuffleScope shuffle(*driver, settings);
