@@ -195,6 +195,13 @@ public:
 
     JUnitReport* report = nullptr;
     IsolatedRunStatistics last;
+    unsigned BusyWorkers() const noexcept {
+        unsigned busy = 0;
+        for (const auto& slot : workers) {
+            busy += slot && !slot->assigned.empty() ? 1u : 0u;
+        }
+        return busy;
+    }
 
 private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
@@ -701,6 +708,10 @@ void IsolatedRun::SetReport(JUnitReport* inReport) noexcept {
 
 void IsolatedRun::Run(const vaziduze::UTF16String& inPath) {
     session->Run(*this, inPath);
+}
+
+unsigned IsolatedRun::BusyWorkers() const noexcept {
+    return session->BusyWorkers();
 }
 
 IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
