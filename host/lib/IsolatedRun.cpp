@@ -165,7 +165,10 @@ struct WorkerSlot {
     std::unique_ptr<WorkerProcess> process;
     protocol::RecordReader reader;
     std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
-    Clock::time_point headSince;      // when the first of them began (or was sent)
+    // One past the last ordinal sent: a worker goes through the tree once, so it can take only
+    // cases after the ones it was given, also once it has run them all.
+    std::size_t sentEnd = 0;
+    Clock::time_point headSince; // when the first of them began (or was sent)
     bool ready = false;
     // Its first case ran past the timeout and the worker was asked to end: it is killed at
     // killAt unless it ended by then. Its records are no longer read.
@@ -331,8 +334,7 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     const bool wasIdle = inSlot.assigned.empty();
     while (inSlot.assigned.size() < window && WorkLeft()) {
         std::size_t ordinal = 0;
-        if (!requeued.empty() &&
-            (inSlot.assigned.empty() || *requeued.begin() > inSlot.assigned.back())) {
+        if (!requeued.empty() && *requeued.begin() >= inSlot.sentEnd) {
             ordinal = *requeued.begin();
             requeued.erase(requeued.begin());
         } else if (nextToSend < positions.size() && requeued.empty()) {
@@ -341,6 +343,7 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
             break;
         }
         inSlot.assigned.push_back(ordinal);
+        inSlot.sentEnd = ordinal + 1;
         protocol::AppendPosition(commands, positions[ordinal]);
     }
     if (wasIdle) {

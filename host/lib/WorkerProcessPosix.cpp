@@ -211,7 +211,45 @@ WorkerProcess::~WorkerProcess() {
     }
 }
 
+namespace {
+
+// While it lives, a write to a pipe whose reader has gone fails with EPIPE on this thread instead
+// of raising SIGPIPE, which would end the session as if the reader of its standard output had
+// left: a worker may crash just before the session writes its next commands.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() noexcept {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    }
+    ~PipeSignalHeld() {
+        if (raised && !wasPending) {
+            // The SIGPIPE of the failed write, pending on this thread: taken off unseen.
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+    void Raised() noexcept { raised = true; }
+
+private:
+    sigset_t pipeSignal;
+    sigset_t previous;
+    bool wasPending = false;
+    bool raised = false;
+};
+
+} // namespace
+
 bool WorkerProcess::SendCommands(const std::string& inCommands) {
+    PipeSignalHeld held;
     const char* data = inCommands.data();
     std::size_t left = inCommands.size();
     while (left > 0) {
@@ -220,6 +258,9 @@ bool WorkerProcess::SendCommands(const std::string& inCommands) {
             continue;
         }
         if (written <= 0) {
+            if (written < 0 && errno == EPIPE) {
+                held.Raised();
+            }
             return false;
         }
         data += written;
