@@ -8,6 +8,7 @@
 #include <quorunittesting/TestDriver.h>
 #include <quorunittesting/TestFailure.h>
 #include <quorunittesting/TestFilter.h>
+#include <quorunittesting/host/CaseOutcome.h>
 #include <quorunittesting/host/IsolatedWorker.h>
 #include <quorunittesting/host/JUnitReport.h>
 #include <quorunittesting/host/ModuleSet.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -114,7 +116,8 @@ enum class Ending {
     Skipped = 4,
     Signal,
     Exit,
-    Timeout
+    Timeout,
+    Abandoned // the run was abandoned while the case ran
 };
 
 TestOutcomeKind KindOf(Ending inEnding) {
@@ -167,6 +170,15 @@ void WriteStandardOutput(const std::string& inBytes) {
         left -= static_cast<std::size_t>(written);
     }
 }
+
+// Thrown out of the session's waits when Abandon asked the run to end; caught by the run and
+// by the case that waits. Not a std::exception, so that no handler of worker errors takes it.
+struct Abandoned {};
+
+// How long the session waits at most before it looks at an Abandon again: an interrupt on the
+// session's thread cuts a wait short at once, one on another thread (or a console's handler)
+// is seen at the latest after this.
+constexpr int kAbandonPollMilliseconds = 100;
 
 // ASCII or UTF-8 text as UTF-16.
 UTF16String Widen(const std::string& inText) {
@@ -237,6 +249,8 @@ public:
 
     JUnitReport* report = nullptr;
     IsolatedRunStatistics last;
+    // Set by Abandon, from any thread or a signal handler; taken by the run it ends.
+    std::atomic<bool> abandonRequested{false};
 
 private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
@@ -253,6 +267,10 @@ private:
     void Fail(const std::string& inMessage);
     void StopWorkers() noexcept;
     void ReportEnded(const CaseResult& inResult, std::u16string_view inQualifiedPath);
+    // Throws Abandoned when Abandon was called; the run is then abandoned.
+    void CheckAbandon();
+    // The case at inOrdinal was cut short by Abandon: how it ends.
+    void EndAbandoned(std::size_t inOrdinal);
 
     IsolationSettings settings;
     const ModuleSet& modules;
@@ -272,8 +290,16 @@ private:
     std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
     std::size_t nextToSend = 0;
     std::size_t nextToExecute = 0;
-    std::string failure; // why the run cannot go on; empty while it can
+    std::string failure;    // why the run cannot go on; empty while it can
+    bool abandoned = false; // Abandon ended this run
 };
+
+void IsolatedRun::Session::CheckAbandon() {
+    if (abandoned || abandonRequested.exchange(false)) {
+        abandoned = true;
+        throw Abandoned{};
+    }
+}
 
 void IsolatedRun::Session::Plan(TestDriver& inDriver, const UTF16String& inPath) {
     TestContext& context = inDriver.Context();
@@ -331,8 +357,12 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
 
 void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
     while (!inSlot.ready) {
+        CheckAbandon();
         pollfd watched{inSlot.process->RecordDescriptor(), POLLIN, 0};
-        const int count = ::poll(&watched, 1, -1);
+        const int count = ::poll(&watched, 1, kAbandonPollMilliseconds);
+        if (count == 0) {
+            continue;
+        }
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -420,8 +450,9 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
 }
 
 void IsolatedRun::Session::Pump() {
+    CheckAbandon();
     std::vector<pollfd> watched;
-    int timeout = -1;
+    int timeout = kAbandonPollMilliseconds;
     const Clock::time_point now = Clock::now();
     for (const auto& slot : workers) {
         watched.push_back(pollfd{slot ? slot->process->RecordDescriptor() : -1, POLLIN, 0});
@@ -429,14 +460,17 @@ void IsolatedRun::Session::Pump() {
             const auto deadline = slot->headSince + std::chrono::seconds(settings.timeoutSeconds);
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-            const int wait = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
-            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            const int wait =
+                left < 0 ? 0
+                         : static_cast<int>(std::min<long long>(left, kAbandonPollMilliseconds));
+            timeout = std::min(timeout, wait);
         }
     }
     const int count = ::poll(watched.data(), watched.size(), timeout);
     if (count < 0 && errno != EINTR) {
         throw std::runtime_error("cannot wait for the test workers: " + ErrorText(errno));
     }
+    CheckAbandon();
     for (std::size_t index = 0; index < workers.size(); ++index) {
         if (workers[index] && count > 0 && watched[index].revents != 0) {
             ReadRecords(workers[index]);
@@ -566,16 +600,36 @@ void IsolatedRun::Session::StopWorkers() noexcept {
         if (!slot) {
             continue;
         }
-        if (!slot->assigned.empty() || !failure.empty()) {
+        if (!slot->assigned.empty() || !failure.empty() || abandoned) {
             slot->process->Kill();
             continue;
         }
         slot->process->CloseCommands();
         while (!slot->process->Ended() && Clock::now() < deadline) {
+            if (abandonRequested.load()) {
+                slot->process->Kill();
+                break;
+            }
             ::usleep(1000);
         }
     }
     workers.clear();
+}
+
+void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
+    CaseResult& result = ResultOf(inOrdinal);
+    result.ending = Ending::Abandoned;
+    result.elapsedMicroseconds = -1; // not sent yet: the runner's own measure of the wait
+    for (const auto& slot : workers) {
+        if (slot && !slot->assigned.empty() && slot->assigned.front() == inOrdinal) {
+            // What the body wrote until now, as for a case that ended its worker.
+            result.output += slot->TakeOutput();
+            result.elapsedMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                             Clock::now() - slot->headSince)
+                                             .count();
+        }
+    }
+    result.done = true;
 }
 
 void IsolatedRun::Session::Fail(const std::string& inMessage) {
@@ -621,8 +675,10 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
         std::min<std::size_t>(settings.jobs, std::max<std::size_t>(positions.size(), 1));
     workers.clear();
     workers.resize(count);
+    abandoned = false;
     try {
         if (!positions.empty()) {
+            CheckAbandon();
             for (auto& slot : workers) {
                 StartWorker(slot);
             }
@@ -630,6 +686,11 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
                 Dispatch(*slot);
             }
         }
+    } catch (const Abandoned&) {
+        // Before any case ran: the run ends without a trace.
+        StopWorkers();
+        last.abandoned = true;
+        return;
     } catch (...) {
         StopWorkers();
         throw;
@@ -648,7 +709,10 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     }
     driver->SetExecutor(nullptr);
     driver->SetFilter(inner);
+    // One that came after the last case ended this run too.
+    abandoned = abandonRequested.exchange(false) || abandoned;
     StopWorkers();
+    last.abandoned = abandoned;
     last.cases = nextToExecute;
     last.workers = static_cast<unsigned>(positions.empty() ? 0 : count);
     last.microseconds =
@@ -686,6 +750,14 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         while (!taken() && failure.empty()) {
             Pump();
         }
+    } catch (const Abandoned&) {
+        // A case that ended meanwhile keeps its ending; the run stops after it in any case.
+        if (!taken()) {
+            EndAbandoned(ordinal);
+            taken();
+        }
+        StopWorkers();
+        inContext.Stop();
     } catch (const std::exception& inError) {
         Fail(inError.what());
     }
@@ -708,7 +780,7 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     }
     ioExecution.elapsedMicroseconds = result.elapsedMicroseconds;
     const bool crashed = result.ending == Ending::Signal || result.ending == Ending::Exit ||
-                         result.ending == Ending::Timeout;
+                         result.ending == Ending::Timeout || result.ending == Ending::Abandoned;
     if (!crashed && result.qualifiedPath != inQualifiedPath) {
         Fail("the test worker ran another case than the session's (its tests differ)");
         inContext.Stop();
@@ -729,9 +801,11 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         ioExecution.endingText = std::move(result.text);
         return;
     }
-    ReportEnded(result, inQualifiedPath);
     const char* type = "timeout";
-    if (result.ending == Ending::Signal) {
+    if (result.ending == Ending::Abandoned) {
+        type = CaseOutcomeName(CaseOutcomeKind::Interrupt);
+        ioExecution.endingText = u"the test's process was ended: the run was interrupted";
+    } else if (result.ending == Ending::Signal) {
         type = "signal";
         ioExecution.endingText =
             u"the test's process ended: " + Widen(SignalText(result.processValue));
@@ -742,6 +816,9 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     } else {
         ioExecution.endingText = u"the test exceeded the timeout of " +
                                  Widen(std::to_string(settings.timeoutSeconds)) + u" s";
+    }
+    if (result.ending != Ending::Abandoned) {
+        ReportEnded(result, inQualifiedPath);
     }
     if (report != nullptr) {
         report->SetNextErrorType(type);
@@ -774,6 +851,14 @@ void IsolatedRun::Run(const vaziduze::UTF16String& inPath) {
 
 IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
     return session->last;
+}
+
+void IsolatedRun::Abandon() noexcept {
+    session->abandonRequested.store(true);
+}
+
+void IsolatedRun::ClearAbandon() noexcept {
+    session->abandonRequested.store(false);
 }
 
 void IsolatedRun::Execute(TestCaseBase&, TestContext& inContext,

@@ -43,6 +43,10 @@ IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
     return IsolatedRunStatistics{};
 }
 
+void IsolatedRun::Abandon() noexcept {}
+
+void IsolatedRun::ClearAbandon() noexcept {}
+
 void IsolatedRun::Execute(TestCaseBase&, TestContext&, std::u16string_view, CaseExecution&) {
     throw std::runtime_error("isolated runs are not available on Windows yet");
 }

@@ -18,6 +18,7 @@ enum class CaseOutcomeKind {
     Exit,      // the process exited under the case
     Timeout,   // the case ran longer than its time limit
     Exception, // an exception left the run under the case, past the runner
+    Interrupt, // an interrupt ended the run under the case
 };
 
 // The host's kind of a library outcome.
@@ -26,7 +27,7 @@ constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
 }
 
 // The name of a kind as the reports show it: the library's names (OutcomeKindName) for its
-// kinds, then "signal", "exit", "timeout", "exception"; "Unknown" outside the list.
+// kinds, then "signal", "exit", "timeout", "exception", "interrupt"; "Unknown" outside the list.
 const char* CaseOutcomeName(CaseOutcomeKind inKind) noexcept;
 
 } // namespace host
