@@ -260,7 +260,9 @@ private:
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
     void ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
-    void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload);
+    // inDispatch: the worker is given more cases after a case's end.
+    void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
+                      bool inDispatch = true);
     // The worker ended (or was ended): its running case gets inEnding, the others go back.
     void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding, int inValue);
     bool WorkLeft() const noexcept { return !requeued.empty() || nextToSend < positions.size(); }
@@ -269,8 +271,11 @@ private:
     void ReportEnded(const CaseResult& inResult, std::u16string_view inQualifiedPath);
     // Throws Abandoned when Abandon was called; the run is then abandoned.
     void CheckAbandon();
-    // The case at inOrdinal was cut short by Abandon: how it ends.
+    // The case at inOrdinal was cut short by Abandon (its workers killed): how it ends. What
+    // its worker wrote before it was killed is kept: a record of its end too, which then
+    // stands.
     void EndAbandoned(std::size_t inOrdinal);
+    void TakeLastRecords(WorkerSlot& inSlot);
 
     IsolationSettings settings;
     const ModuleSet& modules;
@@ -518,7 +523,7 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
 }
 
 void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType,
-                                        std::string_view inPayload) {
+                                        std::string_view inPayload, bool inDispatch) {
     using protocol::RecordType;
     if (inType == RecordType::LoadFailed) {
         throw std::runtime_error("the test worker cannot run: " + std::string(inPayload));
@@ -560,7 +565,9 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         inSlot.assigned.clear();
         return;
     }
-    Dispatch(inSlot);
+    if (inDispatch) {
+        Dispatch(inSlot);
+    }
 }
 
 void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding,
@@ -616,19 +623,55 @@ void IsolatedRun::Session::StopWorkers() noexcept {
     workers.clear();
 }
 
-void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
-    CaseResult& result = ResultOf(inOrdinal);
-    result.ending = Ending::Abandoned;
-    result.elapsedMicroseconds = -1; // not sent yet: the runner's own measure of the wait
-    for (const auto& slot : workers) {
-        if (slot && !slot->assigned.empty() && slot->assigned.front() == inOrdinal) {
-            // What the body wrote until now, as for a case that ended its worker.
-            result.output += slot->TakeOutput();
-            result.elapsedMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                                             Clock::now() - slot->headSince)
-                                             .count();
+void IsolatedRun::Session::TakeLastRecords(WorkerSlot& inSlot) {
+    // The worker is gone: what it wrote is all in the pipe (a process it started may still
+    // write, hence the bound).
+    char buffer[65536];
+    for (int reads = 0; reads < 64 && !inSlot.assigned.empty(); ++reads) {
+        const ssize_t got = ::read(inSlot.process->RecordDescriptor(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return;
+        }
+        inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
+        protocol::RecordType type{};
+        std::string_view payload;
+        while (!inSlot.assigned.empty() && inSlot.reader.Next(type, payload)) {
+            HandleRecord(inSlot, type, payload, false);
         }
     }
+}
+
+void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
+    Clock::time_point since = Clock::now();
+    bool sent = false;
+    for (const auto& slot : workers) {
+        if (slot && !slot->assigned.empty() && slot->assigned.front() == inOrdinal) {
+            sent = true;
+            since = slot->headSince;
+            try {
+                slot->process->Wait();
+                TakeLastRecords(*slot);
+            } catch (const std::exception&) {
+                // What could not be read is lost with the worker.
+            }
+            if (!ResultOf(inOrdinal).done) {
+                // What the body wrote until now, as for a case that ended its worker.
+                ResultOf(inOrdinal).output += slot->TakeOutput();
+            }
+        }
+    }
+    CaseResult& result = ResultOf(inOrdinal);
+    if (result.done) {
+        return;
+    }
+    result.ending = Ending::Abandoned;
+    // A case not sent yet has the runner's own measure of the wait.
+    result.elapsedMicroseconds =
+        sent ? std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - since).count()
+             : -1;
     result.done = true;
 }
 
@@ -752,6 +795,11 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         }
     } catch (const Abandoned&) {
         // A case that ended meanwhile keeps its ending; the run stops after it in any case.
+        for (const auto& slot : workers) {
+            if (slot) {
+                slot->process->Kill();
+            }
+        }
         if (!taken()) {
             EndAbandoned(ordinal);
             taken();
