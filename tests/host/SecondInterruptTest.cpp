@@ -135,6 +135,39 @@ TEST(SecondInterrupt, EndsASessionThatReadsItsLinesFromAPipe) {
     EXPECT_EQ(result.ExitCode(), 130);
 }
 
+// The event stream and the TAP report name the outcome too, and the stream fits its schema.
+TEST(SecondInterrupt, IsAnInterruptOutcomeInTheEventStreamAndTheTapReport) {
+    const std::string events = host_files::kScratchFolder + "/second-interrupt.json";
+    const std::string tap = host_files::kScratchFolder + "/second-interrupt.tap";
+    const ProcessResult result =
+        ChildProcess(Quorun({"--isolate", "--module", kInterruptModule, "--json", events, "--tap",
+                             tap, "test.run SecondInterrupt.Serial"}))
+            .Run();
+    EXPECT_EQ(result.ExitCode(), 130) << result.err;
+    const std::string command =
+        "python3 '" QUORUN_EVENTS_VALIDATOR "' '" QUORUN_EVENTS_SCHEMA "' '" + events + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string stream = std::regex_replace(
+        testsupport::ReadFile(events), std::regex(R"("microseconds":\d+)"), "\"microseconds\":0");
+    EXPECT_NE(
+        stream.find(R"({"event":"case-ended","run":0,"casePath":"SecondInterrupt.Serial.Twice",)"
+                    R"("qualifiedPath":"root.SecondInterrupt.Serial.Twice","outcome":"interrupt",)"
+                    R"j("microseconds":0,"text":"the test's process was ended: the run was )j"
+                    R"j(interrupted"})j"
+                    "\n"
+                    R"({"event":"run-ended","run":0,"tests":1,"failed":1,"completed":true})"),
+        std::string::npos)
+        << stream;
+    EXPECT_EQ(testsupport::ReadFile(tap), "TAP version 13\n"
+                                          "not ok 1 - SecondInterrupt.Serial.Twice\n"
+                                          "  ---\n"
+                                          "  outcome: interrupt\n"
+                                          "  message: \"the test's process was ended: the run was "
+                                          "interrupted\"\n"
+                                          "  ...\n"
+                                          "1..1\n");
+}
+
 // One interrupt alone stops the run after the running case, and the session goes on.
 TEST(SecondInterrupt, TheFirstAloneStopsTheIsolatedRunAfterTheRunningCase) {
     const ProcessResult result =
