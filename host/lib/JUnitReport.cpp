@@ -26,8 +26,8 @@ void JUnitReport::TestCaseEnded(const TestCaseResult& inResult) {
     writer->TestCaseEnded(inResult);
 }
 
-void JUnitReport::SetNextErrorType(const char* inType) noexcept {
-    writer->SetNextErrorType(inType);
+void JUnitReport::SetNextOutcome(CaseOutcomeKind inKind) noexcept {
+    writer->SetNextErrorType(IsHostOutcome(inKind) ? CaseOutcomeName(inKind) : nullptr);
 }
 
 void JUnitReport::TestCaseRetried(std::u16string_view inNote) {

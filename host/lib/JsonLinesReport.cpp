@@ -156,8 +156,8 @@ void JsonLinesReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state->running.store(true, std::memory_order_release);
 }
 
-void JsonLinesReport::SetNextOutcome(const char* inKind) noexcept {
-    state->nextOutcome = inKind;
+void JsonLinesReport::SetNextOutcome(CaseOutcomeKind inKind) noexcept {
+    state->nextOutcome = IsHostOutcome(inKind) ? OutcomeText::Name(inKind) : nullptr;
 }
 
 void JsonLinesReport::TestCaseEnded(const TestCaseResult& inResult) {

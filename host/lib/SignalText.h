@@ -6,7 +6,7 @@ namespace quorunittesting {
 namespace host {
 
 // The name and meaning of signal inSignal, as the outcome of a case whose process it ended
-// shows them: "SIGSEGV (segmentation fault)"; "signal 42" for one without a name here.
+// shows them: SignalName's "SIGSEGV (segmentation fault)"; "signal 42" for one without a name.
 std::string SignalText(int inSignal);
 
 } // namespace host

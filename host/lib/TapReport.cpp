@@ -85,8 +85,8 @@ void TapReport::TestCaseStarted(std::u16string_view inQualifiedPath) {
     state->running.store(true, std::memory_order_release);
 }
 
-void TapReport::SetNextOutcome(const char* inKind) noexcept {
-    state->nextOutcome = inKind;
+void TapReport::SetNextOutcome(CaseOutcomeKind inKind) noexcept {
+    state->nextOutcome = IsHostOutcome(inKind) ? OutcomeText::Name(inKind) : nullptr;
 }
 
 void TapReport::TestCaseEnded(const TestCaseResult& inResult) {

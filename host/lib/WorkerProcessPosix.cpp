@@ -1,7 +1,18 @@
-// Worker processes on Linux and other POSIX systems: posix_spawn, pipes, waitpid.
+// Worker processes on Linux and other POSIX systems: posix_spawn of the program with the
+// session's ends of two pipes at descriptors 3 (commands) and 4 (records), each module's content
+// through a descriptor the module set keeps open on it (from 5 on), poll and waitpid. A worker
+// runs in a process group of its own, so that an interrupt typed at the terminal reaches the
+// session only.
 #include "WorkerProcess.h"
 
+#include "SignalText.h"
+#include "WorkerOutput.h"
+
+#include <quorunittesting/host/IsolatedRun.h>
+#include <quorunittesting/host/IsolatedWorker.h>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,11 +92,48 @@ public:
     posix_spawnattr_t attributes;
 };
 
+constexpr int kCommandDescriptor = 3;
+constexpr int kRecordDescriptor = 4;
+constexpr int kFirstInherited = 5;
+
 } // namespace
 
+struct WorkerProcess::Handles {
+    pid_t process = -1;
+    int commands = -1;
+    int records = -1;
+    bool reaped = false;
+    ProcessEnd end;
+};
+
+std::string CrashText(std::uint32_t inValue) {
+    return SignalText(static_cast<int>(inValue));
+}
+
+bool IsolationAvailable() noexcept {
+#if defined(__linux__)
+    return true;
+#else
+    return false; // the workers load the modules through /proc/self/fd
+#endif
+}
+
 WorkerProcess::WorkerProcess(const std::string& inProgram,
-                             const std::vector<std::string>& inArguments, int inOutput,
-                             const std::vector<int>& inInherited) {
+                             const std::vector<std::string>& inArguments,
+                             const WorkerOutput& inOutput, const std::vector<ModuleInfo>& inModules)
+    : handles(std::make_unique<Handles>()) {
+    std::vector<std::string> arguments{kWorkerOption, std::to_string(kCommandDescriptor) + ":" +
+                                                          std::to_string(kRecordDescriptor)};
+    arguments.insert(arguments.end(), inArguments.begin(), inArguments.end());
+    std::vector<int> inherited;
+    for (const ModuleInfo& module : inModules) {
+        if (module.descriptor < 0) {
+            throw std::runtime_error("the module '" + module.file +
+                                     "' has no open file a test worker can load");
+        }
+        arguments.push_back("/proc/self/fd/" + std::to_string(kFirstInherited + inherited.size()));
+        inherited.push_back(module.descriptor);
+    }
     DescriptorList owned;
     int commandPipe[2];
     int recordPipe[2];
@@ -99,21 +147,22 @@ WorkerProcess::WorkerProcess(const std::string& inProgram,
     }
     owned.Add(recordPipe[0]);
     owned.Add(recordPipe[1]);
-    const int lowest = kFirstInherited + static_cast<int>(inInherited.size());
+    const int lowest = kFirstInherited + static_cast<int>(inherited.size());
     SpawnActions actions;
     const int devNull = owned.Add(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (devNull < 0) {
         throw std::runtime_error("cannot open /dev/null for the test worker: " + ErrorText(errno));
     }
     posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(devNull, lowest, owned), 0);
-    posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(inOutput, lowest, owned), 1);
+    posix_spawn_file_actions_adddup2(
+        &actions.actions, HighCopy(static_cast<int>(inOutput.WorkerEnd()), lowest, owned), 1);
     posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(commandPipe[0], lowest, owned),
                                      kCommandDescriptor);
     posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(recordPipe[1], lowest, owned),
                                      kRecordDescriptor);
     int target = kFirstInherited;
-    for (const int inherited : inInherited) {
-        posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(inherited, lowest, owned),
+    for (const int descriptor : inherited) {
+        posix_spawn_file_actions_adddup2(&actions.actions, HighCopy(descriptor, lowest, owned),
                                          target++);
     }
     SpawnAttributes attributes;
@@ -130,7 +179,7 @@ WorkerProcess::WorkerProcess(const std::string& inProgram,
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(inProgram.c_str()));
-    for (const std::string& argument : inArguments) {
+    for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
@@ -141,15 +190,15 @@ WorkerProcess::WorkerProcess(const std::string& inProgram,
         throw std::runtime_error("cannot start the test worker '" + inProgram +
                                  "': " + ErrorText(error));
     }
-    process = child;
-    commands = owned.Release(commandPipe[1]);
-    records = owned.Release(recordPipe[0]);
-    ::fcntl(records, F_SETFL, ::fcntl(records, F_GETFL) | O_NONBLOCK);
+    handles->process = child;
+    handles->commands = owned.Release(commandPipe[1]);
+    handles->records = owned.Release(recordPipe[0]);
+    ::fcntl(handles->records, F_SETFL, ::fcntl(handles->records, F_GETFL) | O_NONBLOCK);
 }
 
 WorkerProcess::~WorkerProcess() {
     CloseCommands();
-    if (!reaped) {
+    if (!handles->reaped) {
         Kill();
         try {
             Wait();
@@ -157,59 +206,114 @@ WorkerProcess::~WorkerProcess() {
             // Nothing more can be done for a process that cannot be reaped.
         }
     }
-    if (records >= 0) {
-        ::close(records);
+    if (handles->records >= 0) {
+        ::close(handles->records);
     }
 }
 
+bool WorkerProcess::SendCommands(const std::string& inCommands) {
+    const char* data = inCommands.data();
+    std::size_t left = inCommands.size();
+    while (left > 0) {
+        const ssize_t written = ::write(handles->commands, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 void WorkerProcess::CloseCommands() noexcept {
-    if (commands >= 0) {
-        ::close(commands);
-        commands = -1;
+    if (handles->commands >= 0) {
+        ::close(handles->commands);
+        handles->commands = -1;
+    }
+}
+
+long WorkerProcess::ReadRecords(char* outBuffer, std::size_t inSize) {
+    for (;;) {
+        const ssize_t got = ::read(handles->records, outBuffer, inSize);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return 0;
+        }
+        if (got < 0) {
+            // A stream that cannot be read is the end of the worker's records.
+            return -1;
+        }
+        return got == 0 ? -1 : static_cast<long>(got);
+    }
+}
+
+void WorkerProcess::WaitForRecords(const std::vector<WorkerProcess*>& inWorkers,
+                                   int inTimeoutMilliseconds, std::vector<bool>& outReady) {
+    std::vector<pollfd> watched;
+    for (const WorkerProcess* worker : inWorkers) {
+        watched.push_back(pollfd{worker != nullptr ? worker->handles->records : -1, POLLIN, 0});
+    }
+    outReady.assign(inWorkers.size(), false);
+    const int count = ::poll(watched.data(), watched.size(), inTimeoutMilliseconds);
+    if (count < 0 && errno != EINTR) {
+        throw std::runtime_error("cannot wait for the test workers: " + ErrorText(errno));
+    }
+    for (std::size_t index = 0; count > 0 && index < watched.size(); ++index) {
+        outReady[index] = watched[index].revents != 0;
     }
 }
 
 void WorkerProcess::Kill() noexcept {
-    if (!reaped && process > 0) {
-        ::kill(process, SIGKILL);
+    if (!handles->reaped && handles->process > 0) {
+        ::kill(handles->process, SIGKILL);
     }
 }
 
+namespace {
+
+ProcessEnd EndOf(int inStatus) {
+    ProcessEnd end;
+    end.crashed = WIFSIGNALED(inStatus);
+    end.value =
+        static_cast<std::uint32_t>(end.crashed ? WTERMSIG(inStatus) : WEXITSTATUS(inStatus));
+    return end;
+}
+
+} // namespace
+
 bool WorkerProcess::Ended() {
-    if (reaped) {
+    if (handles->reaped) {
         return true;
     }
     int status = 0;
-    if (::waitpid(process, &status, WNOHANG) != process) {
+    if (::waitpid(handles->process, &status, WNOHANG) != handles->process) {
         return false;
     }
-    reaped = true;
-    end.signaled = WIFSIGNALED(status);
-    end.value = end.signaled ? WTERMSIG(status) : WEXITSTATUS(status);
+    handles->reaped = true;
+    handles->end = EndOf(status);
     return true;
 }
 
 ProcessEnd WorkerProcess::Wait() {
-    if (reaped) {
-        return end;
+    if (handles->reaped) {
+        return handles->end;
     }
     int status = 0;
     pid_t result = -1;
     do {
-        result = ::waitpid(process, &status, 0);
+        result = ::waitpid(handles->process, &status, 0);
     } while (result < 0 && errno == EINTR);
     if (result < 0) {
         throw std::runtime_error("cannot wait for the test worker: " + ErrorText(errno));
     }
-    reaped = true;
-    if (WIFSIGNALED(status)) {
-        end.signaled = true;
-        end.value = WTERMSIG(status);
-    } else {
-        end.signaled = false;
-        end.value = WEXITSTATUS(status);
-    }
-    return end;
+    handles->reaped = true;
+    handles->end = EndOf(status);
+    return handles->end;
 }
 
 } // namespace host

@@ -282,9 +282,9 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     std::unique_ptr<quorunittesting::host::IsolatedRun> isolatedRun;
     if (inIsolated) {
         quorunittesting::host::IsolationSettings isolation = IsolationSettingsOf(inSettings);
-        isolation.processEnded = [inReports](const char* inType) {
+        isolation.processEnded = [inReports](quorunittesting::host::CaseOutcomeKind inKind) {
             if (inReports != nullptr) {
-                inReports->SetNextErrorType(inType);
+                inReports->SetNextOutcome(inKind);
             }
         };
         isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(isolation, modules);

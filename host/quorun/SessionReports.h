@@ -60,18 +60,18 @@ public:
     // registered its top-level test).
     void CaseListed(std::u16string_view inQualifiedPath);
 
-    // The next case that does not pass ended its isolated worker: the JUnit report makes it an
-    // error of type inType ("signal", "exit", "timeout"; a static text), the event stream and
-    // the TAP report give it that outcome.
-    void SetNextErrorType(const char* inType) noexcept {
+    // The next case that does not pass ended its isolated worker as the host's kind inKind
+    // says (Signal, Exit, Timeout): the JUnit report makes it an error of that type, the event
+    // stream and the TAP report give it that outcome.
+    void SetNextOutcome(quorunittesting::host::CaseOutcomeKind inKind) noexcept {
         if (junit) {
-            junit->SetNextErrorType(inType);
+            junit->SetNextOutcome(inKind);
         }
         if (json) {
-            json->SetNextOutcome(inType);
+            json->SetNextOutcome(inKind);
         }
         if (tap) {
-            tap->SetNextOutcome(inType);
+            tap->SetNextOutcome(inKind);
         }
     }
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;

@@ -18,41 +18,20 @@ namespace quorun {
 
 using quorunittesting::host::CaseOutcomeKind;
 using quorunittesting::host::CaseOutcomeName;
+using quorunittesting::host::SignalName;
 
 namespace {
 
-struct FatalSignal {
-    int number;
-    const char* name;
-};
-
-const FatalSignal kFatalSignals[] = {
-    {SIGSEGV, "SIGSEGV (segmentation fault)"},
-    {SIGBUS, "SIGBUS (bus error)"},
-    {SIGFPE, "SIGFPE (arithmetic exception)"},
-    {SIGILL, "SIGILL (illegal instruction)"},
-    {SIGABRT, "SIGABRT (aborted)"},
-    // What a CI system or a build tool sends to stop a test program that ran too long.
-    {SIGTERM, "SIGTERM (terminated)"},
-};
+// The signals that end the process under a test: a fault, an abort, and what a CI system or a
+// build tool sends to stop a test program that ran too long (SIGTERM).
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM};
 
 // The other signals whose default action ends the process: handled as the fatal ones while
 // nobody else handles them, so that the report is finished whatever ends the process (a closed
 // terminal, a reader of standard output that left, a resource limit, a test's own alarm). One
 // that is ignored stays ignored; one with a handler of a module's own keeps it.
-const FatalSignal kEndingSignals[] = {
-    {SIGHUP, "SIGHUP (hangup)"},
-    {SIGQUIT, "SIGQUIT (quit)"},
-    {SIGPIPE, "SIGPIPE (broken pipe)"},
-    {SIGALRM, "SIGALRM (alarm clock)"},
-    {SIGUSR1, "SIGUSR1 (user signal 1)"},
-    {SIGUSR2, "SIGUSR2 (user signal 2)"},
-    {SIGXCPU, "SIGXCPU (CPU time limit exceeded)"},
-    {SIGXFSZ, "SIGXFSZ (file size limit exceeded)"},
-    {SIGVTALRM, "SIGVTALRM (virtual timer expired)"},
-    {SIGPROF, "SIGPROF (profiling timer expired)"},
-    {SIGSYS, "SIGSYS (bad system call)"},
-};
+const int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
 // Room for the fatal-signal handler when the stack itself overflowed; kept for the whole
 // process, since the handlers are.
@@ -68,16 +47,9 @@ void RaiseByDefault(int inSignal) noexcept {
 // Names the signal and the running test, then lets the signal end the process (the
 // disposition was reset when the handler was entered).
 void OnFatalSignal(int inSignal) {
-    const char* name = "a fatal signal";
-    for (const FatalSignal& fatal : kFatalSignals) {
-        if (fatal.number == inSignal) {
-            name = fatal.name;
-        }
-    }
-    for (const FatalSignal& ending : kEndingSignals) {
-        if (ending.number == inSignal) {
-            name = ending.name;
-        }
+    const char* name = SignalName(inSignal);
+    if (name == nullptr) {
+        name = "a fatal signal";
     }
     SignalSafeLine line;
     line.Append(name);
@@ -138,7 +110,7 @@ void OnInterrupt(int inSignal) {
     }
     if (state != nullptr) {
         state->ClaimReport(state->OnRunThread());
-        state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGINT (interrupt)",
+        state->AbortReport(CaseOutcomeName(CaseOutcomeKind::Signal), SignalName(SIGINT),
                            128 + SIGINT);
     }
     RaiseByDefault(inSignal);
@@ -184,14 +156,14 @@ SignalHandlers::~SignalHandlers() {
 void SignalHandlers::InstallFatalSignals() {
     UseAlternateSignalStack();
     const int flags = static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER);
-    for (const FatalSignal& fatal : kFatalSignals) {
-        Handle(fatal.number, &OnFatalSignal, flags);
+    for (const int fatal : kFatalSignals) {
+        Handle(fatal, &OnFatalSignal, flags);
     }
-    for (const FatalSignal& ending : kEndingSignals) {
+    for (const int ending : kEndingSignals) {
         struct sigaction current {};
-        if (sigaction(ending.number, nullptr, &current) == 0 &&
+        if (sigaction(ending, nullptr, &current) == 0 &&
             (current.sa_handler == SIG_DFL || current.sa_handler == &OnFatalSignal)) {
-            Handle(ending.number, &OnFatalSignal, flags);
+            Handle(ending, &OnFatalSignal, flags);
         }
     }
 }

@@ -22,6 +22,7 @@ namespace quorun {
 
 using quorunittesting::host::CaseOutcomeKind;
 using quorunittesting::host::CaseOutcomeName;
+using quorunittesting::host::SignalName;
 
 namespace {
 
@@ -169,7 +170,7 @@ DWORD WINAPI ReportHandedOverCrash(void*) {
 
 // abort(), also from std::terminate: the C runtime raises SIGABRT first, on the aborting thread.
 void OnAbort(int) {
-    EndUnder(CaseOutcomeName(CaseOutcomeKind::Signal), "SIGABRT (aborted)", kAbortExitCode,
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Signal), SignalName(SIGABRT), kAbortExitCode,
              OnRunThread());
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using quorunittesting::TestOutcomeKind;
 using quorunittesting::host::CaseOutcomeKind;
 using quorunittesting::host::CaseOutcomeName;
+using quorunittesting::host::SignalName;
 using quorunittesting::host::ToCaseOutcome;
 
 struct NameCase {
@@ -39,6 +42,20 @@ TEST(CaseOutcome, ExtendsTheLibraryKindsWithTheHostOnes) {
     for (const NameCase& entry : cases) {
         EXPECT_STREQ(CaseOutcomeName(entry.kind), entry.name);
     }
+}
+
+// One table names the signals for the outcome of a case a signal ended and for the host's own
+// crash messages; a number it does not know has no name.
+TEST(CaseOutcome, NamesSignalsWithTheirMeaning) {
+    EXPECT_STREQ(SignalName(SIGSEGV), "SIGSEGV (segmentation fault)");
+    EXPECT_STREQ(SignalName(SIGABRT), "SIGABRT (aborted)");
+    EXPECT_STREQ(SignalName(SIGINT), "SIGINT (interrupt)");
+#if !defined(_WIN32)
+    EXPECT_STREQ(SignalName(SIGKILL), "SIGKILL (killed)");
+    EXPECT_STREQ(SignalName(SIGPROF), "SIGPROF (profiling timer expired)");
+#endif
+    EXPECT_EQ(SignalName(0), nullptr);
+    EXPECT_EQ(SignalName(1000), nullptr);
 }
 
 } // namespace

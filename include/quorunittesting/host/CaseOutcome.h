@@ -21,6 +21,14 @@ enum class CaseOutcomeKind {
     Interrupt, // an interrupt ended the run under the case
 };
 
+// Whether the kind is one of those only a host sees (Signal, Exit, Timeout, Exception,
+// Interrupt).
+constexpr bool IsHostOutcome(CaseOutcomeKind inKind) noexcept {
+    return inKind == CaseOutcomeKind::Signal || inKind == CaseOutcomeKind::Exit ||
+           inKind == CaseOutcomeKind::Timeout || inKind == CaseOutcomeKind::Exception ||
+           inKind == CaseOutcomeKind::Interrupt;
+}
+
 // The host's kind of a library outcome.
 constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
     return static_cast<CaseOutcomeKind>(static_cast<int>(inKind));
@@ -29,6 +37,11 @@ constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
 // The name of a kind as the reports show it: the library's names (OutcomeKindName) for its
 // kinds, then "signal", "exit", "timeout", "exception", "interrupt"; "Unknown" outside the list.
 const char* CaseOutcomeName(CaseOutcomeKind inKind) noexcept;
+
+// The name and meaning of signal inSignal as the text of a Signal outcome and the host's own
+// crash messages show them, such as "SIGSEGV (segmentation fault)"; null for a signal without
+// a name here. A lookup in a constant table: safe in a signal handler.
+const char* SignalName(int inSignal) noexcept;
 
 } // namespace host
 } // namespace quorunittesting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <quorunittesting/CaseExecutor.h>
+#include <quorunittesting/host/CaseOutcome.h>
 
 #include <vaziduze/Streams.h>
 #include <vaziduze/Strings.h>
@@ -32,9 +33,10 @@ struct IsolationSettings {
     // Shows one diagnostic line (without a line end) to the user, such as "SIGSEGV
     // (segmentation fault) while root.X was running; the run goes on"; none when empty.
     std::function<void(const vaziduze::UTF16String&)> diagnose;
-    // Told the type ("signal", "exit" or "timeout") of a case whose worker ended under it, just
-    // before the runner ends the case, for reports of the host's own; none when empty.
-    std::function<void(const char*)> processEnded;
+    // Told how a case whose worker ended under it ended (CaseOutcomeKind's Signal, Exit or
+    // Timeout), just before the runner ends the case, for reports of the host's own; none when
+    // empty.
+    std::function<void(CaseOutcomeKind)> processEnded;
 };
 
 // What the last isolated run took.
@@ -62,10 +64,10 @@ bool IsolationAvailable() noexcept;
 // A body that crashes, exits or runs past the timeout ends only its worker: its case fails with
 // one outcome line ("the test's process ended: SIGSEGV (segmentation fault)", "the test's
 // process exited with status 3", "the test exceeded the timeout of 2 s"), one line on the
-// error stream names it, the report (when set) records it as an error of type "signal",
-// "exit" or "timeout", and the run goes on in a fresh worker. Everything else ends as it would
-// without isolation: a TestError, another exception or a body's Stop() stops the run. What a
-// body writes to its context's trace stream appears at its place in the trace, its standard
+// error stream names it, the report (when set) records it as an error of the host's kind
+// (type "signal", "exit" or "timeout"), and the run goes on in a fresh worker. Everything else ends
+// as it would without isolation: a TestError, another exception or a body's Stop() stops the run.
+// What a body writes to its context's trace stream appears at its place in the trace, its standard
 // output on this process's standard output before its log; its standard error is this
 // process's.
 //

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <quorunittesting/RunObserver.h>
+#include <quorunittesting/host/CaseOutcome.h>
 
 #include <memory>
 #include <string>
@@ -48,10 +49,11 @@ public:
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;
-    // The next case that does not pass is an "error" of type inType (a static text such as
-    // "signal", "exit" or "timeout"; null: as its outcome says), whatever outcome the runner
-    // gives it: a host that ran the body elsewhere knows better how it ended.
-    void SetNextErrorType(const char* inType) noexcept;
+    // The next case that does not pass is an "error" of the host's kind inKind (IsHostOutcome;
+    // its type is CaseOutcomeName's "signal", "exit", "timeout" or "exception"), whatever
+    // outcome the runner gives it: a host that ran the body elsewhere knows better how it
+    // ended. A library kind takes back what an earlier call set.
+    void SetNextOutcome(CaseOutcomeKind inKind) noexcept;
     // Instead of TestCaseEnded, for a host that runs a failed case again: the case that started
     // last failed a try and runs once more. No testcase is written for the try; inNote (one
     // line, such as "root.X try 1 of 3: TEXT") goes into the system-out of the case's testsuite

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <quorunittesting/RunObserver.h>
+#include <quorunittesting/host/CaseOutcome.h>
 
 #include <memory>
 #include <string>
@@ -44,9 +45,10 @@ public:
     // A case of a listing, with the file of the module that registered it (empty: none).
     void CaseListed(std::u16string_view inQualifiedPath, std::u16string_view inModule);
 
-    // The next case that does not pass ended its isolated worker: its outcome is inKind
-    // ("signal", "exit" or "timeout"; a static text) instead of its library kind.
-    void SetNextOutcome(const char* inKind) noexcept;
+    // The next case that does not pass has the host's outcome inKind (IsHostOutcome: a case
+    // whose isolated worker ended under it) instead of its library kind. A library kind takes
+    // back what an earlier call set.
+    void SetNextOutcome(CaseOutcomeKind inKind) noexcept;
 
     void TestCaseStarted(std::u16string_view inQualifiedPath) override;
     void TestCaseEnded(const TestCaseResult& inResult) override;

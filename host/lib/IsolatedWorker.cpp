@@ -1,7 +1,8 @@
-// The worker of an isolated run on POSIX systems: descriptors 3 (commands) and 4 (records).
+// The worker of an isolated run: it reads the positions of its cases from the session and
+// writes one record per case back, through its channel (WorkerChannel.h).
 #include <quorunittesting/host/IsolatedWorker.h>
 
-#include "WorkerProcess.h"
+#include "WorkerChannel.h"
 #include "WorkerProtocol.h"
 
 #include <quorunittesting/Module.h>
@@ -13,13 +14,6 @@
 
 #include <vaziduze/Streams.h>
 
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,21 +28,8 @@ namespace {
 
 using protocol::RecordType;
 
-// Writes whole records to the session; a session that is gone ends the worker.
 void Send(const std::string& inRecord) {
-    const char* data = inRecord.data();
-    std::size_t left = inRecord.size();
-    while (left > 0) {
-        const ssize_t written = ::write(WorkerProcess::kRecordDescriptor, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            ::_exit(2);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    worker_channel::Send(inRecord);
 }
 
 void SendText(RecordType inType, const std::string& inText) {
@@ -69,15 +50,11 @@ bool ReceivePosition(std::uint64_t& outPosition) {
             have -= used;
             used = 0;
         }
-        const ssize_t got =
-            ::read(WorkerProcess::kCommandDescriptor, buffer + have, sizeof buffer - have);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
+        const std::size_t got = worker_channel::Receive(buffer + have, sizeof buffer - have);
+        if (got == 0) {
             return false;
         }
-        have += static_cast<std::size_t>(got);
+        have += got;
     }
     outPosition = protocol::ParsePosition(buffer + used);
     used += 8;
@@ -215,7 +192,7 @@ public:
         }
         if (position > wanted) {
             SendText(RecordType::LoadFailed, "the session named the cases out of order");
-            ::_exit(2);
+            worker_channel::Quit(2);
         }
         haveWanted = false;
         running = position;
@@ -262,9 +239,7 @@ public:
         ended.outcome = OutcomeOf(inResult.kind);
         ended.stop = context.ShouldStop();
         ended.elapsedMicroseconds = inResult.elapsedMicroseconds;
-        const off_t outputEnd = ::lseek(1, 0, SEEK_CUR);
-        ended.outputEnd =
-            outputEnd < 0 ? protocol::kNoOffset : static_cast<std::uint64_t>(outputEnd);
+        ended.outputEnd = worker_channel::OutputEnd();
         ended.qualifiedPath.assign(inResult.qualifiedPath.data(), inResult.qualifiedPath.size());
         trace.EndBody(ended, inResult.text);
     }
@@ -327,26 +302,28 @@ bool IsWorkerInvocation(int inArgumentCount, const char* const* inArguments) noe
 }
 
 int RunIsolatedWorker(int inArgumentCount, const char* const* inArguments) {
-#if defined(__linux__)
-    // A worker does not outlive its session, even one that was killed.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    if (::getppid() == 1) {
+    if (inArgumentCount < 3 || !worker_channel::Open(inArguments[2])) {
         return 2;
     }
-    ::signal(SIGPIPE, SIG_IGN);
     // A body's writes reach the session at once, so that a crash right after one loses nothing.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::cout.setf(std::ios::unitbuf);
     vaziduze::UTF16String path;
     std::uint64_t seed = 0;
-    const bool shuffled = inArgumentCount >= 4 && protocol::DecodeSeed(inArguments[3], seed);
-    if (inArgumentCount < 4 || !protocol::DecodeArgument(inArguments[2], path) ||
-        (!shuffled && std::strcmp(inArguments[3], "-") != 0)) {
+    const bool shuffled = inArgumentCount >= 5 && protocol::DecodeSeed(inArguments[4], seed);
+    if (inArgumentCount < 5 || !protocol::DecodeArgument(inArguments[3], path) ||
+        (!shuffled && std::strcmp(inArguments[4], "-") != 0)) {
         SendText(RecordType::LoadFailed, "the worker's arguments are malformed");
         return 2;
     }
-    const std::vector<std::string> modules(inArguments + 4, inArguments + inArgumentCount);
+    std::vector<std::string> modules;
+    for (int index = 5; index < inArgumentCount; ++index) {
+        modules.emplace_back();
+        if (!worker_channel::ModuleFile(inArguments[index], modules.back())) {
+            SendText(RecordType::LoadFailed, "the worker's arguments are malformed");
+            return 2;
+        }
+    }
     try {
         return RunCases(path, shuffled, seed, modules);
     } catch (...) {

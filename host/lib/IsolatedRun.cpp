@@ -1,7 +1,9 @@
-// Isolated runs on POSIX systems: workers behind pipes, their standard output in a memory file.
+// Isolated runs: the session's plan, its workers' dispatch and the merging of their records into
+// the run, on every platform (the processes, their pipes and output files: WorkerProcess and
+// WorkerOutput, one file per platform).
 #include <quorunittesting/host/IsolatedRun.h>
 
-#include "SignalText.h"
+#include "WorkerOutput.h"
 #include "WorkerProcess.h"
 #include "WorkerProtocol.h"
 
@@ -15,21 +17,15 @@
 
 #include <vaziduze/Conversions.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <iostream>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace quorunittesting {
@@ -146,30 +142,8 @@ struct CaseResult {
     UTF16String text;     // the outcome line of what ended the body early
     std::vector<UTF16String> trace;
     std::string output;
-    int processValue = 0; // the signal or exit status that ended the worker
+    std::uint32_t processValue = 0; // the signal, exception or exit status that ended the worker
 };
-
-std::string ErrorText(int inError) {
-    return std::strerror(inError);
-}
-
-// Writes all of inBytes to standard output; what cannot be written is lost as any other
-// output to a closed stream is.
-void WriteStandardOutput(const std::string& inBytes) {
-    const char* data = inBytes.data();
-    std::size_t left = inBytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(1, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
 
 // Thrown out of the session's waits when Abandon asked the run to end; caught by the run and
 // by the case that waits. Not a std::exception, so that no handler of worker errors takes it.
@@ -189,9 +163,8 @@ UTF16String Widen(const std::string& inText) {
 
 // One worker: its process, its standard output file and the cases it was given.
 struct WorkerSlot {
+    std::unique_ptr<WorkerOutput> output; // what the worker's standard output writes to
     std::unique_ptr<WorkerProcess> process;
-    int output = -1; // the memory file the worker's standard output writes to
-    std::uint64_t outputRead = 0;
     protocol::RecordReader reader;
     std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
     Clock::time_point headSince;      // when the first of them began (or was sent)
@@ -201,36 +174,7 @@ struct WorkerSlot {
     WorkerSlot(const WorkerSlot&) = delete;
     WorkerSlot& operator=(const WorkerSlot&) = delete;
     ~WorkerSlot() {
-        process.reset();
-        if (output >= 0) {
-            ::close(output);
-        }
-    }
-    // What the worker wrote to its standard output since the last call, up to inEnd.
-    std::string TakeOutput(std::uint64_t inEnd = protocol::kNoOffset) {
-        std::string bytes;
-        char buffer[65536];
-        while (outputRead < inEnd) {
-            const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, inEnd - outputRead);
-            const ssize_t got = ::pread(output, buffer, static_cast<std::size_t>(wanted),
-                                        static_cast<off_t>(outputRead));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(got));
-            outputRead += static_cast<std::uint64_t>(got);
-        }
-#if defined(__linux__) && defined(FALLOC_FL_PUNCH_HOLE)
-        if (outputRead >= (1u << 20) && !bytes.empty()) {
-            // The part already read is given back; the file keeps its size.
-            ::fallocate(output, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
-                        static_cast<off_t>(outputRead));
-        }
-#endif
-        return bytes;
+        process.reset(); // before its output file goes
     }
 };
 
@@ -264,7 +208,7 @@ private:
     void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
                       bool inDispatch = true);
     // The worker ended (or was ended): its running case gets inEnding, the others go back.
-    void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding, int inValue);
+    void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding, std::uint32_t inValue);
     bool WorkLeft() const noexcept { return !requeued.empty() || nextToSend < positions.size(); }
     void Fail(const std::string& inMessage);
     void StopWorkers() noexcept;
@@ -328,59 +272,32 @@ void IsolatedRun::Session::Plan(TestDriver& inDriver, const UTF16String& inPath)
 
 void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
     auto slot = std::make_unique<WorkerSlot>();
-#if defined(__linux__)
-    slot->output = ::memfd_create("quorun-worker-output", MFD_CLOEXEC);
-#else
-    char name[] = "/tmp/quorun-worker-output-XXXXXX";
-    slot->output = ::mkstemp(name);
-    if (slot->output >= 0) {
-        ::unlink(name);
-        ::fcntl(slot->output, F_SETFD, FD_CLOEXEC);
-    }
-#endif
-    if (slot->output < 0) {
-        throw std::runtime_error("cannot make the test worker's output file: " + ErrorText(errno));
-    }
-    std::vector<std::string> arguments{kWorkerOption, protocol::EncodeArgument(path),
-                                       settings.shuffle ? protocol::EncodeSeed(settings.shuffleSeed)
-                                                        : std::string("-")};
-    std::vector<int> inherited;
-    for (const ModuleInfo& module : modules.Modules()) {
-        if (module.descriptor < 0) {
-            throw std::runtime_error("the module '" + module.file +
-                                     "' has no open file a test worker can load");
-        }
-        arguments.push_back("/proc/self/fd/" +
-                            std::to_string(WorkerProcess::kFirstInherited + inherited.size()));
-        inherited.push_back(module.descriptor);
-    }
-    slot->process =
-        std::make_unique<WorkerProcess>(settings.workerProgram, arguments, slot->output, inherited);
+    slot->output = std::make_unique<WorkerOutput>();
+    const std::vector<std::string> arguments{
+        protocol::EncodeArgument(path),
+        settings.shuffle ? protocol::EncodeSeed(settings.shuffleSeed) : std::string("-")};
+    slot->process = std::make_unique<WorkerProcess>(settings.workerProgram, arguments,
+                                                    *slot->output, modules.Modules());
     outSlot = std::move(slot);
     WaitUntilReady(*outSlot);
 }
 
 void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
+    const std::vector<WorkerProcess*> watched{inSlot.process.get()};
+    std::vector<bool> ready;
     while (!inSlot.ready) {
         CheckAbandon();
-        pollfd watched{inSlot.process->RecordDescriptor(), POLLIN, 0};
-        const int count = ::poll(&watched, 1, kAbandonPollMilliseconds);
-        if (count == 0) {
-            continue;
-        }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
         char buffer[4096];
-        const ssize_t got = ::read(inSlot.process->RecordDescriptor(), buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+        const long got = inSlot.process->ReadRecords(buffer, sizeof buffer);
+        if (got == 0) {
+            WorkerProcess::WaitForRecords(watched, kAbandonPollMilliseconds, ready);
             continue;
         }
-        if (got <= 0) {
+        if (got < 0) {
             const ProcessEnd end = inSlot.process->Wait();
             throw std::runtime_error("the test worker ended before it was ready: " +
-                                     (end.signaled
-                                          ? SignalText(end.value)
+                                     (end.crashed
+                                          ? CrashText(end.value)
                                           : "it exited with status " + std::to_string(end.value)));
         }
         inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
@@ -397,7 +314,7 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
         }
     }
     // What the modules wrote while they loaded was shown when the session loaded them.
-    inSlot.TakeOutput();
+    inSlot.output->Take();
     inSlot.headSince = Clock::now();
 }
 
@@ -436,18 +353,8 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     if (wasIdle) {
         inSlot.headSince = Clock::now();
     }
-    const char* data = commands.data();
-    std::size_t left = commands.size();
-    while (left > 0) {
-        const ssize_t written = ::write(inSlot.process->CommandDescriptor(), data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return; // the worker is gone; its end is seen on its record stream
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!inSlot.process->SendCommands(commands)) {
+        return; // the worker is gone; its end is seen on its record stream
     }
     if (!WorkLeft()) {
         inSlot.process->CloseCommands();
@@ -456,11 +363,11 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
 
 void IsolatedRun::Session::Pump() {
     CheckAbandon();
-    std::vector<pollfd> watched;
+    std::vector<WorkerProcess*> watched;
     int timeout = kAbandonPollMilliseconds;
     const Clock::time_point now = Clock::now();
     for (const auto& slot : workers) {
-        watched.push_back(pollfd{slot ? slot->process->RecordDescriptor() : -1, POLLIN, 0});
+        watched.push_back(slot ? slot->process.get() : nullptr);
         if (slot && settings.timeoutSeconds != 0 && !slot->assigned.empty()) {
             const auto deadline = slot->headSince + std::chrono::seconds(settings.timeoutSeconds);
             const auto left =
@@ -471,13 +378,11 @@ void IsolatedRun::Session::Pump() {
             timeout = std::min(timeout, wait);
         }
     }
-    const int count = ::poll(watched.data(), watched.size(), timeout);
-    if (count < 0 && errno != EINTR) {
-        throw std::runtime_error("cannot wait for the test workers: " + ErrorText(errno));
-    }
+    std::vector<bool> ready;
+    WorkerProcess::WaitForRecords(watched, timeout, ready);
     CheckAbandon();
     for (std::size_t index = 0; index < workers.size(); ++index) {
-        if (workers[index] && count > 0 && watched[index].revents != 0) {
+        if (workers[index] && ready[index]) {
             ReadRecords(workers[index]);
         }
     }
@@ -498,16 +403,13 @@ void IsolatedRun::Session::Pump() {
 void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(ioSlot->process->RecordDescriptor(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0 && errno == EAGAIN) {
+        const long got = ioSlot->process->ReadRecords(buffer, sizeof buffer);
+        if (got == 0) {
             return;
         }
-        if (got <= 0) {
+        if (got < 0) {
             const ProcessEnd end = ioSlot->process->Wait();
-            WorkerEnded(ioSlot, end.signaled ? Ending::Signal : Ending::Exit, end.value);
+            WorkerEnded(ioSlot, end.crashed ? Ending::Signal : Ending::Exit, end.value);
             return;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
@@ -545,7 +447,7 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         ended.position != positions[inSlot.assigned.front()]) {
         throw std::runtime_error("the test worker wrote a malformed record");
     }
-    result.output += inSlot.TakeOutput(ended.outputEnd);
+    result.output += inSlot.output->Take(ended.outputEnd);
     result.ending = static_cast<Ending>(ended.outcome);
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
@@ -571,10 +473,10 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
 }
 
 void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding,
-                                       int inValue) {
+                                       std::uint32_t inValue) {
     if (!ioSlot->assigned.empty()) {
         CaseResult& result = ResultOf(ioSlot->assigned.front());
-        result.output += ioSlot->TakeOutput();
+        result.output += ioSlot->output->Take();
         result.ending = inEnding;
         result.processValue = inValue;
         result.elapsedMicroseconds =
@@ -617,7 +519,7 @@ void IsolatedRun::Session::StopWorkers() noexcept {
                 slot->process->Kill();
                 break;
             }
-            ::usleep(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     workers.clear();
@@ -628,10 +530,7 @@ void IsolatedRun::Session::TakeLastRecords(WorkerSlot& inSlot) {
     // write, hence the bound).
     char buffer[65536];
     for (int reads = 0; reads < 64 && !inSlot.assigned.empty(); ++reads) {
-        const ssize_t got = ::read(inSlot.process->RecordDescriptor(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const long got = inSlot.process->ReadRecords(buffer, sizeof buffer);
         if (got <= 0) {
             return;
         }
@@ -659,7 +558,7 @@ void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
             }
             if (!ResultOf(inOrdinal).done) {
                 // What the body wrote until now, as for a case that ended its worker.
-                ResultOf(inOrdinal).output += slot->TakeOutput();
+                ResultOf(inOrdinal).output += slot->output->Take();
             }
         }
     }
@@ -694,7 +593,7 @@ void IsolatedRun::Session::ReportEnded(const CaseResult& inResult,
     }
     const std::string ending =
         inResult.ending == Ending::Signal
-            ? SignalText(inResult.processValue)
+            ? CrashText(inResult.processValue)
             : "the test's process exited with status " + std::to_string(inResult.processValue);
     settings.diagnose(Widen(ending) + u" while " + shown + u" was running; the run goes on");
 }
@@ -820,7 +719,7 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         trace.flush();
         std::fflush(stdout);
         std::cout.flush();
-        WriteStandardOutput(result.output);
+        WorkerOutput::Show(result.output);
     }
     for (const UTF16String& text : result.trace) {
         trace << text;
@@ -849,16 +748,16 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         ioExecution.endingText = std::move(result.text);
         return;
     }
-    const char* type = "timeout";
+    CaseOutcomeKind kind = CaseOutcomeKind::Timeout;
     if (result.ending == Ending::Abandoned) {
-        type = CaseOutcomeName(CaseOutcomeKind::Interrupt);
+        kind = CaseOutcomeKind::Interrupt;
         ioExecution.endingText = u"the test's process was ended: the run was interrupted";
     } else if (result.ending == Ending::Signal) {
-        type = "signal";
+        kind = CaseOutcomeKind::Signal;
         ioExecution.endingText =
-            u"the test's process ended: " + Widen(SignalText(result.processValue));
+            u"the test's process ended: " + Widen(CrashText(result.processValue));
     } else if (result.ending == Ending::Exit) {
-        type = "exit";
+        kind = CaseOutcomeKind::Exit;
         ioExecution.endingText =
             u"the test's process exited with status " + Widen(std::to_string(result.processValue));
     } else {
@@ -869,19 +768,11 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         ReportEnded(result, inQualifiedPath);
     }
     if (report != nullptr) {
-        report->SetNextErrorType(type);
+        report->SetNextOutcome(kind);
     }
     if (settings.processEnded) {
-        settings.processEnded(type);
+        settings.processEnded(kind);
     }
-}
-
-bool IsolationAvailable() noexcept {
-#if defined(__linux__)
-    return true;
-#else
-    return false; // the workers load the modules through /proc/self/fd
-#endif
 }
 
 IsolatedRun::IsolatedRun(const IsolationSettings& inSettings, const ModuleSet& inModules)
