@@ -36,6 +36,11 @@ void WritesThenCrashes(TestFunction&, TestContext&) {
     std::raise(SIGSEGV);
 }
 
+void Crashes(TestFunction&, TestContext&) {
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+}
+
 void Exits(TestFunction&, TestContext&) {
     std::exit(3);
 }
@@ -105,6 +110,15 @@ quorunittesting::Test* MakeIsolationSuite() {
                                             {u"After", &Passes}}));
     top->AddTest(
         FunctionSuite("Unknown", {{u"Throws", &ThrowsSomethingElse}, {u"After", &Passes}}));
+    // A worker given a long stretch of cases that crashes in its middle: the session may still be
+    // sending it more when it is gone.
+    auto many = std::make_unique<quorunittesting::TestSuite>("CrashAmongMany");
+    for (int number = 0; number < 600; ++number) {
+        const std::string name = "C" + std::to_string(1000 + number);
+        many->AddTest(std::make_unique<TestFunction>(vaziduze::utility::AsciiToUTF16(name.c_str()),
+                                                     number == 260 ? &Crashes : &Passes));
+    }
+    top->AddTest(std::move(many));
     return top.release();
 }
 
