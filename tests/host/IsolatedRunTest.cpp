@@ -89,39 +89,61 @@ TEST(IsolatedRun, ACrashOrAnExitEndsOnlyItsCaseAndTheRunGoesOn) {
     }
 }
 
+// The worker is told to end first (what its body says then shows with its case), and killed
+// a moment later when it does not.
 TEST(IsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
+    const auto start = std::chrono::steady_clock::now();
     const ProcessResult result =
         RunQuorun({"--isolate", "--timeout", "1"}, {"test.run Isolation.Hang"});
+    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(MaskTrace(result.out),
               JoinLines({"Running tests (Isolation.Hang):", "-------------------------------"}) +
-                  Running("Isolation.Hang.Hangs") +
+                  Running("Isolation.Hang.Hangs") + "asked to end\n" +
                   Log("Isolation.Hang.Hangs", "the test exceeded the timeout of 1 s") +
+                  Running("Isolation.Hang.HangsDeaf") +
+                  Log("Isolation.Hang.HangsDeaf", "the test exceeded the timeout of 1 s") +
                   Running("Isolation.Hang.After") + Log("Isolation.Hang.After") +
                   JoinLines({"", "Total Test Time: <time>", "",
-                             "Test Summary:", "    2 test(s) were run.", "    1 test(s) failed.",
-                             "    Failed tests:", "        root.Isolation.Hang.Hangs"}));
+                             "Test Summary:", "    3 test(s) were run.", "    2 test(s) failed.",
+                             "    Failed tests:", "        root.Isolation.Hang.Hangs",
+                             "        root.Isolation.Hang.HangsDeaf"}));
     EXPECT_EQ(result.err,
-              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 1 s; the run goes on"}));
+              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 1 s; the run goes on",
+                         "quorun: root.Isolation.Hang.HangsDeaf exceeded 1 s; the run goes on"}));
     EXPECT_EQ(result.ExitCode(), 1);
+    // 1 s each, and a second more for the deaf one.
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
 }
 
-// Whatever does not end a process reads the same in one process, in one worker and in several:
-// failures, stops of every kind, what a body writes, exact case runs.
+// A JUnit report without what differs from run to run: times, the time stamps, the host.
+std::string MaskReport(const std::string& inXml) {
+    return std::regex_replace(inXml, std::regex(R"re(( time|timestamp|hostname)="[^"]*")re"),
+                              "$1=\"<masked>\"");
+}
+
+// Whatever does not end a process reads the same in one process, in one worker and in several,
+// in the trace and in the JUnit report: failures (several recorded ones, texts with line
+// breaks of their own), stops of every kind, what a body writes, exact case runs.
 TEST(IsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
     const std::vector<std::string> lines = {
         "test.run Isolation.Stop",        "test.run Isolation.Error",
         "test.run Isolation.Unknown",     "test.run Isolation.Ends.Writes",
         "test.case Isolation.Ends.Fails", "test.run Isolation.Slow",
         "test.run Isolation.Outcomes"};
-    const ProcessResult plain = RunQuorun({"--no-isolate"}, lines);
+    const std::string report = std::string(QUORUN_SCRATCH_FOLDER) + "/isolated-equal.xml";
+    const ProcessResult plain = RunQuorun({"--no-isolate", "--junit", report}, lines);
     EXPECT_EQ(plain.ExitCode(), 1);
     EXPECT_NE(plain.out.find("Test sequence terminated!"), std::string::npos);
+    const std::string plainReport = MaskReport(ReadFile(report));
+    EXPECT_NE(plainReport.find("message=\"1 == 2; file: "), std::string::npos) << plainReport;
     const std::vector<std::vector<std::string>> isolatedOptions = {
         {"--isolate"}, {"--jobs", "3"}, {"-j", "auto"}};
-    for (const std::vector<std::string>& options : isolatedOptions) {
+    for (std::vector<std::string> options : isolatedOptions) {
+        options.insert(options.end(), {"--junit", report});
         const ProcessResult isolated = RunQuorun(options, lines);
         EXPECT_EQ(MaskTrace(isolated.out), MaskTrace(plain.out)) << options[0];
         EXPECT_EQ(isolated.ExitCode(), plain.ExitCode()) << options[0];
+        EXPECT_EQ(MaskReport(ReadFile(report)), plainReport) << options[0];
     }
 }
 
@@ -149,12 +171,13 @@ std::vector<std::string> RunningLines(const std::string& inTrace) {
     return lines;
 }
 
-// The order is a fixed function of the seed: the same on every platform and however many
-// workers run the cases; the trace shows the order the cases ran in.
+// The order is a fixed function of the seed (and of the whole tree the run draws it over: a case
+// added to the module changes it): the same on every platform and however many workers run the
+// cases; the trace shows the order the cases ran in.
 TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     const std::vector<std::string> seedOne = {
-        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.Two",
-        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Three"};
+        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Four",
+        "Running: Isolation.Slow.Three", "Running: Isolation.Slow.Two"};
     const ProcessResult serial =
         RunQuorun({"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
     EXPECT_EQ(RunningLines(serial.out), seedOne);
@@ -187,12 +210,12 @@ TEST(IsolatedRun, AWorkerThatCrashedWhileMoreCasesWereSentToItEndsOnlyItsCase) {
         // SIGPIPE as a shell leaves it (the tests' children have it ignored).
         const ProcessResult result =
             ChildProcess(
-                Quorun({"--module", kIsolationModule, "--isolate", "--junit", reports + ".xml",
-                        "--json", reports + ".json", "test.run Isolation.CrashAmongMany"}))
+                Quorun({"--module", host_files::kCrashAmongManyModule, "--isolate", "--junit",
+                        reports + ".xml", "--json", reports + ".json", "test.run CrashAmongMany"}))
                 .Setup([] { std::signal(SIGPIPE, SIG_DFL); })
                 .Run();
         EXPECT_EQ(result.err, JoinLines({"quorun: SIGSEGV (segmentation fault) while "
-                                         "root.Isolation.CrashAmongMany.C1260 was running; the "
+                                         "root.CrashAmongMany.C1260 was running; the "
                                          "run goes on"}));
         EXPECT_NE(result.out.find("    600 test(s) were run.\r\n    1 test(s) failed.\r\n"),
                   std::string::npos);

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using quorunittesting::TestContext;
@@ -36,11 +38,6 @@ void WritesThenCrashes(TestFunction&, TestContext&) {
     std::raise(SIGSEGV);
 }
 
-void Crashes(TestFunction&, TestContext&) {
-    std::signal(SIGSEGV, SIG_DFL);
-    std::raise(SIGSEGV);
-}
-
 void Exits(TestFunction&, TestContext&) {
     std::exit(3);
 }
@@ -49,7 +46,24 @@ void Aborts(TestFunction&, TestContext&) {
     std::abort();
 }
 
+// Told to end, it says so on its standard output, then ends as the signal would have ended it.
+void OnTerminate(int inSignal) {
+    const char said[] = "asked to end\n";
+    static_cast<void>(::write(1, said, sizeof said - 1));
+    std::signal(inSignal, SIG_DFL);
+    std::raise(inSignal);
+}
+
 void Hangs(TestFunction&, TestContext&) {
+    std::signal(SIGTERM, &OnTerminate);
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+// Deaf to being told to end: only a kill ends it.
+void HangsDeaf(TestFunction&, TestContext&) {
+    std::signal(SIGTERM, SIG_IGN);
     for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -70,10 +84,15 @@ void RecordsThenFails(TestFunction&, TestContext&) {
     QUORUN_CHECK(2 == 3);
 }
 
-// A recorded failure, then an error: both show, and the run stops.
+void SkipsOverTwoLines(TestFunction&, TestContext&) {
+    QUORUN_SKIP("first line\nsecond line");
+}
+
+// A recorded failure, then an error, each with a line break of its own: both show, and the run
+// stops.
 void RecordsThenErrs(TestFunction&, TestContext&) {
-    QUORUN_EXPECT(1 == 2);
-    throw quorunittesting::TestError();
+    QUORUN_EXPECT_EQ(std::string("a\nb"), std::string("c"));
+    throw quorunittesting::TestError(u"first line\nsecond line");
 }
 
 void StopsTheRun(TestFunction&, TestContext& inContext) {
@@ -98,27 +117,20 @@ quorunittesting::Test* MakeIsolationSuite() {
                                         {u"Aborts", &Aborts},
                                         {u"Writes", &Writes},
                                         {u"Last", &Passes}}));
-    top->AddTest(FunctionSuite("Hang", {{u"Hangs", &Hangs}, {u"After", &Passes}}));
+    top->AddTest(FunctionSuite(
+        "Hang", {{u"Hangs", &Hangs}, {u"HangsDeaf", &HangsDeaf}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite(
         "Slow", {{u"One", &Sleeps}, {u"Two", &Sleeps}, {u"Three", &Sleeps}, {u"Four", &Sleeps}}));
     top->AddTest(FunctionSuite(
         "Stop", {{u"Passes", &Passes}, {u"Stops", &StopsTheRun}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Error", {{u"Throws", &ThrowsTestError}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Outcomes", {{u"Skips", &Skips},
+                                            {u"SkipsOverTwoLines", &SkipsOverTwoLines},
                                             {u"RecordsThenFails", &RecordsThenFails},
                                             {u"RecordsThenErrs", &RecordsThenErrs},
                                             {u"After", &Passes}}));
     top->AddTest(
         FunctionSuite("Unknown", {{u"Throws", &ThrowsSomethingElse}, {u"After", &Passes}}));
-    // A worker given a long stretch of cases that crashes in its middle: the session may still be
-    // sending it more when it is gone.
-    auto many = std::make_unique<quorunittesting::TestSuite>("CrashAmongMany");
-    for (int number = 0; number < 600; ++number) {
-        const std::string name = "C" + std::to_string(1000 + number);
-        many->AddTest(std::make_unique<TestFunction>(vaziduze::utility::AsciiToUTF16(name.c_str()),
-                                                     number == 260 ? &Crashes : &Passes));
-    }
-    top->AddTest(std::move(many));
     return top.release();
 }
 
