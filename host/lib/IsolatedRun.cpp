@@ -208,6 +208,13 @@ public:
     IsolatedRunStatistics last;
     // Set by Abandon, from any thread or a signal handler; taken by the run it ends.
     std::atomic<bool> abandonRequested{false};
+    unsigned BusyWorkers() const noexcept {
+        unsigned busy = 0;
+        for (const auto& slot : workers) {
+            busy += slot && !slot->assigned.empty() ? 1u : 0u;
+        }
+        return busy;
+    }
 
 private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
@@ -818,6 +825,10 @@ void IsolatedRun::SetReport(JUnitReport* inReport) noexcept {
 
 void IsolatedRun::Run(const vaziduze::UTF16String& inPath) {
     session->Run(*this, inPath);
+}
+
+unsigned IsolatedRun::BusyWorkers() const noexcept {
+    return session->BusyWorkers();
 }
 
 IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {

@@ -47,6 +47,10 @@ void IsolatedRun::Abandon() noexcept {}
 
 void IsolatedRun::ClearAbandon() noexcept {}
 
+unsigned IsolatedRun::BusyWorkers() const noexcept {
+    return 0;
+}
+
 void IsolatedRun::Execute(TestCaseBase&, TestContext&, std::u16string_view, CaseExecution&) {
     throw std::runtime_error("isolated runs are not available on Windows yet");
 }

@@ -92,6 +92,10 @@ public:
     void Run(const vaziduze::UTF16String& inPath);
 
     IsolatedRunStatistics LastRun() const noexcept;
+    // How many workers hold cases now (running one, or given some to run): during a run, for a
+    // host's display of it (a run observer's calls come in tree order, whatever the workers
+    // do); 0 outside a run.
+    unsigned BusyWorkers() const noexcept;
 
     // Ends the run in progress at once, or the next one before it runs a case when none is:
     // every worker is killed, the case the trace waits for (if it had not ended) ends with the
