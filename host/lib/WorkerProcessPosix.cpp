@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,6 +33,39 @@ namespace {
 std::string ErrorText(int inError) {
     return std::strerror(inError);
 }
+
+// Keeps the SIGPIPE that a write to a worker that is gone raises from the calling thread while
+// it lives, and takes it back, so that the session goes on (the worker's end is seen on its
+// record stream); one that was pending before is left pending. The signal of a broken pipe goes
+// to the thread that wrote.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe;
+    sigset_t previous;
+    bool wasPending = false;
+};
 
 // Closes the descriptors it holds when it goes, unless they were handed on.
 class DescriptorList {
@@ -211,45 +245,8 @@ WorkerProcess::~WorkerProcess() {
     }
 }
 
-namespace {
-
-// While it lives, a write to a pipe whose reader has gone fails with EPIPE on this thread instead
-// of raising SIGPIPE, which would end the session as if the reader of its standard output had
-// left: a worker may crash just before the session writes its next commands.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld() noexcept {
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        sigset_t pending;
-        sigemptyset(&pending);
-        wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    }
-    ~PipeSignalHeld() {
-        if (raised && !wasPending) {
-            // The SIGPIPE of the failed write, pending on this thread: taken off unseen.
-            const timespec now{0, 0};
-            while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-    void Raised() noexcept { raised = true; }
-
-private:
-    sigset_t pipeSignal;
-    sigset_t previous;
-    bool wasPending = false;
-    bool raised = false;
-};
-
-} // namespace
-
 bool WorkerProcess::SendCommands(const std::string& inCommands) {
-    PipeSignalHeld held;
+    const PipeSignalHeld held;
     const char* data = inCommands.data();
     std::size_t left = inCommands.size();
     while (left > 0) {
@@ -258,9 +255,6 @@ bool WorkerProcess::SendCommands(const std::string& inCommands) {
             continue;
         }
         if (written <= 0) {
-            if (written < 0 && errno == EPIPE) {
-                held.Raised();
-            }
             return false;
         }
         data += written;

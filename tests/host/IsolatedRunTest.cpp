@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -220,6 +221,30 @@ TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     EXPECT_EQ(RunningLines(again.out), RunningLines(drawn.out));
     EXPECT_EQ(RunningLines(drawn.out).size(), 7u);
     EXPECT_EQ(drawn.ExitCode(), 1);
+}
+
+// A worker that is gone while the session sends it more cases costs the session nothing: the
+// write's broken pipe is no signal that ends the session. Where the session's sending stands
+// when the worker crashes differs from round to round; the reports make the session's turn per
+// case longer than the worker's, so that the worker is well ahead.
+TEST(IsolatedRun, AWorkerThatCrashedWhileMoreCasesWereSentToItEndsOnlyItsCase) {
+    const std::string reports = std::string(QUORUN_SCRATCH_FOLDER) + "/crash-among-many";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // SIGPIPE as a shell leaves it (the tests' children have it ignored).
+        const ProcessResult result =
+            ChildProcess(
+                Quorun({"--module", host_files::kCrashAmongManyModule, "--isolate", "--junit",
+                        reports + ".xml", "--json", reports + ".json", "test.run CrashAmongMany"}))
+                .Setup([] { std::signal(SIGPIPE, SIG_DFL); })
+                .Run();
+        EXPECT_EQ(result.err, JoinLines({"quorun: SIGSEGV (segmentation fault) while "
+                                         "root.CrashAmongMany.C1260 was running; the "
+                                         "run goes on"}));
+        EXPECT_NE(result.out.find("    600 test(s) were run.\r\n    1 test(s) failed.\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(result.ExitCode(), 1);
+    }
 }
 
 TEST(IsolatedRun, BadRunOptionsAreUsageErrors) {
