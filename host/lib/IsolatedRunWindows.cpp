@@ -43,6 +43,10 @@ IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
     return IsolatedRunStatistics{};
 }
 
+void IsolatedRun::Abandon() noexcept {}
+
+void IsolatedRun::ClearAbandon() noexcept {}
+
 unsigned IsolatedRun::BusyWorkers() const noexcept {
     return 0;
 }
