@@ -184,6 +184,8 @@ public:
 
 private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
+    // Starts a worker; WaitUntilReady then waits until it has loaded the modules (several
+    // workers load at once when all are started first).
     void StartWorker(std::unique_ptr<WorkerSlot>& outSlot);
     void WaitUntilReady(WorkerSlot& inSlot);
     void Dispatch(WorkerSlot& inSlot);
@@ -248,7 +250,6 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
     slot->process = std::make_unique<WorkerProcess>(settings.workerProgram, arguments,
                                                     *slot->output, modules.Modules());
     outSlot = std::move(slot);
-    WaitUntilReady(*outSlot);
 }
 
 void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
@@ -454,6 +455,7 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Endi
     if (WorkLeft() && failure.empty()) {
         try {
             StartWorker(ioSlot);
+            WaitUntilReady(*ioSlot);
             Dispatch(*ioSlot);
         } catch (const std::exception& inError) {
             ioSlot.reset();
@@ -530,6 +532,9 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
         if (!positions.empty()) {
             for (auto& slot : workers) {
                 StartWorker(slot);
+            }
+            for (auto& slot : workers) {
+                WaitUntilReady(*slot);
             }
             for (auto& slot : workers) {
                 Dispatch(*slot);

@@ -53,6 +53,12 @@ unsigned UsableProcessors() noexcept;
 // Whether this platform runs isolated runs (where it does not, Run throws).
 bool IsolationAvailable() noexcept;
 
+// The file of this process's program as IsolationSettings::workerProgram wants it:
+// "/proc/self/exe" on Linux (the program this process runs, whatever has become of its file
+// since), the program's path in UTF-8 on Windows (where a running program's file cannot be
+// replaced). Throws std::runtime_error when it cannot be named.
+std::string ThisProgram();
+
 // Runs a run's test bodies in worker processes while the run itself (its trace, counts,
 // summary, observers and report) stays in the calling process. Each worker is started afresh
 // and loads the module contents the session has loaded, in their order (on Linux through a
