@@ -134,9 +134,8 @@ struct CaseResult {
     bool stop = false;
     std::int64_t elapsedMicroseconds = 0;
     UTF16String qualifiedPath; // as the worker ran it (empty for a case that ended its worker)
-    bool hasRecorded = false;
-    UTF16String recorded; // the recorded failures' lines, verbatim
-    UTF16String text;     // the outcome line of what ended the body early
+    std::vector<UTF16String> recorded; // the failures the body recorded
+    UTF16String text;                  // the outcome line of what ended the body early
     std::vector<UTF16String> trace;
     std::string output;
     std::uint32_t processValue = 0; // the signal, exception or exit status that ended the worker
@@ -417,7 +416,6 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
     result.qualifiedPath = std::move(ended.qualifiedPath);
-    result.hasRecorded = ended.hasRecorded;
     result.recorded = std::move(ended.recorded);
     result.text = std::move(ended.text);
     result.done = true;
@@ -628,9 +626,7 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         inContext.Stop();
     }
     // The case ends here as it ended in the worker: its recorded failures, then its ending.
-    if (result.hasRecorded) {
-        ioExecution.recordedFailures.push_back(std::move(result.recorded));
-    }
+    ioExecution.recordedFailures = std::move(result.recorded);
     ioExecution.endingKind = KindOf(result.ending);
     if (!crashed) {
         if (ioExecution.endingKind == TestOutcomeKind::Failure) {

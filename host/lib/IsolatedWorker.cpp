@@ -2,6 +2,7 @@
 // writes one record per case back, through its channel (WorkerChannel.h).
 #include <quorunittesting/host/IsolatedWorker.h>
 
+#include "OutcomeLines.h"
 #include "WorkerChannel.h"
 #include "WorkerProtocol.h"
 
@@ -117,7 +118,7 @@ private:
     // The outcome lines of the log ("Test: PATH", the elapsed-time line, the outcome lines,
     // an empty line), each with its CR LF; the observed text (the lines joined by LF) when
     // there is no such log.
-    vaziduze::UTF16String OutcomeLines() const {
+    vaziduze::UTF16String LogOutcomeLines() const {
         const std::u16string_view text(log.data(), log.size());
         const std::u16string_view lineEnd = u"\r\n";
         const std::size_t header = 6 + ended.qualifiedPath.size() + lineEnd.size();
@@ -137,26 +138,19 @@ private:
         return vaziduze::UTF16String(lines.data(), lines.size());
     }
 
-    // Splits the outcome lines into the recorded failures and the ending: a failure's lines are
-    // all recorded ones; an error, an exception or a skip ends with the last observed line.
+    // Splits the outcome lines into the recorded failures and the ending: a failure's texts are
+    // all recorded ones; an error, an exception or a skip ends with the last one.
     void FillOutcome() {
         if (ended.outcome == protocol::Outcome::Passed) {
             return;
         }
-        vaziduze::UTF16String lines = OutcomeLines();
-        if (ended.outcome == protocol::Outcome::Failure) {
-            ended.hasRecorded = true;
-            ended.recorded = lines.substr(0, lines.size() >= 2 ? lines.size() - 2 : 0);
-            return;
-        }
-        const std::size_t lastBreak = observed.rfind(u'\n');
-        ended.text =
-            lastBreak == vaziduze::UTF16String::npos ? observed : observed.substr(lastBreak + 1);
-        const vaziduze::UTF16String last = ended.text + u"\r\n";
-        if (lines.size() > last.size() &&
-            lines.compare(lines.size() - last.size(), last.size(), last) == 0) {
-            ended.hasRecorded = true;
-            ended.recorded = lines.substr(0, lines.size() - last.size() - 2);
+        const vaziduze::UTF16String lines = LogOutcomeLines();
+        ended.recorded = OutcomeLines::Split(
+            std::u16string_view(lines.data(), lines.size() >= 2 ? lines.size() - 2 : 0),
+            std::u16string_view(observed.data(), observed.size()));
+        if (ended.outcome != protocol::Outcome::Failure) {
+            ended.text = std::move(ended.recorded.back());
+            ended.recorded.pop_back();
         }
     }
 

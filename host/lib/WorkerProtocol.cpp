@@ -81,8 +81,10 @@ void AppendEnded(std::string& ioBuffer, const EndedRecord& inRecord) {
     AppendNumber(payload, static_cast<std::uint64_t>(inRecord.elapsedMicroseconds), 8);
     AppendNumber(payload, inRecord.outputEnd, 8);
     AppendUnits(payload, inRecord.qualifiedPath);
-    payload.push_back(inRecord.hasRecorded ? 1 : 0);
-    AppendUnits(payload, inRecord.recorded);
+    AppendNumber(payload, inRecord.recorded.size(), 4);
+    for (const vaziduze::UTF16String& failure : inRecord.recorded) {
+        AppendUnits(payload, failure);
+    }
     AppendUnits(payload, inRecord.text);
     AppendRecord(ioBuffer, RecordType::Ended, payload);
 }
@@ -105,12 +107,22 @@ bool ParseEnded(std::string_view inPayload, EndedRecord& outRecord) {
     outRecord.elapsedMicroseconds = static_cast<std::int64_t>(ReadNumber(inPayload, 10, 8));
     outRecord.outputEnd = ReadNumber(inPayload, 18, 8);
     std::size_t at = 26;
-    if (!ReadUnits(inPayload, at, outRecord.qualifiedPath) || at >= inPayload.size()) {
+    if (!ReadUnits(inPayload, at, outRecord.qualifiedPath) || inPayload.size() - at < 4) {
         return false;
     }
-    outRecord.hasRecorded = inPayload[at++] != 0;
-    return ReadUnits(inPayload, at, outRecord.recorded) &&
-           ReadUnits(inPayload, at, outRecord.text) && at == inPayload.size();
+    const std::uint64_t recorded = ReadNumber(inPayload, at, 4);
+    at += 4;
+    // Each text takes at least its four bytes of count.
+    if ((inPayload.size() - at) / 4 < recorded) {
+        return false;
+    }
+    outRecord.recorded.resize(static_cast<std::size_t>(recorded));
+    for (vaziduze::UTF16String& failure : outRecord.recorded) {
+        if (!ReadUnits(inPayload, at, failure)) {
+            return false;
+        }
+    }
+    return ReadUnits(inPayload, at, outRecord.text) && at == inPayload.size();
 }
 
 bool ParseUnits(std::string_view inPayload, vaziduze::UTF16String& outText) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorunittesting {
 namespace host {
@@ -25,7 +26,7 @@ enum class RecordType : std::uint8_t {
     Ready = 1,      // the modules are loaded and the tests installed; no payload
     LoadFailed = 2, // the worker cannot run: UTF-8 text of the reason
     Trace = 3,      // text the running body wrote to its context's trace stream: UTF-16 units
-    Ended = 4,      // a case ended: position, outcome kind, stop flag, elapsed, path, outcome text
+    Ended = 4,      // a case ended: position, outcome, stop flag, elapsed, path, outcome texts
 };
 
 // How a case ended in the worker, as the session's runner must end it.
@@ -46,10 +47,8 @@ struct EndedRecord {
     // there); kNoOffset when it is no file.
     std::uint64_t outputEnd = 0;
     vaziduze::UTF16String qualifiedPath;
-    // The failures the body recorded, as one text: the outcome lines of its log before the
-    // ending, joined by CR LF, verbatim (hasRecorded: there are some).
-    bool hasRecorded = false;
-    vaziduze::UTF16String recorded;
+    // The failures the body recorded, each as the runner had it, in order.
+    std::vector<vaziduze::UTF16String> recorded;
     // The outcome line of what ended the body early (an error, an exception, a skip); empty
     // when it returned. A failure's lines are all in recorded.
     vaziduze::UTF16String text;

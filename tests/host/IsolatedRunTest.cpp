@@ -104,23 +104,35 @@ TEST(IsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
     EXPECT_EQ(result.ExitCode(), 1);
 }
 
-// Whatever does not end a process reads the same in one process, in one worker and in several:
-// failures, stops of every kind, what a body writes, exact case runs.
+// A JUnit report without what differs from run to run: times, the time stamps, the host.
+std::string MaskReport(const std::string& inXml) {
+    return std::regex_replace(inXml, std::regex(R"re(( time|timestamp|hostname)="[^"]*")re"),
+                              "$1=\"<masked>\"");
+}
+
+// Whatever does not end a process reads the same in one process, in one worker and in several,
+// in the trace and in the JUnit report: failures (several recorded ones, texts with line
+// breaks of their own), stops of every kind, what a body writes, exact case runs.
 TEST(IsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
     const std::vector<std::string> lines = {
         "test.run Isolation.Stop",        "test.run Isolation.Error",
         "test.run Isolation.Unknown",     "test.run Isolation.Ends.Writes",
         "test.case Isolation.Ends.Fails", "test.run Isolation.Slow",
         "test.run Isolation.Outcomes"};
-    const ProcessResult plain = RunQuorun({"--no-isolate"}, lines);
+    const std::string report = std::string(QUORUN_SCRATCH_FOLDER) + "/isolated-equal.xml";
+    const ProcessResult plain = RunQuorun({"--no-isolate", "--junit", report}, lines);
     EXPECT_EQ(plain.ExitCode(), 1);
     EXPECT_NE(plain.out.find("Test sequence terminated!"), std::string::npos);
+    const std::string plainReport = MaskReport(ReadFile(report));
+    EXPECT_NE(plainReport.find("message=\"1 == 2; file: "), std::string::npos) << plainReport;
     const std::vector<std::vector<std::string>> isolatedOptions = {
         {"--isolate"}, {"--jobs", "3"}, {"-j", "auto"}};
-    for (const std::vector<std::string>& options : isolatedOptions) {
+    for (std::vector<std::string> options : isolatedOptions) {
+        options.insert(options.end(), {"--junit", report});
         const ProcessResult isolated = RunQuorun(options, lines);
         EXPECT_EQ(MaskTrace(isolated.out), MaskTrace(plain.out)) << options[0];
         EXPECT_EQ(isolated.ExitCode(), plain.ExitCode()) << options[0];
+        EXPECT_EQ(MaskReport(ReadFile(report)), plainReport) << options[0];
     }
 }
 
@@ -148,12 +160,13 @@ std::vector<std::string> RunningLines(const std::string& inTrace) {
     return lines;
 }
 
-// The order is a fixed function of the seed: the same on every platform and however many
-// workers run the cases; the trace shows the order the cases ran in.
+// The order is a fixed function of the seed (and of the whole tree the run draws it over: a case
+// added to the module changes it): the same on every platform and however many workers run the
+// cases; the trace shows the order the cases ran in.
 TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     const std::vector<std::string> seedOne = {
-        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.Two",
-        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Three"};
+        "Running: Isolation.Slow.Two", "Running: Isolation.Slow.Three",
+        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.One"};
     const ProcessResult serial =
         RunQuorun({"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
     EXPECT_EQ(RunningLines(serial.out), seedOne);

@@ -71,10 +71,15 @@ void RecordsThenFails(TestFunction&, TestContext&) {
     QUORUN_CHECK(2 == 3);
 }
 
-// A recorded failure, then an error: both show, and the run stops.
+void SkipsOverTwoLines(TestFunction&, TestContext&) {
+    QUORUN_SKIP("first line\nsecond line");
+}
+
+// A recorded failure, then an error, each with a line break of its own: both show, and the run
+// stops.
 void RecordsThenErrs(TestFunction&, TestContext&) {
-    QUORUN_EXPECT(1 == 2);
-    throw quorunittesting::TestError();
+    QUORUN_EXPECT_EQ(std::string("a\nb"), std::string("c"));
+    throw quorunittesting::TestError(u"first line\nsecond line");
 }
 
 void StopsTheRun(TestFunction&, TestContext& inContext) {
@@ -106,6 +111,7 @@ quorunittesting::Test* MakeIsolationSuite() {
         "Stop", {{u"Passes", &Passes}, {u"Stops", &StopsTheRun}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Error", {{u"Throws", &ThrowsTestError}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Outcomes", {{u"Skips", &Skips},
+                                            {u"SkipsOverTwoLines", &SkipsOverTwoLines},
                                             {u"RecordsThenFails", &RecordsThenFails},
                                             {u"RecordsThenErrs", &RecordsThenErrs},
                                             {u"After", &Passes}}));
