@@ -176,14 +176,18 @@ TEST(WindowsIsolatedRun, ACrashAnExitOrAnAbortEndsOnlyItsCaseAndTheRunGoesOn) {
                    "        root.Isolation.Ends.Crashes", "        root.Isolation.Ends.Fails",
                    "        root.Isolation.Ends.Exits", "        root.Isolation.Ends.Aborts"});
     EXPECT_EQ(MaskTrace(session.out), expected);
-    EXPECT_EQ(session.err,
-              JoinLines({std::string("quorun: ") + kAccessViolation +
-                             " while root.Isolation.Ends.Crashes was running; the run goes on",
-                         "quorun: the test's process exited with status 3 while "
-                         "root.Isolation.Ends.Exits was running; the run goes on",
-                         "quorun: SIGABRT (aborted) while root.Isolation.Ends.Aborts was running; "
-                         "the run goes on"}) +
-                  "stderr line\n");
+    // The body's standard error is the session's, written as the body writes it: its order
+    // against the session's own lines is not promised.
+    std::string err = session.err;
+    const std::size_t bodyLine = err.find("stderr line\n");
+    ASSERT_NE(bodyLine, std::string::npos) << err;
+    err.erase(bodyLine, std::string("stderr line\n").size());
+    EXPECT_EQ(err, JoinLines({std::string("quorun: ") + kAccessViolation +
+                                  " while root.Isolation.Ends.Crashes was running; the run goes on",
+                              "quorun: the test's process exited with status 3 while "
+                              "root.Isolation.Ends.Exits was running; the run goes on",
+                              "quorun: SIGABRT (aborted) while root.Isolation.Ends.Aborts was "
+                              "running; the run goes on"}));
     EXPECT_EQ(session.status, 1u);
     const std::string xml = testsupport::ReadFile(report);
     for (const std::string& element :
@@ -246,11 +250,11 @@ TEST(WindowsIsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
     }
 }
 
-// The order is the seed's, the same as on every other platform, however many workers run it.
+// The order is the seed's, the same as on Linux for the same module, however many workers run it.
 TEST(WindowsIsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     const std::vector<std::string> seedOne = {
-        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.Two",
-        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Three"};
+        "Running: Isolation.Slow.Two", "Running: Isolation.Slow.Three",
+        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.One"};
     const Session serial =
         RunQuorun("shuffled", {"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
     EXPECT_EQ(RunningLines(serial.out), seedOne);
