@@ -100,37 +100,48 @@ private:
     TestDriver* driver;
 };
 
-// How a case ended: the first five as the worker's protocol says (protocol::Outcome), then the
-// ends of its worker.
-enum class Ending {
-    Passed = 0,
-    Failure = 1,
-    Error = 2,
-    UnknownException = 3,
-    Skipped = 4,
-    Signal,
-    Exit,
-    Timeout
-};
+// How a case ended in its worker, as the worker's record says.
+CaseOutcomeKind KindOf(protocol::Outcome inOutcome) {
+    switch (inOutcome) {
+    case protocol::Outcome::Passed:
+        return CaseOutcomeKind::Passed;
+    case protocol::Outcome::Error:
+        return CaseOutcomeKind::Error;
+    case protocol::Outcome::UnknownException:
+        return CaseOutcomeKind::UnknownException;
+    case protocol::Outcome::Skipped:
+        return CaseOutcomeKind::Skipped;
+    case protocol::Outcome::Failure:
+        break;
+    }
+    return CaseOutcomeKind::Failure;
+}
 
-TestOutcomeKind KindOf(Ending inEnding) {
-    switch (inEnding) {
-    case Ending::Passed:
+// The library's kind the runner ends a case with: a case whose worker ended under it fails.
+TestOutcomeKind LibraryKindOf(CaseOutcomeKind inKind) {
+    switch (inKind) {
+    case CaseOutcomeKind::Passed:
         return TestOutcomeKind::Passed;
-    case Ending::Error:
+    case CaseOutcomeKind::Error:
         return TestOutcomeKind::Error;
-    case Ending::UnknownException:
+    case CaseOutcomeKind::UnknownException:
         return TestOutcomeKind::UnknownException;
-    case Ending::Skipped:
+    case CaseOutcomeKind::Skipped:
         return TestOutcomeKind::Skipped;
     default:
         return TestOutcomeKind::Failure;
     }
 }
 
+// How long a timed-out worker has to end once it was asked to (SIGTERM on POSIX), before it is
+// killed; and how often the session looks whether it did meanwhile.
+constexpr auto kEndingGrace = std::chrono::milliseconds(1000);
+constexpr auto kEndingLook = std::chrono::milliseconds(10);
+
 struct CaseResult {
     bool done = false;
-    Ending ending = Ending::Passed;
+    // The worker's outcome, or how its worker ended under it (Signal, Exit, Timeout).
+    CaseOutcomeKind ending = CaseOutcomeKind::Passed;
     bool stop = false;
     std::int64_t elapsedMicroseconds = 0;
     UTF16String qualifiedPath; // as the worker ran it (empty for a case that ended its worker)
@@ -156,6 +167,10 @@ struct WorkerSlot {
     std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
     Clock::time_point headSince;      // when the first of them began (or was sent)
     bool ready = false;
+    // Its first case ran past the timeout and the worker was asked to end: it is killed at
+    // killAt unless it ended by then. Its records are no longer read.
+    bool ending = false;
+    Clock::time_point killAt;
 
     WorkerSlot() = default;
     WorkerSlot(const WorkerSlot&) = delete;
@@ -180,6 +195,13 @@ public:
 
     JUnitReport* report = nullptr;
     IsolatedRunStatistics last;
+    unsigned BusyWorkers() const noexcept {
+        unsigned busy = 0;
+        for (const auto& slot : workers) {
+            busy += slot && !slot->assigned.empty() ? 1u : 0u;
+        }
+        return busy;
+    }
 
 private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
@@ -192,8 +214,12 @@ private:
     void Pump();
     void ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
     void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload);
+    // Asks the workers whose case ran past the timeout to end, and ends those that were asked
+    // and have ended or had their time.
+    void EndTimedOut();
     // The worker ended (or was ended): its running case gets inEnding, the others go back.
-    void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding, std::uint32_t inValue);
+    void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, CaseOutcomeKind inEnding,
+                     std::uint32_t inValue);
     bool WorkLeft() const noexcept { return !requeued.empty() || nextToSend < positions.size(); }
     void Fail(const std::string& inMessage);
     void StopWorkers() noexcept;
@@ -334,6 +360,16 @@ void IsolatedRun::Session::Pump() {
     int timeout = -1;
     const Clock::time_point now = Clock::now();
     for (const auto& slot : workers) {
+        if (slot && slot->ending) {
+            // Looked at again soon: its end shows once it has reaped, whoever holds its pipe.
+            watched.push_back(nullptr);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(slot->killAt - now).count();
+            const int wait = static_cast<int>(
+                std::max<long long>(0, std::min<long long>(left + 1, kEndingLook.count())));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            continue;
+        }
         watched.push_back(slot ? slot->process.get() : nullptr);
         if (slot && settings.timeoutSeconds != 0 && !slot->assigned.empty()) {
             const auto deadline = slot->headSince + std::chrono::seconds(settings.timeoutSeconds);
@@ -350,16 +386,28 @@ void IsolatedRun::Session::Pump() {
             ReadRecords(workers[index]);
         }
     }
-    if (settings.timeoutSeconds == 0) {
-        return;
+    if (settings.timeoutSeconds != 0) {
+        EndTimedOut();
     }
-    const Clock::time_point later = Clock::now();
+}
+
+void IsolatedRun::Session::EndTimedOut() {
+    const Clock::time_point now = Clock::now();
     for (auto& slot : workers) {
-        if (slot && !slot->assigned.empty() &&
-            later - slot->headSince >= std::chrono::seconds(settings.timeoutSeconds)) {
-            slot->process->Kill();
-            slot->process->Wait();
-            WorkerEnded(slot, Ending::Timeout, 0);
+        if (!slot) {
+            continue;
+        }
+        if (slot->ending) {
+            if (slot->process->Ended() || now >= slot->killAt) {
+                slot->process->Kill();
+                slot->process->Wait();
+                WorkerEnded(slot, CaseOutcomeKind::Timeout, 0);
+            }
+        } else if (!slot->assigned.empty() &&
+                   now - slot->headSince >= std::chrono::seconds(settings.timeoutSeconds)) {
+            slot->process->Terminate();
+            slot->ending = true;
+            slot->killAt = now + kEndingGrace;
         }
     }
 }
@@ -373,7 +421,8 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
         }
         if (got < 0) {
             const ProcessEnd end = ioSlot->process->Wait();
-            WorkerEnded(ioSlot, end.crashed ? Ending::Signal : Ending::Exit, end.value);
+            WorkerEnded(ioSlot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
+                        end.value);
             return;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
@@ -412,7 +461,7 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         throw std::runtime_error("the test worker wrote a malformed record");
     }
     result.output += inSlot.output->Take(ended.outputEnd);
-    result.ending = static_cast<Ending>(ended.outcome);
+    result.ending = KindOf(ended.outcome);
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
     result.qualifiedPath = std::move(ended.qualifiedPath);
@@ -421,8 +470,8 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     result.done = true;
     inSlot.assigned.pop_front();
     inSlot.headSince = Clock::now();
-    if (result.stop || result.ending == Ending::Error ||
-        result.ending == Ending::UnknownException) {
+    if (result.stop || result.ending == CaseOutcomeKind::Error ||
+        result.ending == CaseOutcomeKind::UnknownException) {
         // The worker's run stops here too; whatever else it was given goes to another.
         for (const std::size_t ordinal : inSlot.assigned) {
             requeued.insert(ordinal);
@@ -433,8 +482,8 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     Dispatch(inSlot);
 }
 
-void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, Ending inEnding,
-                                       std::uint32_t inValue) {
+void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
+                                       CaseOutcomeKind inEnding, std::uint32_t inValue) {
     if (!ioSlot->assigned.empty()) {
         CaseResult& result = ResultOf(ioSlot->assigned.front());
         result.output += ioSlot->output->Take();
@@ -495,13 +544,13 @@ void IsolatedRun::Session::ReportEnded(const CaseResult& inResult,
         return;
     }
     const UTF16String shown(inQualifiedPath.data(), inQualifiedPath.size());
-    if (inResult.ending == Ending::Timeout) {
+    if (inResult.ending == CaseOutcomeKind::Timeout) {
         settings.diagnose(shown + u" exceeded " + Widen(std::to_string(settings.timeoutSeconds)) +
                           u" s; the run goes on");
         return;
     }
     const std::string ending =
-        inResult.ending == Ending::Signal
+        inResult.ending == CaseOutcomeKind::Signal
             ? CrashText(inResult.processValue)
             : "the test's process exited with status " + std::to_string(inResult.processValue);
     settings.diagnose(Widen(ending) + u" while " + shown + u" was running; the run goes on");
@@ -615,8 +664,7 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         trace.flush();
     }
     ioExecution.elapsedMicroseconds = result.elapsedMicroseconds;
-    const bool crashed = result.ending == Ending::Signal || result.ending == Ending::Exit ||
-                         result.ending == Ending::Timeout;
+    const bool crashed = IsHostOutcome(result.ending);
     if (!crashed && result.qualifiedPath != inQualifiedPath) {
         Fail("the test worker ran another case than the session's (its tests differ)");
         inContext.Stop();
@@ -627,7 +675,7 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     }
     // The case ends here as it ended in the worker: its recorded failures, then its ending.
     ioExecution.recordedFailures = std::move(result.recorded);
-    ioExecution.endingKind = KindOf(result.ending);
+    ioExecution.endingKind = LibraryKindOf(result.ending);
     if (!crashed) {
         if (ioExecution.endingKind == TestOutcomeKind::Failure) {
             ioExecution.endingKind = TestOutcomeKind::Passed; // its lines are all recorded
@@ -636,13 +684,10 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         return;
     }
     ReportEnded(result, inQualifiedPath);
-    CaseOutcomeKind kind = CaseOutcomeKind::Timeout;
-    if (result.ending == Ending::Signal) {
-        kind = CaseOutcomeKind::Signal;
+    if (result.ending == CaseOutcomeKind::Signal) {
         ioExecution.endingText =
             u"the test's process ended: " + Widen(CrashText(result.processValue));
-    } else if (result.ending == Ending::Exit) {
-        kind = CaseOutcomeKind::Exit;
+    } else if (result.ending == CaseOutcomeKind::Exit) {
         ioExecution.endingText =
             u"the test's process exited with status " + Widen(std::to_string(result.processValue));
     } else {
@@ -650,10 +695,10 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
                                  Widen(std::to_string(settings.timeoutSeconds)) + u" s";
     }
     if (report != nullptr) {
-        report->SetNextOutcome(kind);
+        report->SetNextOutcome(result.ending);
     }
     if (settings.processEnded) {
-        settings.processEnded(kind);
+        settings.processEnded(result.ending);
     }
 }
 
@@ -668,6 +713,10 @@ void IsolatedRun::SetReport(JUnitReport* inReport) noexcept {
 
 void IsolatedRun::Run(const vaziduze::UTF16String& inPath) {
     session->Run(*this, inPath);
+}
+
+unsigned IsolatedRun::BusyWorkers() const noexcept {
+    return session->BusyWorkers();
 }
 
 IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {

@@ -57,6 +57,9 @@ public:
     static void WaitForRecords(const std::vector<WorkerProcess*>& inWorkers,
                                int inTimeoutMilliseconds, std::vector<bool>& outReady);
 
+    // Asks the process to end (SIGTERM on POSIX, whose default action ends it; where a process
+    // cannot be asked, as on Windows, it ends it at once as Kill does).
+    void Terminate() noexcept;
     // Ends the process at once.
     void Kill() noexcept;
     // Waits for the process to end and reaps it; the same end on every later call.

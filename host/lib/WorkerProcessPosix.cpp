@@ -272,6 +272,12 @@ void WorkerProcess::WaitForRecords(const std::vector<WorkerProcess*>& inWorkers,
     }
 }
 
+void WorkerProcess::Terminate() noexcept {
+    if (!handles->reaped && handles->process > 0) {
+        ::kill(handles->process, SIGTERM);
+    }
+}
+
 void WorkerProcess::Kill() noexcept {
     if (!handles->reaped && handles->process > 0) {
         ::kill(handles->process, SIGKILL);

@@ -392,6 +392,11 @@ void WorkerProcess::WaitForRecords(const std::vector<WorkerProcess*>& inWorkers,
     }
 }
 
+void WorkerProcess::Terminate() noexcept {
+    // A process on Windows cannot be asked to end: it is ended.
+    Kill();
+}
+
 void WorkerProcess::Kill() noexcept {
     if (!handles->reaped && handles->process != nullptr) {
         TerminateProcess(handles->process, 1);

@@ -69,6 +69,28 @@ private:
     SessionReports* reports;
 };
 
+// Lets the progress line of the session's reports ask a run spread over workers how many of them
+// hold cases, while that run lives.
+class BusyWorkersOfReports {
+public:
+    BusyWorkersOfReports(SessionReports* inReports, const quorunittesting::host::IsolatedRun& inRun)
+        : reports(inReports) {
+        if (reports != nullptr) {
+            reports->SetBusyWorkers([&inRun] { return inRun.BusyWorkers(); });
+        }
+    }
+    ~BusyWorkersOfReports() {
+        if (reports != nullptr) {
+            reports->SetBusyWorkers(nullptr);
+        }
+    }
+    BusyWorkersOfReports(const BusyWorkersOfReports&) = delete;
+    BusyWorkersOfReports& operator=(const BusyWorkersOfReports&) = delete;
+
+private:
+    SessionReports* reports;
+};
+
 // Executes one console line, telling the run monitor so while it runs.
 ConsoleSession::Next ExecuteLine(ConsoleSession& inSession, RunMonitor& inMonitor,
                                  const std::string& inLine) {
@@ -278,6 +300,7 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
     }
     session.SetChoices(inSettings.Choices());
     std::unique_ptr<quorunittesting::host::IsolatedRun> isolatedRun;
+    std::unique_ptr<BusyWorkersOfReports> busyWorkers;
     if (inIsolated) {
         quorunittesting::host::IsolationSettings isolation = IsolationSettingsOf(inSettings);
         isolation.processEnded = [inReports](quorunittesting::host::CaseOutcomeKind inKind) {
@@ -287,6 +310,9 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
         };
         isolatedRun = std::make_unique<quorunittesting::host::IsolatedRun>(isolation, modules);
         session.SetIsolatedRun(isolatedRun.get(), inSettings.Jobs() != 0);
+        if (inSettings.Jobs() != 0) {
+            busyWorkers = std::make_unique<BusyWorkersOfReports>(inReports, *isolatedRun);
+        }
     }
     if (inSettings.ConsoleLines().empty()) {
         ReadLines(session, inMonitor, inSettings.ProgramName().c_str());

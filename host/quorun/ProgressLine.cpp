@@ -56,12 +56,16 @@ void ProgressLine::Draw(std::chrono::steady_clock::time_point inNow) noexcept {
     drawn = inNow;
     const auto tenths =
         std::chrono::duration_cast<std::chrono::milliseconds>(inNow - started).count() / 100;
-    char line[128];
+    char busy[32] = "";
+    if (busyWorkers) {
+        std::snprintf(busy, sizeof busy, " %u busy,", busyWorkers());
+    }
+    char line[160];
     const int length =
-        std::snprintf(line, sizeof line, "%s[%llu/%llu] %llu failed, %lld.%lld s", kClear,
+        std::snprintf(line, sizeof line, "%s[%llu/%llu] %llu failed,%s %lld.%lld s", kClear,
                       static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                      static_cast<unsigned long long>(failed), static_cast<long long>(tenths / 10),
-                      static_cast<long long>(tenths % 10));
+                      static_cast<unsigned long long>(failed), busy,
+                      static_cast<long long>(tenths / 10), static_cast<long long>(tenths % 10));
     if (length > 0) {
         WriteToStandardError(line, std::strlen(line));
         shown = true;

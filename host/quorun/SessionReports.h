@@ -12,6 +12,7 @@
 
 #include <vaziduze/Streams.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ public:
     // progress line.
     bool WantsRunTotal() const noexcept { return static_cast<bool>(progress); }
     void SetRunTotal(std::uint64_t inTotal) noexcept { runTotal = inTotal; }
+    // How many workers hold cases, for the progress line of runs spread over workers (see
+    // ProgressLine::SetBusyWorkers); empty: none. Cleared before what it asks goes.
+    void SetBusyWorkers(std::function<unsigned()> inBusy) {
+        if (progress) {
+            progress->SetBusyWorkers(std::move(inBusy));
+        }
+    }
     // The trace as shown to a person, told where runs and cases begin and end (not owned;
     // null: none). It must outlive the reports.
     void SetPresentation(PresentedTrace* inPresentation) noexcept;

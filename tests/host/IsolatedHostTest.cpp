@@ -3,6 +3,7 @@
 #include "HostFiles.h"
 
 #include <quorunittesting/Module.h>
+#include <quorunittesting/RunObserver.h>
 #include <quorunittesting/TestDriver.h>
 #include <quorunittesting/TestRegistry.h>
 #include <quorunittesting/host/IsolatedRun.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,48 @@ TEST_F(IsolatedHost, AWorkerThatCannotStartIsAnErrorBeforeAnyCaseRuns) {
     }
     TestDriver::Instance()->Context().SetTraceOut(vaziduze::utility::streams::UTF16Out());
     EXPECT_TRUE(out.str().empty());
+    quorunittesting::Terminate();
+    modules.UnloadAll();
+    quorunittesting::Initialize();
+}
+
+// Asks the run at each case's end how many workers hold cases.
+class BusyProbe : public quorunittesting::RunObserver {
+public:
+    explicit BusyProbe(const IsolatedRun& inRun) : run(inRun) {}
+    void TestCaseStarted(std::u16string_view) override {}
+    void TestCaseEnded(const quorunittesting::TestCaseResult&) override {
+        seen.push_back(run.BusyWorkers());
+    }
+    std::vector<unsigned> seen;
+
+private:
+    const IsolatedRun& run;
+};
+
+// While the run's first cases end, the other workers still run theirs; none is busy after it.
+TEST_F(IsolatedHost, TellsHowManyWorkersHoldCases) {
+    ModuleSet modules;
+    modules.Load(host_files::kIsolationModule);
+    quorunittesting::TestRegistry::InstallRegisteredTests();
+    IsolationSettings settings;
+    settings.workerProgram = host_files::kQuorun;
+    settings.jobs = 2;
+    IsolatedRun run(settings, modules);
+    EXPECT_EQ(run.BusyWorkers(), 0u);
+    BusyProbe probe(run);
+    vaziduze::oUTF16StringStream out;
+    TestDriver* driver = TestDriver::Instance();
+    driver->Context().SetTraceOut(out);
+    driver->Context().SetRunObserver(&probe);
+    run.Run(u"Isolation.Slow");
+    driver->Context().SetRunObserver(nullptr);
+    driver->Context().SetTraceOut(vaziduze::utility::streams::UTF16Out());
+    // One worker was given the first two cases, the other the third and then the fourth.
+    ASSERT_EQ(probe.seen.size(), 4u);
+    EXPECT_EQ(probe.seen.front(), 2u) << testing::PrintToString(probe.seen);
+    EXPECT_EQ(probe.seen.back(), 0u) << testing::PrintToString(probe.seen);
+    EXPECT_EQ(run.BusyWorkers(), 0u);
     quorunittesting::Terminate();
     modules.UnloadAll();
     quorunittesting::Initialize();

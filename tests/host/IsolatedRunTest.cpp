@@ -88,20 +88,30 @@ TEST(IsolatedRun, ACrashOrAnExitEndsOnlyItsCaseAndTheRunGoesOn) {
     }
 }
 
+// The worker is told to end first (what its body says then shows with its case), and killed
+// a moment later when it does not.
 TEST(IsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
+    const auto start = std::chrono::steady_clock::now();
     const ProcessResult result =
         RunQuorun({"--isolate", "--timeout", "1"}, {"test.run Isolation.Hang"});
+    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(MaskTrace(result.out),
               JoinLines({"Running tests (Isolation.Hang):", "-------------------------------"}) +
-                  Running("Isolation.Hang.Hangs") +
+                  Running("Isolation.Hang.Hangs") + "asked to end\n" +
                   Log("Isolation.Hang.Hangs", "the test exceeded the timeout of 1 s") +
+                  Running("Isolation.Hang.HangsDeaf") +
+                  Log("Isolation.Hang.HangsDeaf", "the test exceeded the timeout of 1 s") +
                   Running("Isolation.Hang.After") + Log("Isolation.Hang.After") +
                   JoinLines({"", "Total Test Time: <time>", "",
-                             "Test Summary:", "    2 test(s) were run.", "    1 test(s) failed.",
-                             "    Failed tests:", "        root.Isolation.Hang.Hangs"}));
+                             "Test Summary:", "    3 test(s) were run.", "    2 test(s) failed.",
+                             "    Failed tests:", "        root.Isolation.Hang.Hangs",
+                             "        root.Isolation.Hang.HangsDeaf"}));
     EXPECT_EQ(result.err,
-              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 1 s; the run goes on"}));
+              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 1 s; the run goes on",
+                         "quorun: root.Isolation.Hang.HangsDeaf exceeded 1 s; the run goes on"}));
     EXPECT_EQ(result.ExitCode(), 1);
+    // 1 s each, and a second more for the deaf one.
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
 }
 
 // A JUnit report without what differs from run to run: times, the time stamps, the host.
@@ -165,8 +175,8 @@ std::vector<std::string> RunningLines(const std::string& inTrace) {
 // cases; the trace shows the order the cases ran in.
 TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     const std::vector<std::string> seedOne = {
-        "Running: Isolation.Slow.Two", "Running: Isolation.Slow.Three",
-        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.One"};
+        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Four",
+        "Running: Isolation.Slow.Three", "Running: Isolation.Slow.Two"};
     const ProcessResult serial =
         RunQuorun({"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
     EXPECT_EQ(RunningLines(serial.out), seedOne);

@@ -385,6 +385,18 @@ TEST(ProgressLine, IsDrawnInPlaceOnATerminalAndClearedBeforeTheSummary) {
     EXPECT_EQ(transcript.find("\x1b[K", summary), std::string::npos);
 }
 
+// A run spread over workers also shows how many of them hold cases.
+TEST(ProgressLine, CountsTheBusyWorkersOfARunSpreadOverWorkers) {
+    TerminalProcess terminal(host_files::Quorun(
+        {"--module", host_files::kSlowModule, "--brief", "--jobs", "1", "test.run Slow", "exit"}));
+    const ProcessResult result = terminal.Wait();
+    EXPECT_EQ(result.ExitCode(), 1);
+    const std::string& transcript = terminal.Transcript();
+    EXPECT_TRUE(std::regex_search(
+        transcript, std::regex("\r\x1b\\[K\\[\\d+/20\\] 1 failed, 1 busy, \\d+\\.\\d s")))
+        << transcript;
+}
+
 // A line quorun writes during the run, a flaky case's, comes after the progress line is
 // cleared, never behind it.
 TEST(ProgressLine, IsClearedBeforeAFlakyCaseIsNamed) {

@@ -99,6 +99,10 @@ public:
     void Run(const vaziduze::UTF16String& inPath);
 
     IsolatedRunStatistics LastRun() const noexcept;
+    // How many workers hold cases now (running one, or given some to run): during a run, for a
+    // host's display of it (a run observer's calls come in tree order, whatever the workers
+    // do); 0 outside a run.
+    unsigned BusyWorkers() const noexcept;
 
     // The runner's call for each case (see CaseExecutor).
     void Execute(TestCaseBase& inCase, TestContext& inContext, std::u16string_view inQualifiedPath,

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using quorunittesting::TestContext;
@@ -50,7 +52,24 @@ void Aborts(TestFunction&, TestContext&) {
     std::abort();
 }
 
+// Told to end, it says so on its standard output, then ends as the signal would have ended it.
+void OnTerminate(int inSignal) {
+    const char said[] = "asked to end\n";
+    static_cast<void>(::write(1, said, sizeof said - 1));
+    std::signal(inSignal, SIG_DFL);
+    std::raise(inSignal);
+}
+
 void Hangs(TestFunction&, TestContext&) {
+    std::signal(SIGTERM, &OnTerminate);
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+// Deaf to being told to end: only a kill ends it.
+void HangsDeaf(TestFunction&, TestContext&) {
+    std::signal(SIGTERM, SIG_IGN);
     for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -104,7 +123,8 @@ quorunittesting::Test* MakeIsolationSuite() {
                                         {u"Aborts", &Aborts},
                                         {u"Writes", &Writes},
                                         {u"Last", &Passes}}));
-    top->AddTest(FunctionSuite("Hang", {{u"Hangs", &Hangs}, {u"After", &Passes}}));
+    top->AddTest(FunctionSuite(
+        "Hang", {{u"Hangs", &Hangs}, {u"HangsDeaf", &HangsDeaf}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite(
         "Slow", {{u"One", &Sleeps}, {u"Two", &Sleeps}, {u"Three", &Sleeps}, {u"Four", &Sleeps}}));
     top->AddTest(FunctionSuite(
