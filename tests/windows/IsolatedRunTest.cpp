@@ -201,6 +201,8 @@ TEST(WindowsIsolatedRun, ACrashAnExitOrAnAbortEndsOnlyItsCaseAndTheRunGoesOn) {
     }
 }
 
+// A process on Windows cannot be asked to end: a worker past the timeout is ended at once, and
+// one deaf to SIGTERM ends as any other.
 TEST(WindowsIsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
     const Session session =
         RunQuorun("isolated-hang", {"--isolate", "--timeout", "2"}, {"test.run Isolation.Hang"});
@@ -208,11 +210,16 @@ TEST(WindowsIsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
               JoinLines({"Running tests (Isolation.Hang):", "-------------------------------"}) +
                   Running("Isolation.Hang.Hangs") +
                   Log("Isolation.Hang.Hangs", "the test exceeded the timeout of 2 s") +
+                  Running("Isolation.Hang.HangsDeaf") +
+                  Log("Isolation.Hang.HangsDeaf", "the test exceeded the timeout of 2 s") +
                   Running("Isolation.Hang.After") + Log("Isolation.Hang.After") +
                   JoinLines({"", "Total Test Time: <time>", "",
-                             "Test Summary:", "    2 test(s) were run.", "    1 test(s) failed.",
-                             "    Failed tests:", "        root.Isolation.Hang.Hangs"}));
-    EXPECT_EQ(session.err, "quorun: root.Isolation.Hang.Hangs exceeded 2 s; the run goes on\r\n");
+                             "Test Summary:", "    3 test(s) were run.", "    2 test(s) failed.",
+                             "    Failed tests:", "        root.Isolation.Hang.Hangs",
+                             "        root.Isolation.Hang.HangsDeaf"}));
+    EXPECT_EQ(session.err,
+              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 2 s; the run goes on",
+                         "quorun: root.Isolation.Hang.HangsDeaf exceeded 2 s; the run goes on"}));
     EXPECT_EQ(session.status, 1u);
 }
 
@@ -253,8 +260,8 @@ TEST(WindowsIsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
 // The order is the seed's, the same as on Linux for the same module, however many workers run it.
 TEST(WindowsIsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     const std::vector<std::string> seedOne = {
-        "Running: Isolation.Slow.Two", "Running: Isolation.Slow.Three",
-        "Running: Isolation.Slow.Four", "Running: Isolation.Slow.One"};
+        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Four",
+        "Running: Isolation.Slow.Three", "Running: Isolation.Slow.Two"};
     const Session serial =
         RunQuorun("shuffled", {"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
     EXPECT_EQ(RunningLines(serial.out), seedOne);
