@@ -55,6 +55,8 @@ const char* CaseOutcomeName(CaseOutcomeKind inKind) noexcept {
         return "timeout";
     case CaseOutcomeKind::Exception:
         return "exception";
+    case CaseOutcomeKind::Interrupt:
+        return "interrupt";
     }
     return "Unknown";
 }

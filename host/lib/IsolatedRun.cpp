@@ -10,6 +10,7 @@
 #include <quorunittesting/TestDriver.h>
 #include <quorunittesting/TestFailure.h>
 #include <quorunittesting/TestFilter.h>
+#include <quorunittesting/host/CaseOutcome.h>
 #include <quorunittesting/host/IsolatedWorker.h>
 #include <quorunittesting/host/JUnitReport.h>
 #include <quorunittesting/host/ModuleSet.h>
@@ -17,6 +18,7 @@
 #include <vaziduze/Conversions.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -152,6 +154,15 @@ struct CaseResult {
     std::uint32_t processValue = 0; // the signal, exception or exit status that ended the worker
 };
 
+// Thrown out of the session's waits when Abandon asked the run to end; caught by the run and
+// by the case that waits. Not a std::exception, so that no handler of worker errors takes it.
+struct Abandoned {};
+
+// How long the session waits at most before it looks at an Abandon again: an interrupt on the
+// session's thread cuts a wait short at once, one on another thread (or a console's handler)
+// is seen at the latest after this.
+constexpr int kAbandonPollMilliseconds = 100;
+
 // ASCII or UTF-8 text as UTF-16.
 UTF16String Widen(const std::string& inText) {
     return vaziduze::utility::UTF8to16(inText.data(), inText.size());
@@ -165,7 +176,10 @@ struct WorkerSlot {
     std::unique_ptr<WorkerProcess> process;
     protocol::RecordReader reader;
     std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
-    Clock::time_point headSince;      // when the first of them began (or was sent)
+    // One past the last ordinal sent: a worker goes through the tree once, so it can take only
+    // cases after the ones it was given, also once it has run them all.
+    std::size_t sentEnd = 0;
+    Clock::time_point headSince; // when the first of them began (or was sent)
     bool ready = false;
     // Its first case ran past the timeout and the worker was asked to end: it is killed at
     // killAt unless it ended by then. Its records are no longer read.
@@ -195,6 +209,8 @@ public:
 
     JUnitReport* report = nullptr;
     IsolatedRunStatistics last;
+    // Set by Abandon, from any thread or a signal handler; taken by the run it ends.
+    std::atomic<bool> abandonRequested{false};
     unsigned BusyWorkers() const noexcept {
         unsigned busy = 0;
         for (const auto& slot : workers) {
@@ -213,7 +229,9 @@ private:
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
     void ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
-    void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload);
+    // inDispatch: the worker is given more cases after a case's end.
+    void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
+                      bool inDispatch = true);
     // Asks the workers whose case ran past the timeout to end, and ends those that were asked
     // and have ended or had their time.
     void EndTimedOut();
@@ -224,6 +242,13 @@ private:
     void Fail(const std::string& inMessage);
     void StopWorkers() noexcept;
     void ReportEnded(const CaseResult& inResult, std::u16string_view inQualifiedPath);
+    // Throws Abandoned when Abandon was called; the run is then abandoned.
+    void CheckAbandon();
+    // The case at inOrdinal was cut short by Abandon (its workers killed): how it ends. What
+    // its worker wrote before it was killed is kept: a record of its end too, which then
+    // stands.
+    void EndAbandoned(std::size_t inOrdinal);
+    void TakeLastRecords(WorkerSlot& inSlot);
 
     IsolationSettings settings;
     const ModuleSet& modules;
@@ -243,8 +268,16 @@ private:
     std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
     std::size_t nextToSend = 0;
     std::size_t nextToExecute = 0;
-    std::string failure; // why the run cannot go on; empty while it can
+    std::string failure;    // why the run cannot go on; empty while it can
+    bool abandoned = false; // Abandon ended this run
 };
+
+void IsolatedRun::Session::CheckAbandon() {
+    if (abandoned || abandonRequested.exchange(false)) {
+        abandoned = true;
+        throw Abandoned{};
+    }
+}
 
 void IsolatedRun::Session::Plan(TestDriver& inDriver, const UTF16String& inPath) {
     TestContext& context = inDriver.Context();
@@ -281,10 +314,11 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
     const std::vector<WorkerProcess*> watched{inSlot.process.get()};
     std::vector<bool> ready;
     while (!inSlot.ready) {
+        CheckAbandon();
         char buffer[4096];
         const long got = inSlot.process->ReadRecords(buffer, sizeof buffer);
         if (got == 0) {
-            WorkerProcess::WaitForRecords(watched, -1, ready);
+            WorkerProcess::WaitForRecords(watched, kAbandonPollMilliseconds, ready);
             continue;
         }
         if (got < 0) {
@@ -332,8 +366,7 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     const bool wasIdle = inSlot.assigned.empty();
     while (inSlot.assigned.size() < window && WorkLeft()) {
         std::size_t ordinal = 0;
-        if (!requeued.empty() &&
-            (inSlot.assigned.empty() || *requeued.begin() > inSlot.assigned.back())) {
+        if (!requeued.empty() && *requeued.begin() >= inSlot.sentEnd) {
             ordinal = *requeued.begin();
             requeued.erase(requeued.begin());
         } else if (nextToSend < positions.size() && requeued.empty()) {
@@ -342,6 +375,7 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
             break;
         }
         inSlot.assigned.push_back(ordinal);
+        inSlot.sentEnd = ordinal + 1;
         protocol::AppendPosition(commands, positions[ordinal]);
     }
     if (wasIdle) {
@@ -356,8 +390,9 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
 }
 
 void IsolatedRun::Session::Pump() {
+    CheckAbandon();
     std::vector<WorkerProcess*> watched;
-    int timeout = -1;
+    int timeout = kAbandonPollMilliseconds;
     const Clock::time_point now = Clock::now();
     for (const auto& slot : workers) {
         if (slot && slot->ending) {
@@ -375,12 +410,15 @@ void IsolatedRun::Session::Pump() {
             const auto deadline = slot->headSince + std::chrono::seconds(settings.timeoutSeconds);
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-            const int wait = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
-            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            const int wait =
+                left < 0 ? 0
+                         : static_cast<int>(std::min<long long>(left, kAbandonPollMilliseconds));
+            timeout = std::min(timeout, wait);
         }
     }
     std::vector<bool> ready;
     WorkerProcess::WaitForRecords(watched, timeout, ready);
+    CheckAbandon();
     for (std::size_t index = 0; index < workers.size(); ++index) {
         if (workers[index] && ready[index]) {
             ReadRecords(workers[index]);
@@ -438,7 +476,7 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
 }
 
 void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType,
-                                        std::string_view inPayload) {
+                                        std::string_view inPayload, bool inDispatch) {
     using protocol::RecordType;
     if (inType == RecordType::LoadFailed) {
         throw std::runtime_error("the test worker cannot run: " + std::string(inPayload));
@@ -479,7 +517,9 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         inSlot.assigned.clear();
         return;
     }
-    Dispatch(inSlot);
+    if (inDispatch) {
+        Dispatch(inSlot);
+    }
 }
 
 void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
@@ -520,16 +560,69 @@ void IsolatedRun::Session::StopWorkers() noexcept {
         if (!slot) {
             continue;
         }
-        if (!slot->assigned.empty() || !failure.empty()) {
+        if (!slot->assigned.empty() || !failure.empty() || abandoned) {
             slot->process->Kill();
             continue;
         }
         slot->process->CloseCommands();
         while (!slot->process->Ended() && Clock::now() < deadline) {
+            if (abandonRequested.load()) {
+                slot->process->Kill();
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     workers.clear();
+}
+
+void IsolatedRun::Session::TakeLastRecords(WorkerSlot& inSlot) {
+    // The worker is gone: what it wrote is all in the pipe (a process it started may still
+    // write, hence the bound).
+    char buffer[65536];
+    for (int reads = 0; reads < 64 && !inSlot.assigned.empty(); ++reads) {
+        const long got = inSlot.process->ReadRecords(buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
+        protocol::RecordType type{};
+        std::string_view payload;
+        while (!inSlot.assigned.empty() && inSlot.reader.Next(type, payload)) {
+            HandleRecord(inSlot, type, payload, false);
+        }
+    }
+}
+
+void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
+    Clock::time_point since = Clock::now();
+    bool sent = false;
+    for (const auto& slot : workers) {
+        if (slot && !slot->assigned.empty() && slot->assigned.front() == inOrdinal) {
+            sent = true;
+            since = slot->headSince;
+            try {
+                slot->process->Wait();
+                TakeLastRecords(*slot);
+            } catch (const std::exception&) {
+                // What could not be read is lost with the worker.
+            }
+            if (!ResultOf(inOrdinal).done) {
+                // What the body wrote until now, as for a case that ended its worker.
+                ResultOf(inOrdinal).output += slot->output->Take();
+            }
+        }
+    }
+    CaseResult& result = ResultOf(inOrdinal);
+    if (result.done) {
+        return;
+    }
+    result.ending = CaseOutcomeKind::Interrupt;
+    // A case not sent yet has the runner's own measure of the wait.
+    result.elapsedMicroseconds =
+        sent ? std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - since).count()
+             : -1;
+    result.done = true;
 }
 
 void IsolatedRun::Session::Fail(const std::string& inMessage) {
@@ -575,8 +668,10 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
         std::min<std::size_t>(settings.jobs, std::max<std::size_t>(positions.size(), 1));
     workers.clear();
     workers.resize(count);
+    abandoned = false;
     try {
         if (!positions.empty()) {
+            CheckAbandon();
             for (auto& slot : workers) {
                 StartWorker(slot);
             }
@@ -587,6 +682,11 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
                 Dispatch(*slot);
             }
         }
+    } catch (const Abandoned&) {
+        // Before any case ran: the run ends without a trace.
+        StopWorkers();
+        last.abandoned = true;
+        return;
     } catch (...) {
         StopWorkers();
         throw;
@@ -605,7 +705,10 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     }
     driver->SetExecutor(nullptr);
     driver->SetFilter(inner);
+    // One that came after the last case ended this run too.
+    abandoned = abandonRequested.exchange(false) || abandoned;
     StopWorkers();
+    last.abandoned = abandoned;
     last.cases = nextToExecute;
     last.workers = static_cast<unsigned>(positions.empty() ? 0 : count);
     last.microseconds =
@@ -643,6 +746,19 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         while (!taken() && failure.empty()) {
             Pump();
         }
+    } catch (const Abandoned&) {
+        // A case that ended meanwhile keeps its ending; the run stops after it in any case.
+        for (const auto& slot : workers) {
+            if (slot) {
+                slot->process->Kill();
+            }
+        }
+        if (!taken()) {
+            EndAbandoned(ordinal);
+            taken();
+        }
+        StopWorkers();
+        inContext.Stop();
     } catch (const std::exception& inError) {
         Fail(inError.what());
     }
@@ -683,8 +799,9 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         ioExecution.endingText = std::move(result.text);
         return;
     }
-    ReportEnded(result, inQualifiedPath);
-    if (result.ending == CaseOutcomeKind::Signal) {
+    if (result.ending == CaseOutcomeKind::Interrupt) {
+        ioExecution.endingText = u"the test's process was ended: the run was interrupted";
+    } else if (result.ending == CaseOutcomeKind::Signal) {
         ioExecution.endingText =
             u"the test's process ended: " + Widen(CrashText(result.processValue));
     } else if (result.ending == CaseOutcomeKind::Exit) {
@@ -693,6 +810,9 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     } else {
         ioExecution.endingText = u"the test exceeded the timeout of " +
                                  Widen(std::to_string(settings.timeoutSeconds)) + u" s";
+    }
+    if (result.ending != CaseOutcomeKind::Interrupt) {
+        ReportEnded(result, inQualifiedPath);
     }
     if (report != nullptr) {
         report->SetNextOutcome(result.ending);
@@ -721,6 +841,14 @@ unsigned IsolatedRun::BusyWorkers() const noexcept {
 
 IsolatedRunStatistics IsolatedRun::LastRun() const noexcept {
     return session->last;
+}
+
+void IsolatedRun::Abandon() noexcept {
+    session->abandonRequested.store(true);
+}
+
+void IsolatedRun::ClearAbandon() noexcept {
+    session->abandonRequested.store(false);
 }
 
 void IsolatedRun::Execute(TestCaseBase&, TestContext& inContext,

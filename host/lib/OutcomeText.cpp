@@ -19,6 +19,7 @@ const char* OutcomeText::Name(CaseOutcomeKind inKind) noexcept {
     case CaseOutcomeKind::Exit:
     case CaseOutcomeKind::Timeout:
     case CaseOutcomeKind::Exception:
+    case CaseOutcomeKind::Interrupt:
         return CaseOutcomeName(inKind);
     }
     return "unknown-exception";

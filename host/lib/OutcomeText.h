@@ -8,7 +8,7 @@ namespace host {
 
 // The names the event stream and the TAP report give the outcome kinds of the one list
 // (CaseOutcomeKind): "passed", "failure", "error", "unknown-exception", "skipped", "signal",
-// "exit", "timeout", "exception" (the host's kinds keep CaseOutcomeName's names).
+// "exit", "timeout", "exception", "interrupt" (the host's kinds keep CaseOutcomeName's names).
 class OutcomeText {
 public:
     static const char* Name(CaseOutcomeKind inKind) noexcept;

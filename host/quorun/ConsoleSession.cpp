@@ -137,6 +137,11 @@ ConsoleSession::ConsoleSession(vaziduze::UTF16OutputStream& inReply,
 
 bool ConsoleSession::RecordInterrupt() {
     lastInterrupted = monitor.TakeInterrupt();
+    if (monitor.TakeAbandon()) {
+        WriteDiagnostic(errors, u"a second interrupt ended the run and its test workers");
+        abandoned = true;
+        lastInterrupted = true;
+    }
     if (lastInterrupted) {
         status.Record(ExitStatus::kInterrupted);
     }
@@ -281,7 +286,7 @@ void ConsoleSession::RunRepeatedly(const UTF16String& inName, const UTF16String&
     for (unsigned run = 0; run < runs; ++run) {
         ChosenRunOutcome outcome;
         const bool completed = Guarded(inName, [&] {
-            const MonitoredCommand command(monitor);
+            const MonitoredCommand command(monitor, isolated);
             inBegin();
             if (report != nullptr && report->WantsRunTotal()) {
                 // A case path names its cases exactly; a run's path is a prefix.

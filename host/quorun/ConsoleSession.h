@@ -53,6 +53,10 @@ public:
     void SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolated,
                         bool inReportWallTime) noexcept;
 
+    // Whether a second interrupt abandoned an isolated run of the session: a batch session then
+    // ends, an interactive one goes on.
+    bool RunAbandoned() const noexcept { return abandoned; }
+
     // inUTF8Line without its trailing spaces, tabs and CRs.
     static std::string WithoutTrailingBlanks(const std::string& inUTF8Line);
 
@@ -99,6 +103,7 @@ private:
     CasesFile* casesFile = nullptr;
     RunChoices choices;
     bool lastInterrupted = false; // an interrupt came during the last guarded command
+    bool abandoned = false;       // a second interrupt abandoned an isolated run
     quorunittesting::host::IsolatedRun* isolated = nullptr;
     bool reportWallTime = false;
 };

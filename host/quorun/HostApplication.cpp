@@ -100,12 +100,14 @@ ConsoleSession::Next ExecuteLine(ConsoleSession& inSession, RunMonitor& inMonito
     return next;
 }
 
-// Executes the reader's lines; true when the line "exit" ended the session, false at the end
-// of the input.
-bool ExecuteUntilExit(ConsoleSession& inSession, RunMonitor& inMonitor, LineReader& inReader) {
+// Executes the reader's lines; true when the line "exit" ended the session (or, with
+// inEndOnAbandon, a second interrupt that abandoned a run), false at the end of the input.
+bool ExecuteUntilExit(ConsoleSession& inSession, RunMonitor& inMonitor, LineReader& inReader,
+                      bool inEndOnAbandon) {
     std::string line;
     while (inReader.ReadLine(line)) {
-        if (ExecuteLine(inSession, inMonitor, line) == ConsoleSession::Next::Exit) {
+        if (ExecuteLine(inSession, inMonitor, line) == ConsoleSession::Next::Exit ||
+            (inEndOnAbandon && inSession.RunAbandoned())) {
             return true;
         }
     }
@@ -347,7 +349,9 @@ HostApplication::IsolationSettingsOf(const HostSettings& inSettings) {
 void HostApplication::ExecuteLines(ConsoleSession& inSession, RunMonitor& inMonitor,
                                    const std::vector<std::string>& inLines) {
     for (const std::string& line : inLines) {
-        if (ExecuteLine(inSession, inMonitor, line) == ConsoleSession::Next::Exit) {
+        // A second interrupt that abandoned a run ends a batch session.
+        if (ExecuteLine(inSession, inMonitor, line) == ConsoleSession::Next::Exit ||
+            inSession.RunAbandoned()) {
             return;
         }
     }
@@ -360,7 +364,7 @@ void HostApplication::ReadLines(ConsoleSession& inSession, RunMonitor& inMonitor
         return;
     }
     StreamLineReader reader(0);
-    ExecuteUntilExit(inSession, inMonitor, reader);
+    ExecuteUntilExit(inSession, inMonitor, reader, true);
     if (reader.Error() != 0) {
         ReportFatal("standard input: " + ErrorText(reader.Error()));
         status.Record(ExitStatus::kHostError);
@@ -375,7 +379,7 @@ void HostApplication::ReadTerminalLines(ConsoleSession& inSession, RunMonitor& i
                                  inMonitor.PromptInterruptDescriptor());
     WriteLine(out, u"Type 'help' for the console commands, 'exit' to leave.");
     PromptingReader prompting(reader, inMonitor);
-    if (!ExecuteUntilExit(inSession, inMonitor, prompting)) {
+    if (!ExecuteUntilExit(inSession, inMonitor, prompting, false)) {
         // End of input (Ctrl-D): leave the shell's prompt on a line of its own.
         WriteLine(out, u"");
     }

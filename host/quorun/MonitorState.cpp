@@ -6,6 +6,7 @@
 #include "FixedText.h"
 
 #include <quorunittesting/host/CaseOutcome.h>
+#include <quorunittesting/host/IsolatedRun.h>
 
 namespace quorun {
 
@@ -77,6 +78,17 @@ void MonitorState::ReportTimeout() noexcept {
     line.AppendNumber(timeoutSeconds);
     line.Append(" s");
     line.WriteToStandardError();
+}
+
+bool MonitorState::AbandonIsolatedRun() noexcept {
+    quorunittesting::host::IsolatedRun* const run = isolatedRun.load();
+    if (run == nullptr) {
+        return false;
+    }
+    if (abandoned.exchange(1) == 0) {
+        run->Abandon();
+    }
+    return true;
 }
 
 void MonitorState::AppendRunningPath(SignalSafeLine& outLine) const noexcept {

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <thread>
 
+namespace quorunittesting::host {
+class IsolatedRun;
+} // namespace quorunittesting::host
+
 namespace quorun {
 
 class SessionReports;
@@ -52,12 +56,21 @@ struct MonitorState {
     void ReportTimeout() noexcept;
     // The running test's path, as the handlers' diagnostics show it.
     void AppendRunningPath(SignalSafeLine& outLine) const noexcept;
+    // An interrupt after the first one of a command: when the command's run is isolated, it
+    // abandons the run (its workers are killed, the run ends at once, the session goes on)
+    // and any further one is passed over until the command ends; true then. False when the
+    // command runs in this process: the interrupt ends the process as before.
+    bool AbandonIsolatedRun() noexcept;
 
     std::atomic<int> commandRunning{0};
     std::atomic<int> testRunning{0};
     std::atomic<int> interrupted{0};
     std::atomic<int> atPrompt{0};
     std::atomic<int> promptInterrupted{0};
+    // The isolated run of the run command in progress (not owned; null: none, or the command
+    // runs in this process), and whether an interrupt abandoned it.
+    std::atomic<quorunittesting::host::IsolatedRun*> isolatedRun{nullptr};
+    std::atomic<int> abandoned{0};
     // What the host is doing outside a listing or run, while code of a module may run (a
     // static text; null when the host itself is ending).
     std::atomic<const char*> activity{nullptr};

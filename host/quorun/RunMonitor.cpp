@@ -6,6 +6,7 @@
 #include "StandardStreams.h"
 
 #include <quorunittesting/host/CaseOutcome.h>
+#include <quorunittesting/host/IsolatedRun.h>
 
 #include <quorunittesting/TestDriver.h>
 
@@ -166,20 +167,31 @@ void RunMonitor::EndCase(const quorunittesting::TestCaseResult& inResult,
     }
 }
 
-void RunMonitor::BeginCommand() {
+void RunMonitor::BeginCommand(quorunittesting::host::IsolatedRun* inIsolated) {
     // Set anew each time: the driver may have been replaced since (a module reloaded).
     quorunittesting::TestDriver::Instance()->Context().SetRunObserver(this);
+    if (inIsolated != nullptr) {
+        // One that came after the last command's run ended is no longer meant.
+        inIsolated->ClearAbandon();
+    }
     state.interrupted = 0;
+    state.abandoned = 0;
+    state.isolatedRun = inIsolated;
     state.commandRunning = 1;
 }
 
 void RunMonitor::EndCommand() noexcept {
     state.commandRunning = 0;
+    state.isolatedRun = nullptr;
     state.testRunning = 0;
 }
 
 bool RunMonitor::TakeInterrupt() noexcept {
     return state.interrupted.exchange(0) != 0;
+}
+
+bool RunMonitor::TakeAbandon() noexcept {
+    return state.abandoned.exchange(0) != 0;
 }
 
 void RunMonitor::BeginPrompt() noexcept {

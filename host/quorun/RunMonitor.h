@@ -56,10 +56,14 @@ public:
     void SetActivity(const char* inActivity) noexcept;
 
     // A listing or run begins (the monitor then observes the current driver's runs) or ends.
-    void BeginCommand();
+    // inIsolated (not owned; null: the command runs in this process) runs the command's runs:
+    // a second interrupt then abandons it instead of ending the process.
+    void BeginCommand(quorunittesting::host::IsolatedRun* inIsolated = nullptr);
     void EndCommand() noexcept;
     // True, once, when an interrupt stopped (or came during) the last command.
     bool TakeInterrupt() noexcept;
+    // True, once, when a second interrupt abandoned the last command's isolated run.
+    bool TakeAbandon() noexcept;
 
     // The line editor is waiting for a line: an interrupt cancels the line instead of ending
     // the session.
@@ -82,11 +86,14 @@ private:
     SignalHandlers handlers; // after the state, which it refers to
 };
 
-// Marks a listing or run command as in progress for the monitor while it lives.
+// Marks a listing or run command as in progress for the monitor while it lives; inIsolated
+// as for BeginCommand.
 class MonitoredCommand {
 public:
-    explicit MonitoredCommand(RunMonitor& inMonitor) : monitor(inMonitor) {
-        monitor.BeginCommand();
+    explicit MonitoredCommand(RunMonitor& inMonitor,
+                              quorunittesting::host::IsolatedRun* inIsolated = nullptr)
+        : monitor(inMonitor) {
+        monitor.BeginCommand(inIsolated);
     }
     ~MonitoredCommand() { monitor.EndCommand(); }
     MonitoredCommand(const MonitoredCommand&) = delete;

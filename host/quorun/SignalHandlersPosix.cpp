@@ -91,7 +91,8 @@ void WakePrompt(const MonitorState& inState) noexcept {
 }
 
 // The first interrupt of a command stops its run after the current test; one at the prompt
-// cancels the line; a second one, or one at any other time, ends the process as before.
+// cancels the line; a second one abandons an isolated run (the session goes on); a second one
+// of a run in this process, or one at any other time, ends the process as before.
 void OnInterrupt(int inSignal) {
     MonitorState* state = MonitorState::Current();
     if (state != nullptr && state->atPrompt != 0) {
@@ -102,6 +103,9 @@ void OnInterrupt(int inSignal) {
     }
     if (state != nullptr && state->commandRunning != 0 && state->interrupted == 0) {
         state->interrupted = 1;
+        return;
+    }
+    if (state != nullptr && state->commandRunning != 0 && state->AbandonIsolatedRun()) {
         return;
     }
     if (state != nullptr) {

@@ -121,8 +121,9 @@ void OnAbort(int) {
 
 // Runs on a thread of its own, made for the event. The first Ctrl-C or Ctrl-Break of a
 // listing or run stops it after the current test; one at the prompt cancels the line; a second
-// one, one at any other time, or a console that closes finishes the report and ends the
-// process. Logoff and shutdown reach services only: left to the next handler.
+// one abandons an isolated run (the session goes on); a second one of a run in this process,
+// one at any other time, or a console that closes finishes the report and ends the process. Logoff
+// and shutdown reach services only: left to the next handler.
 BOOL WINAPI OnConsoleEvent(DWORD inEvent) {
     MonitorState* state = MonitorState::Current();
     const bool interrupt = inEvent == CTRL_C_EVENT || inEvent == CTRL_BREAK_EVENT;
@@ -137,6 +138,9 @@ BOOL WINAPI OnConsoleEvent(DWORD inEvent) {
     if (interrupt && commandRunning && state->interrupted.exchange(1) == 0) {
         return TRUE;
     }
+    if (interrupt && commandRunning && state->AbandonIsolatedRun()) {
+        return TRUE;
+    }
     const char* name = "CTRL_CLOSE_EVENT (the console was closed)";
     if (inEvent == CTRL_C_EVENT) {
         name = commandRunning ? "CTRL_C_EVENT (a second interrupt)" : "CTRL_C_EVENT (interrupt)";
@@ -144,7 +148,7 @@ BOOL WINAPI OnConsoleEvent(DWORD inEvent) {
         name = commandRunning ? "CTRL_BREAK_EVENT (a second interrupt)"
                               : "CTRL_BREAK_EVENT (interrupt)";
     }
-    EndUnder("interrupt", name, kControlExitCode, false);
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Interrupt), name, kControlExitCode, false);
 }
 
 // Called by the watchdog's thread when the running test exceeded the timeout: the run's

@@ -36,6 +36,7 @@ TEST(CaseOutcome, ExtendsTheLibraryKindsWithTheHostOnes) {
         {CaseOutcomeKind::Exit, "exit"},
         {CaseOutcomeKind::Timeout, "timeout"},
         {CaseOutcomeKind::Exception, "exception"},
+        {CaseOutcomeKind::Interrupt, "interrupt"},
         {static_cast<CaseOutcomeKind>(99), "Unknown"},
     };
     for (const NameCase& entry : cases) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -146,6 +147,30 @@ TEST(IsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
     }
 }
 
+// Workers that crash one after the other, also just as the session gives them more cases, and
+// workers that take over the cases of a crashed one: the session lives on, every case runs once
+// in tree order, each crash is told.
+TEST(IsolatedRun, WorkersThatCrashOftenEndOnlyTheirCases) {
+    const ProcessResult result = ChildProcess(Quorun({"--module", host_files::kCrashingOftenModule,
+                                                      "--jobs", "4", "test.run Often"}))
+                                     .Run();
+    const ProcessResult serial = ChildProcess(Quorun({"--module", host_files::kCrashingOftenModule,
+                                                      "--isolate", "test.run Often"}))
+                                     .Run();
+    EXPECT_EQ(MaskTrace(result.out), MaskTrace(serial.out));
+    EXPECT_EQ(result.ExitCode(), 1) << result.err;
+    EXPECT_NE(result.out.find("    2000 test(s) were run.\r\n    50 test(s) failed.\r\n"),
+              std::string::npos)
+        << result.out;
+    const std::regex told(
+        "quorun: SIGSEGV \\(segmentation fault\\) while root\\.Often\\.Crashes\\.c"
+        "[0-9]{2}[13579]9 was running; the run goes on\r\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(result.err.begin(), result.err.end(), told),
+                            std::sregex_iterator()),
+              50)
+        << result.err;
+}
+
 TEST(IsolatedRun, JobsRunCasesAtOnceAndNameTheWallTime) {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = RunQuorun({"--jobs", "4"}, {"test.run Isolation.Slow"});
@@ -196,6 +221,30 @@ TEST(IsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
     EXPECT_EQ(RunningLines(again.out), RunningLines(drawn.out));
     EXPECT_EQ(RunningLines(drawn.out).size(), 7u);
     EXPECT_EQ(drawn.ExitCode(), 1);
+}
+
+// A worker that is gone while the session sends it more cases costs the session nothing: the
+// write's broken pipe is no signal that ends the session. Where the session's sending stands
+// when the worker crashes differs from round to round; the reports make the session's turn per
+// case longer than the worker's, so that the worker is well ahead.
+TEST(IsolatedRun, AWorkerThatCrashedWhileMoreCasesWereSentToItEndsOnlyItsCase) {
+    const std::string reports = std::string(QUORUN_SCRATCH_FOLDER) + "/crash-among-many";
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // SIGPIPE as a shell leaves it (the tests' children have it ignored).
+        const ProcessResult result =
+            ChildProcess(
+                Quorun({"--module", host_files::kCrashAmongManyModule, "--isolate", "--junit",
+                        reports + ".xml", "--json", reports + ".json", "test.run CrashAmongMany"}))
+                .Setup([] { std::signal(SIGPIPE, SIG_DFL); })
+                .Run();
+        EXPECT_EQ(result.err, JoinLines({"quorun: SIGSEGV (segmentation fault) while "
+                                         "root.CrashAmongMany.C1260 was running; the "
+                                         "run goes on"}));
+        EXPECT_NE(result.out.find("    600 test(s) were run.\r\n    1 test(s) failed.\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(result.ExitCode(), 1);
+    }
 }
 
 TEST(IsolatedRun, BadRunOptionsAreUsageErrors) {

@@ -346,6 +346,17 @@ const ReportCase kReportCases[] = {
      {1, 0, 1},
      {"<testcase name=\"Ends\" classname=\"Interrupt.Twice\" time=\"",
       "<error type=\"signal\" message=\"SIGINT (interrupt)\">"}},
+    // In an isolated run the second interrupt ends the run, not the process: the session
+    // finishes the report as at any end.
+    {"SecondInterruptOfAnIsolatedRun",
+     {"--isolate", "--module", host_files::kInterruptModule, "test.run SecondInterrupt.Serial"},
+     {},
+     130,
+     0,
+     {1, 0, 1},
+     {"<testcase name=\"Twice\" classname=\"SecondInterrupt.Serial\" time=\"",
+      "<error type=\"interrupt\" message=\"the test&apos;s process was ended: the run was "
+      "interrupted\">the test&apos;s process was ended: the run was interrupted</error>"}},
     {"ExitInATestBody",
      {"--module", host_files::kEndingModule, "test.run End.Exit"},
      {},

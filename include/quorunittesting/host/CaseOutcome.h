@@ -18,12 +18,15 @@ enum class CaseOutcomeKind {
     Exit,      // the process exited under the case
     Timeout,   // the case ran longer than its time limit
     Exception, // an exception left the run under the case, past the runner
+    Interrupt, // an interrupt ended the run under the case
 };
 
-// Whether the kind is one of those only a host sees (Signal, Exit, Timeout, Exception).
+// Whether the kind is one of those only a host sees (Signal, Exit, Timeout, Exception,
+// Interrupt).
 constexpr bool IsHostOutcome(CaseOutcomeKind inKind) noexcept {
     return inKind == CaseOutcomeKind::Signal || inKind == CaseOutcomeKind::Exit ||
-           inKind == CaseOutcomeKind::Timeout || inKind == CaseOutcomeKind::Exception;
+           inKind == CaseOutcomeKind::Timeout || inKind == CaseOutcomeKind::Exception ||
+           inKind == CaseOutcomeKind::Interrupt;
 }
 
 // The host's kind of a library outcome.
@@ -32,7 +35,7 @@ constexpr CaseOutcomeKind ToCaseOutcome(TestOutcomeKind inKind) noexcept {
 }
 
 // The name of a kind as the reports show it: the library's names (OutcomeKindName) for its
-// kinds, then "signal", "exit", "timeout", "exception"; "Unknown" outside the list.
+// kinds, then "signal", "exit", "timeout", "exception", "interrupt"; "Unknown" outside the list.
 const char* CaseOutcomeName(CaseOutcomeKind inKind) noexcept;
 
 // The name and meaning of signal inSignal as the text of a Signal outcome and the host's own

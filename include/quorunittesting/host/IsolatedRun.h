@@ -44,6 +44,7 @@ struct IsolatedRunStatistics {
     std::uint64_t cases = 0;       // the cases its trace shows
     std::int64_t microseconds = 0; // wall time from the first worker's start to the summary
     unsigned workers = 0;          // how many ran cases at once
+    bool abandoned = false;        // Abandon ended it
 };
 
 // How many processors this process may use: its affinity, capped by its cgroup's quota (on
@@ -103,6 +104,17 @@ public:
     // host's display of it (a run observer's calls come in tree order, whatever the workers
     // do); 0 outside a run.
     unsigned BusyWorkers() const noexcept;
+
+    // Ends the run in progress at once, or the next one before it runs a case when none is:
+    // every worker is killed, the case the trace waits for (if it had not ended) ends with the
+    // outcome line "the test's process was ended: the run was interrupted" and stops the run,
+    // and the report records it as an error of type "interrupt"; the cases that other workers
+    // ran beyond it are discarded, as after any stop. The run then returns normally, with
+    // LastRun().abandoned set. Only an atomic store: safe in a signal handler and on any
+    // thread (a console's control handler); the run sees it within a tenth of a second.
+    void Abandon() noexcept;
+    // Forgets an Abandon that no run has taken yet.
+    void ClearAbandon() noexcept;
 
     // The runner's call for each case (see CaseExecutor).
     void Execute(TestCaseBase& inCase, TestContext& inContext, std::u16string_view inQualifiedPath,
