@@ -171,6 +171,24 @@ TEST(IsolatedRun, WorkersThatCrashOftenEndOnlyTheirCases) {
         << result.err;
 }
 
+// The worker's end is seen although a process its body started still holds the worker's
+// pipes: the case crashed, and the run does not wait for that process.
+TEST(IsolatedRun, ACrashIsSeenWhileAHelperOfTheBodyLivesOn) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", host_files::kCrashingOftenModule, "--isolate", "--timeout",
+                             "10", "test.run Held"}))
+            .Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_NE(result.out.find("the test's process ended: SIGSEGV (segmentation fault)\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err, JoinLines({"quorun: SIGSEGV (segmentation fault) while "
+                                     "root.Held.CrashesWhileAHelperHoldsItsPipes was running; the "
+                                     "run goes on"}));
+    EXPECT_EQ(result.ExitCode(), 1);
+}
+
 TEST(IsolatedRun, JobsRunCasesAtOnceAndNameTheWallTime) {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = RunQuorun({"--jobs", "4"}, {"test.run Isolation.Slow"});

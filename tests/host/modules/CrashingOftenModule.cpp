@@ -1,8 +1,11 @@
-// Many quick cases, every fortieth one crashing: workers end while the session is about to give
-// them more cases.
+// Workers that crash where the session must notice it at once: many quick cases, every
+// fortieth one crashing, so that workers end while the session is about to give them more
+// cases; and a crash while a helper process the body started holds the worker's descriptors.
 #include <quorunittesting/Testing.h>
 
 #include <csignal>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,4 +38,17 @@ QUORUN_TEST_CASES(Often, Crashes, kRows.rows, row) {
         std::signal(SIGSEGV, SIG_DFL);
         std::raise(SIGSEGV);
     }
+}
+
+// The helper keeps every descriptor but the standard ones for three seconds.
+QUORUN_TEST(Held, CrashesWhileAHelperHoldsItsPipes) {
+    if (::fork() == 0) {
+        ::close(0);
+        ::close(1);
+        ::close(2);
+        ::sleep(3);
+        ::_exit(0);
+    }
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
 }
