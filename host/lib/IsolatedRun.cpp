@@ -139,6 +139,8 @@ TestOutcomeKind LibraryKindOf(CaseOutcomeKind inKind) {
 // killed; and how often the session looks whether it did meanwhile.
 constexpr auto kEndingGrace = std::chrono::milliseconds(1000);
 constexpr auto kEndingLook = std::chrono::milliseconds(10);
+// How often the session looks whether a busy worker is gone without its record stream ending.
+constexpr auto kGoneLook = std::chrono::milliseconds(200);
 
 struct CaseResult {
     bool done = false;
@@ -176,7 +178,10 @@ struct WorkerSlot {
     std::unique_ptr<WorkerProcess> process;
     protocol::RecordReader reader;
     std::deque<std::size_t> assigned; // ordinals of the cases sent and not yet ended
-    Clock::time_point headSince;      // when the first of them began (or was sent)
+    // One past the last ordinal sent: a worker goes through the tree once, so it can take only
+    // cases after the ones it was given, also once it has run them all.
+    std::size_t sentEnd = 0;
+    Clock::time_point headSince; // when the first of them began (or was sent)
     bool ready = false;
     // Its first case ran past the timeout and the worker was asked to end: it is killed at
     // killAt unless it ended by then. Its records are no longer read.
@@ -230,6 +235,9 @@ private:
     // Asks the workers whose case ran past the timeout to end, and ends those that were asked
     // and have ended or had their time.
     void EndTimedOut();
+    // Ends the slots of busy workers that are gone although their record stream is still open
+    // (a process the body started holds its end), after what they wrote; now and then.
+    void NoticeGone();
     // The worker ended (or was ended): its running case gets inEnding, the others go back.
     void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, CaseOutcomeKind inEnding,
                      std::uint32_t inValue);
@@ -262,6 +270,7 @@ private:
     std::vector<std::unique_ptr<WorkerSlot>> workers;
     std::set<std::size_t> requeued; // cases of ended workers to send again, lowest first
     std::size_t nextToSend = 0;
+    Clock::time_point lastGoneLook; // see NoticeGone
     std::size_t nextToExecute = 0;
     std::string failure;    // why the run cannot go on; empty while it can
     bool abandoned = false; // Abandon ended this run
@@ -362,8 +371,7 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     const bool wasIdle = inSlot.assigned.empty();
     while (inSlot.assigned.size() < window && WorkLeft()) {
         std::size_t ordinal = 0;
-        if (!requeued.empty() &&
-            (inSlot.assigned.empty() || *requeued.begin() > inSlot.assigned.back())) {
+        if (!requeued.empty() && *requeued.begin() >= inSlot.sentEnd) {
             ordinal = *requeued.begin();
             requeued.erase(requeued.begin());
         } else if (nextToSend < positions.size() && requeued.empty()) {
@@ -372,6 +380,7 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
             break;
         }
         inSlot.assigned.push_back(ordinal);
+        inSlot.sentEnd = ordinal + 1;
         protocol::AppendPosition(commands, positions[ordinal]);
     }
     if (wasIdle) {
@@ -420,8 +429,29 @@ void IsolatedRun::Session::Pump() {
             ReadRecords(workers[index]);
         }
     }
+    NoticeGone();
     if (settings.timeoutSeconds != 0) {
         EndTimedOut();
+    }
+}
+
+void IsolatedRun::Session::NoticeGone() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastGoneLook < kGoneLook) {
+        return;
+    }
+    lastGoneLook = now;
+    for (auto& slot : workers) {
+        if (!slot || slot->ending || slot->assigned.empty() || !slot->process->Ended()) {
+            continue;
+        }
+        const WorkerProcess* const gone = slot->process.get();
+        ReadRecords(slot);
+        if (slot && slot->process.get() == gone) {
+            const ProcessEnd end = slot->process->Wait();
+            WorkerEnded(slot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
+                        end.value);
+        }
     }
 }
 

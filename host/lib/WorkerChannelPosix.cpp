@@ -6,6 +6,7 @@
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,7 +55,13 @@ bool Open(const char* inArgument) noexcept {
     }
     ++text;
     records = DescriptorAt(text, '\0');
-    return records >= 0;
+    if (records < 0) {
+        return false;
+    }
+    // A program a body starts does not hold the session's pipes.
+    ::fcntl(commands, F_SETFD, FD_CLOEXEC);
+    ::fcntl(records, F_SETFD, FD_CLOEXEC);
+    return true;
 }
 
 void Send(const std::string& inRecord) noexcept {

@@ -147,6 +147,48 @@ TEST(IsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
     }
 }
 
+// Workers that crash one after the other, also just as the session gives them more cases, and
+// workers that take over the cases of a crashed one: the session lives on, every case runs once
+// in tree order, each crash is told.
+TEST(IsolatedRun, WorkersThatCrashOftenEndOnlyTheirCases) {
+    const ProcessResult result = ChildProcess(Quorun({"--module", host_files::kCrashingOftenModule,
+                                                      "--jobs", "4", "test.run Often"}))
+                                     .Run();
+    const ProcessResult serial = ChildProcess(Quorun({"--module", host_files::kCrashingOftenModule,
+                                                      "--isolate", "test.run Often"}))
+                                     .Run();
+    EXPECT_EQ(MaskTrace(result.out), MaskTrace(serial.out));
+    EXPECT_EQ(result.ExitCode(), 1) << result.err;
+    EXPECT_NE(result.out.find("    2000 test(s) were run.\r\n    50 test(s) failed.\r\n"),
+              std::string::npos)
+        << result.out;
+    const std::regex told(
+        "quorun: SIGSEGV \\(segmentation fault\\) while root\\.Often\\.Crashes\\.c"
+        "[0-9]{2}[13579]9 was running; the run goes on\r\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(result.err.begin(), result.err.end(), told),
+                            std::sregex_iterator()),
+              50)
+        << result.err;
+}
+
+// The worker's end is seen although a process its body started still holds the worker's
+// pipes: the case crashed, and the run does not wait for that process.
+TEST(IsolatedRun, ACrashIsSeenWhileAHelperOfTheBodyLivesOn) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result =
+        ChildProcess(Quorun({"--module", host_files::kCrashingOftenModule, "--isolate", "--timeout",
+                             "10", "test.run Held"}))
+            .Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_NE(result.out.find("the test's process ended: SIGSEGV (segmentation fault)\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err, JoinLines({"quorun: SIGSEGV (segmentation fault) while "
+                                     "root.Held.CrashesWhileAHelperHoldsItsPipes was running; the "
+                                     "run goes on"}));
+    EXPECT_EQ(result.ExitCode(), 1);
+}
+
 TEST(IsolatedRun, JobsRunCasesAtOnceAndNameTheWallTime) {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = RunQuorun({"--jobs", "4"}, {"test.run Isolation.Slow"});
