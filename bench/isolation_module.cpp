@@ -1,7 +1,8 @@
 // The cases of the isolation rows (bench/isolation.py), in suites of 1,000 that share one body.
-// Built twice: with QUORUN_TIMED_CASES, 2,000 cases that each sleep 2 ms and 2,000 that each keep
-// a processor busy for 2 ms; without, 100,000 and 1,000 trivial cases. Apart, so that a worker
-// of a timed row does not install the trivial cases too.
+// Built three times: with QUORUN_TIMED_CASES, 2,000 cases that each sleep 2 ms and 2,000 that
+// each keep a processor busy for 2 ms; with QUORUN_THOUSAND_CASES, 1,000 trivial cases (all the
+// module holds, so that a discovery of its cases finds those); without either, 100,000 trivial
+// cases. Apart, so that a worker of one row does not install the cases of another.
 #include <quorunittesting/quorunittesting.h>
 
 #include <chrono>
@@ -60,7 +61,8 @@ quorunittesting::Test* MakeSuite(const char* inName, int inSuites, TestFunction:
 #if defined(QUORUN_TIMED_CASES)
 QUORUN_REGISTER_TEST("Sleep", &MakeSleep);
 QUORUN_REGISTER_TEST("Busy", &MakeBusy);
+#elif defined(QUORUN_THOUSAND_CASES)
+QUORUN_REGISTER_TEST("Thousand", &MakeThousand);
 #else
 QUORUN_REGISTER_TEST("Trivial", &MakeTrivial);
-QUORUN_REGISTER_TEST("Thousand", &MakeThousand);
 #endif

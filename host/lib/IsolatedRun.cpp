@@ -142,19 +142,58 @@ constexpr auto kEndingLook = std::chrono::milliseconds(10);
 // How often the session looks whether a busy worker is gone without its record stream ending.
 constexpr auto kGoneLook = std::chrono::milliseconds(200);
 
+// What a case that did more than return quietly left behind, apart so that the common case
+// costs the session no allocation.
+struct CaseDetails {
+    std::vector<UTF16String> recorded; // the failures the body recorded
+    UTF16String text;                  // the outcome line of what ended the body early
+    std::vector<UTF16String> trace;
+    std::string output;
+};
+
+// A 64-bit digest of a qualified path, four units a step: how the session checks that a worker
+// ran the case it was given without keeping every path it reported.
+std::uint64_t PathDigest(std::u16string_view inPath) noexcept {
+    std::uint64_t digest = 0x9e3779b97f4a7c15ull ^ inPath.size();
+    const auto mix = [&digest](std::uint64_t inWord) {
+        digest = (digest ^ inWord) * 0xff51afd7ed558ccdull;
+        digest ^= digest >> 32;
+    };
+    std::size_t at = 0;
+    for (; at + 4 <= inPath.size(); at += 4) {
+        mix(std::uint64_t{inPath[at]} | std::uint64_t{inPath[at + 1]} << 16 |
+            std::uint64_t{inPath[at + 2]} << 32 | std::uint64_t{inPath[at + 3]} << 48);
+    }
+    std::uint64_t last = 0;
+    for (; at < inPath.size(); ++at) {
+        last = last << 16 | inPath[at];
+    }
+    mix(last);
+    return digest;
+}
+
 struct CaseResult {
     bool done = false;
     // The worker's outcome, or how its worker ended under it (Signal, Exit, Timeout).
     CaseOutcomeKind ending = CaseOutcomeKind::Passed;
     bool stop = false;
-    std::int64_t elapsedMicroseconds = 0;
-    UTF16String qualifiedPath; // as the worker ran it (empty for a case that ended its worker)
-    std::vector<UTF16String> recorded; // the failures the body recorded
-    UTF16String text;                  // the outcome line of what ended the body early
-    std::vector<UTF16String> trace;
-    std::string output;
     std::uint32_t processValue = 0; // the signal, exception or exit status that ended the worker
+    std::int64_t elapsedMicroseconds = 0;
+    std::uint64_t pathDigest = 0;         // of the path the worker ran (none: it ended the worker)
+    std::unique_ptr<CaseDetails> details; // none while there is nothing in them
+    CaseDetails& Details() {
+        if (!details) {
+            details = std::make_unique<CaseDetails>();
+        }
+        return *details;
+    }
 };
+
+// Why a worker that ended before it was ready could not run.
+std::string EndedBeforeReady(bool inCrashed, std::uint32_t inValue) {
+    return "the test worker ended before it was ready: " +
+           (inCrashed ? CrashText(inValue) : "it exited with status " + std::to_string(inValue));
+}
 
 // Thrown out of the session's waits when Abandon asked the run to end; caught by the run and
 // by the case that waits. Not a std::exception, so that no handler of worker errors takes it.
@@ -187,6 +226,7 @@ struct WorkerSlot {
     // killAt unless it ended by then. Its records are no longer read.
     bool ending = false;
     Clock::time_point killAt;
+    bool recordsEnded = false; // its record stream was read to its end while the run ended
 
     WorkerSlot() = default;
     WorkerSlot(const WorkerSlot&) = delete;
@@ -225,6 +265,7 @@ private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
     void StartWorker(std::unique_ptr<WorkerSlot>& outSlot);
     void WaitUntilReady(WorkerSlot& inSlot);
+    void BecameReady(WorkerSlot& inSlot);
     void Dispatch(WorkerSlot& inSlot);
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
@@ -272,8 +313,13 @@ private:
     std::size_t nextToSend = 0;
     Clock::time_point lastGoneLook; // see NoticeGone
     std::size_t nextToExecute = 0;
-    std::string failure;    // why the run cannot go on; empty while it can
-    bool abandoned = false; // Abandon ended this run
+    std::string failure;          // why the run cannot go on; empty while it can
+    bool abandoned = false;       // Abandon ended this run
+    protocol::EndedRecord parsed; // the last Ended record read, kept for its buffers
+    // The cases the workers reported ended in this run, and the time they took together.
+    std::uint64_t endedCount = 0;
+    std::uint64_t endedMicroseconds = 0;
+    Clock::time_point batchTime; // when the records being handled were read
 };
 
 void IsolatedRun::Session::CheckAbandon() {
@@ -312,7 +358,6 @@ void IsolatedRun::Session::StartWorker(std::unique_ptr<WorkerSlot>& outSlot) {
     slot->process = std::make_unique<WorkerProcess>(settings.workerProgram, arguments,
                                                     *slot->output, modules.Modules());
     outSlot = std::move(slot);
-    WaitUntilReady(*outSlot);
 }
 
 void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
@@ -328,10 +373,7 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
         }
         if (got < 0) {
             const ProcessEnd end = inSlot.process->Wait();
-            throw std::runtime_error("the test worker ended before it was ready: " +
-                                     (end.crashed
-                                          ? CrashText(end.value)
-                                          : "it exited with status " + std::to_string(end.value)));
+            throw std::runtime_error(EndedBeforeReady(end.crashed, end.value));
         }
         inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
         protocol::RecordType type{};
@@ -346,6 +388,11 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
             inSlot.ready = true;
         }
     }
+    BecameReady(inSlot);
+}
+
+void IsolatedRun::Session::BecameReady(WorkerSlot& inSlot) {
+    inSlot.ready = true;
     // What the modules wrote while they loaded was shown when the session loaded them.
     inSlot.output->Take();
     inSlot.headSince = Clock::now();
@@ -355,14 +402,23 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
     // One worker takes a long stretch.
     // Several take stretches that shrink with the cases left (a quarter of each worker's share),
     // so that the workers stay busy between the session's turns, and at the end one case at a
-    // time, so that none idles while another holds cases it has not begun.
+    // time, so that none idles while another holds cases it has not begun; but never shorter
+    // than the cases of about 2 ms, as far as the cases ended so far tell, so that quick cases
+    // cost few writes to the workers and the others wait little for such a stretch.
     const std::size_t unsent = requeued.size() + (positions.size() - nextToSend);
-    std::size_t window = 512;
+    constexpr std::size_t kLongest = 1024;
+    std::size_t window = kLongest;
     if (settings.jobs > 1) {
         window = unsent > workers.size()
                      ? std::max<std::size_t>(
-                           2, std::min<std::size_t>(256, unsent / (workers.size() * 4)))
+                           2, std::min<std::size_t>(kLongest, unsent / (workers.size() * 4)))
                      : 1;
+        if (endedCount >= 64) {
+            const std::uint64_t quick =
+                2000 * endedCount / std::max<std::uint64_t>(endedMicroseconds, endedCount);
+            window = std::max<std::size_t>(
+                window, static_cast<std::size_t>(std::min<std::uint64_t>(kLongest, quick)));
+        }
     }
     if (window > 2 && inSlot.assigned.size() > window / 2) {
         return; // topped up in stretches: one write for many cases
@@ -490,6 +546,7 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
             return;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
+        batchTime = Clock::now();
         protocol::RecordType type{};
         std::string_view payload;
         while (ioSlot->reader.Next(type, payload)) {
@@ -507,6 +564,17 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     if (inType == RecordType::LoadFailed) {
         throw std::runtime_error("the test worker cannot run: " + std::string(inPayload));
     }
+    if (!inSlot.ready) {
+        // One of the run's first workers, started together: it takes cases from now on.
+        if (inType != RecordType::Ready) {
+            throw std::runtime_error("the test worker wrote a record before it was ready");
+        }
+        BecameReady(inSlot);
+        if (inDispatch) {
+            Dispatch(inSlot);
+        }
+        return;
+    }
     if (inSlot.assigned.empty() || inType == RecordType::Ready) {
         throw std::runtime_error("the test worker wrote a record out of turn");
     }
@@ -516,24 +584,33 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         if (!protocol::ParseUnits(inPayload, text)) {
             throw std::runtime_error("the test worker wrote a malformed record");
         }
-        result.trace.push_back(std::move(text));
+        result.Details().trace.push_back(std::move(text));
         return;
     }
-    protocol::EndedRecord ended;
+    protocol::EndedRecord& ended = parsed;
     if (!protocol::ParseEnded(inPayload, ended) ||
         ended.position != positions[inSlot.assigned.front()]) {
         throw std::runtime_error("the test worker wrote a malformed record");
     }
-    result.output += inSlot.output->Take(ended.outputEnd);
+    std::string output = inSlot.output->Take(ended.outputEnd); // no call when nothing moved
+    if (!output.empty()) {
+        result.Details().output += output;
+    }
     result.ending = KindOf(ended.outcome);
     result.stop = ended.stop;
     result.elapsedMicroseconds = ended.elapsedMicroseconds;
-    result.qualifiedPath = std::move(ended.qualifiedPath);
-    result.recorded = std::move(ended.recorded);
-    result.text = std::move(ended.text);
+    endedMicroseconds +=
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, ended.elapsedMicroseconds));
+    ++endedCount;
+    result.pathDigest = PathDigest(ended.qualifiedPath);
+    if (!ended.recorded.empty() || !ended.text.empty()) {
+        CaseDetails& details = result.Details();
+        details.recorded = ended.recorded;
+        details.text = ended.text;
+    }
     result.done = true;
     inSlot.assigned.pop_front();
-    inSlot.headSince = Clock::now();
+    inSlot.headSince = batchTime;
     if (result.stop || result.ending == CaseOutcomeKind::Error ||
         result.ending == CaseOutcomeKind::UnknownException) {
         // The worker's run stops here too; whatever else it was given goes to another.
@@ -550,9 +627,18 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
 
 void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
                                        CaseOutcomeKind inEnding, std::uint32_t inValue) {
+    if (!ioSlot->ready) {
+        // It was given no case; what keeps it from loading would keep a fresh one from it too.
+        ioSlot.reset();
+        Fail(EndedBeforeReady(inEnding == CaseOutcomeKind::Signal, inValue));
+        return;
+    }
     if (!ioSlot->assigned.empty()) {
         CaseResult& result = ResultOf(ioSlot->assigned.front());
-        result.output += ioSlot->output->Take();
+        std::string output = ioSlot->output->Take();
+        if (!output.empty()) {
+            result.Details().output += output;
+        }
         result.ending = inEnding;
         result.processValue = inValue;
         result.elapsedMicroseconds =
@@ -568,6 +654,7 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
     if (WorkLeft() && failure.empty()) {
         try {
             StartWorker(ioSlot);
+            WaitUntilReady(*ioSlot);
             Dispatch(*ioSlot);
         } catch (const std::exception& inError) {
             ioSlot.reset();
@@ -578,25 +665,62 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
 
 void IsolatedRun::Session::StopWorkers() noexcept {
     // A worker with nothing left to run ends by itself once it has seen the end of its
-    // commands; it is given a moment to, so that its own ending is not cut short. The others,
-    // and any that takes longer, are ended.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    // commands; they are all told at once and given a moment to, so that their own endings are
+    // not cut short. The others, and any that takes longer, are ended.
     for (auto& slot : workers) {
         if (!slot) {
             continue;
         }
         if (!slot->assigned.empty() || !failure.empty() || abandoned) {
             slot->process->Kill();
-            continue;
+        } else {
+            slot->process->CloseCommands();
         }
-        slot->process->CloseCommands();
-        while (!slot->process->Ended() && Clock::now() < deadline) {
-            if (abandonRequested.load()) {
-                slot->process->Kill();
+    }
+    // A worker's record stream ends as it ends; what the stream still holds is not wanted.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    std::vector<WorkerProcess*> watched;
+    std::vector<WorkerSlot*> watchedSlots;
+    std::vector<bool> ready;
+    try {
+        for (;;) {
+            watched.clear();
+            watchedSlots.clear();
+            bool waiting = false;
+            for (const auto& slot : workers) {
+                if (slot && !slot->process->Ended()) {
+                    waiting = true;
+                    if (abandonRequested.load()) {
+                        slot->process->Kill();
+                    } else if (!slot->recordsEnded) {
+                        watched.push_back(slot->process.get());
+                        watchedSlots.push_back(slot.get());
+                    }
+                }
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            if (!waiting || left <= 0 || abandonRequested.load()) {
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (watched.empty()) {
+                // Its stream has ended: the process is looked at again every millisecond.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            WorkerProcess::WaitForRecords(
+                watched, static_cast<int>(std::min<long long>(left + 1, kAbandonPollMilliseconds)),
+                ready);
+            char buffer[4096];
+            for (std::size_t index = 0; index < watched.size(); ++index) {
+                if (ready[index] && watched[index]->ReadRecords(buffer, sizeof buffer) < 0) {
+                    watchedSlots[index]->recordsEnded = true;
+                }
+            }
         }
+    } catch (const std::exception&) {
+        // The workers that cannot be waited for are ended below.
     }
     workers.clear();
 }
@@ -634,7 +758,10 @@ void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
             }
             if (!ResultOf(inOrdinal).done) {
                 // What the body wrote until now, as for a case that ended its worker.
-                ResultOf(inOrdinal).output += slot->output->Take();
+                std::string output = slot->output->Take();
+                if (!output.empty()) {
+                    ResultOf(inOrdinal).Details().output += output;
+                }
             }
         }
     }
@@ -685,6 +812,8 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     failure.clear();
     nextToSend = 0;
     nextToExecute = 0;
+    endedCount = 0;
+    endedMicroseconds = 0;
     last = IsolatedRunStatistics{};
     // The plan, the run and every worker's traversal see the children in the same order.
     const ShuffleScope shuffle(*driver, settings);
@@ -697,12 +826,13 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     try {
         if (!positions.empty()) {
             CheckAbandon();
+            // Started together, so that they load the modules at the same time; the run begins
+            // once the first is ready, and each other takes cases as soon as it is.
             for (auto& slot : workers) {
                 StartWorker(slot);
             }
-            for (auto& slot : workers) {
-                Dispatch(*slot);
-            }
+            WaitUntilReady(*workers.front());
+            Dispatch(*workers.front());
         }
     } catch (const Abandoned&) {
         // Before any case ran: the run ends without a trace.
@@ -790,20 +920,22 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     }
     // The body's standard output first, as a run in this process shows it when the body did
     // not flush the trace stream itself.
+    CaseDetails none;
+    CaseDetails& details = result.details ? *result.details : none;
     UTF16OutputStream& trace = inContext.TraceOut();
-    if (!result.output.empty()) {
+    if (!details.output.empty()) {
         trace.flush();
         std::fflush(stdout);
         std::cout.flush();
-        WorkerOutput::Show(result.output);
+        WorkerOutput::Show(details.output);
     }
-    for (const UTF16String& text : result.trace) {
+    for (const UTF16String& text : details.trace) {
         trace << text;
         trace.flush();
     }
     ioExecution.elapsedMicroseconds = result.elapsedMicroseconds;
     const bool crashed = IsHostOutcome(result.ending);
-    if (!crashed && result.qualifiedPath != inQualifiedPath) {
+    if (!crashed && result.pathDigest != PathDigest(inQualifiedPath)) {
         Fail("the test worker ran another case than the session's (its tests differ)");
         inContext.Stop();
         throw TestFailure(u"the test was not run: " + Widen(failure));
@@ -812,13 +944,13 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
         inContext.Stop();
     }
     // The case ends here as it ended in the worker: its recorded failures, then its ending.
-    ioExecution.recordedFailures = std::move(result.recorded);
+    ioExecution.recordedFailures = std::move(details.recorded);
     ioExecution.endingKind = LibraryKindOf(result.ending);
     if (!crashed) {
         if (ioExecution.endingKind == TestOutcomeKind::Failure) {
             ioExecution.endingKind = TestOutcomeKind::Passed; // its lines are all recorded
         }
-        ioExecution.endingText = std::move(result.text);
+        ioExecution.endingText = std::move(details.text);
         return;
     }
     if (result.ending == CaseOutcomeKind::Interrupt) {

@@ -1,5 +1,6 @@
 #include "WorkerProtocol.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace quorunittesting {
@@ -22,8 +23,24 @@ std::uint64_t ReadNumber(std::string_view inBytes, std::size_t inAt, unsigned in
     return number;
 }
 
+// Whether a UTF-16 unit in memory is laid out as the protocol's little-endian one, so that a
+// run of units is copied whole.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || defined(_WIN32)
+constexpr bool kUnitsAsInMemory = true;
+#else
+constexpr bool kUnitsAsInMemory = false;
+#endif
+
 void AppendUnits(std::string& ioBuffer, std::u16string_view inText) {
     AppendNumber(ioBuffer, inText.size(), 4);
+    if (kUnitsAsInMemory) {
+        const std::size_t at = ioBuffer.size();
+        ioBuffer.resize(at + 2 * inText.size());
+        if (!inText.empty()) {
+            std::memcpy(&ioBuffer[at], inText.data(), 2 * inText.size());
+        }
+        return;
+    }
     for (const char16_t unit : inText) {
         AppendNumber(ioBuffer, unit, 2);
     }
@@ -40,6 +57,13 @@ bool ReadUnits(std::string_view inPayload, std::size_t& ioAt, vaziduze::UTF16Str
         return false;
     }
     outText.resize(static_cast<std::size_t>(count));
+    if (kUnitsAsInMemory) {
+        if (count > 0) {
+            std::memcpy(&outText[0], inPayload.data() + ioAt, 2 * static_cast<std::size_t>(count));
+        }
+        ioAt += 2 * static_cast<std::size_t>(count);
+        return true;
+    }
     for (std::size_t index = 0; index < count; ++index, ioAt += 2) {
         outText[index] = static_cast<char16_t>(ReadNumber(inPayload, ioAt, 2));
     }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -200,6 +201,44 @@ TEST(IsolatedRun, JobsRunCasesAtOnceAndNameTheWallTime) {
         result.err, std::regex("quorun: 4 cases in [0-9]+\\.[0-9]{3} s on 4 workers\r\n")))
         << result.err;
     EXPECT_NE(result.out.find("    4 test(s) were run.\r\n"), std::string::npos) << result.out;
+}
+
+// The workers a run starts together load the modules at once, and the run begins with the first
+// that is ready; one that cannot load, or ends before it is ready, while another runs cases is an
+// error of the run all the same: said once, status 2, never a hang. Which worker loads is a race:
+// the run ends before its first case or at the case it was running.
+TEST(IsolatedRun, AWorkerThatCannotLoadWhileAnotherRunsIsAnErrorOfTheRun) {
+    const struct {
+        std::string module;
+        std::string error;
+    } cases[] = {
+        {host_files::kFirstLoadsFactoryModule,
+         "the test worker cannot run: this module loads in two processes only"},
+        {host_files::kFirstLoadsModule,
+         "the test worker ended before it was ready: SIGABRT (aborted)"},
+    };
+    for (const auto& example : cases) {
+        const std::string marks = std::string(QUORUN_SCRATCH_FOLDER) + "/first-loads";
+        std::filesystem::remove_all(marks);
+        std::filesystem::create_directory(marks);
+        const ProcessResult result =
+            ChildProcess(Quorun({"--jobs", "4", "--module", example.module, "test.run FirstLoads"}))
+                .Environment("QUORUN_TEST_LOAD_MARKS", marks)
+                .Run();
+        EXPECT_EQ(result.ExitCode(), 2) << example.module;
+        // A worker's own words on its standard error (an exception that ended it) come first.
+        const std::string line = "quorun: error in command 'test.run': " + example.error + "\r\n";
+        EXPECT_EQ(result.err.find("quorun: "), result.err.size() - line.size()) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.size() - std::min(line.size(), result.err.size())),
+                  line);
+        if (!result.out.empty()) {
+            EXPECT_NE(result.out.find("the test was not run: " + example.error + "\r\n"),
+                      std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find("Test sequence terminated!"), std::string::npos)
+                << result.out;
+        }
+    }
 }
 
 // The "Running: " lines of a trace, in order.

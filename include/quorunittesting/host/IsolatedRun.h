@@ -88,7 +88,8 @@ public:
     // Runs the tests at and below inPath as TestDriver::Run does, with the driver's filter (asked
     // once per case the context includes, before the first body runs). Throws
     // std::runtime_error, after the trace is complete, when a worker could not be started or
-    // could not load the modules; before any case ran when the first workers could not.
+    // could not load the modules; before any case ran when the workers could not be started or
+    // the first of them could not load (the run begins once that one is ready).
     void Run(const vaziduze::UTF16String& inPath);
 
     IsolatedRunStatistics LastRun() const noexcept;
