@@ -167,7 +167,7 @@ private:
     }
     try {
         // As the real load will: from a private copy when an earlier image is still mapped.
-        ModuleImage image(inShownFile, inFile);
+        ModuleImage image(inShownFile, inFile, true);
         image.Abandon();
     } catch (...) {
         ::_exit(kUntold);

@@ -263,6 +263,8 @@ public:
 
 private:
     void Plan(TestDriver& inDriver, const UTF16String& inPath);
+    // Starts a worker; WaitUntilReady then waits until it has loaded the modules (several
+    // workers load at once when all are started first).
     void StartWorker(std::unique_ptr<WorkerSlot>& outSlot);
     void WaitUntilReady(WorkerSlot& inSlot);
     void BecameReady(WorkerSlot& inSlot);

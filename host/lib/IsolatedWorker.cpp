@@ -259,6 +259,9 @@ int RunCases(const vaziduze::UTF16String& inPath, bool inShuffled, std::uint64_t
     ModuleSet modules;
     Initialize();
     try {
+        // The files named are the session's own loaded content (on Windows its private copies,
+        // unchanged while the session has them loaded): loaded as they are.
+        modules.SetPrivateCopies(false);
         for (const std::string& module : inModules) {
             modules.Load(module);
         }

@@ -11,7 +11,10 @@ class ModuleImage {
 public:
     // Loads the module at inPath (absolute) with every symbol resolved at once; its static
     // initialisers run. Throws ModuleError naming inShownFile when it does not load.
-    ModuleImage(const std::string& inShownFile, const std::filesystem::path& inPath);
+    // inPrivateCopy: on Windows, load a private copy of the file (see ModuleSet::Load); the
+    // file itself when false. Other systems copy only when they must.
+    ModuleImage(const std::string& inShownFile, const std::filesystem::path& inPath,
+                bool inPrivateCopy);
     ModuleImage(const ModuleImage&) = delete;
     ModuleImage& operator=(const ModuleImage&) = delete;
     // Unloads the image unless Unload did.
@@ -26,6 +29,8 @@ public:
     // A descriptor open on the loaded file's content, through which another process loads
     // the same content (a worker of an isolated run); -1 where there is none.
     int Descriptor() const noexcept { return descriptor; }
+    // The file the loader mapped: the module file itself or its private copy.
+    const std::filesystem::path& LoadedFile() const noexcept { return loaded; }
 
 private:
     void LoadFile(const std::string& inShownFile, const std::filesystem::path& inFile);

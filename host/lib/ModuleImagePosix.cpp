@@ -57,7 +57,8 @@ std::filesystem::path NewPrivateFolder(const std::string& inShownFile) {
 
 } // namespace
 
-ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::path& inPath) {
+ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::path& inPath,
+                         bool) {
     if (!IsMapped(inPath)) {
         LoadFile(inShownFile, inPath);
         return;

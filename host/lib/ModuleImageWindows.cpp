@@ -59,7 +59,12 @@ std::filesystem::path CopyName(const std::filesystem::path& inFile) {
 
 } // namespace
 
-ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::path& inPath) {
+ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::path& inPath,
+                         bool inPrivateCopy) {
+    if (!inPrivateCopy) {
+        LoadFile(inShownFile, inPath);
+        return;
+    }
     const std::filesystem::path file = CopyName(inPath);
     if (CopyFileW(inPath.c_str(), file.c_str(), FALSE) == 0) {
         throw LoadError(inShownFile, ReasonText(GetLastError()));
@@ -103,7 +108,9 @@ bool ModuleImage::Unload() noexcept {
         // The copy stays in use; it cannot be deleted.
         return false;
     }
-    DeleteFileW(copy.c_str());
+    if (!copy.empty()) {
+        DeleteFileW(copy.c_str());
+    }
     return true;
 }
 

@@ -112,7 +112,7 @@ std::unique_ptr<ModuleSet::Module> ModuleSet::LoadModule(const std::string& inFi
         if (initialiserTrial) {
             InitialiserTrial::Run(inFile, module->path);
         }
-        module->image = std::make_unique<ModuleImage>(inFile, module->path);
+        module->image = std::make_unique<ModuleImage>(inFile, module->path, privateCopies);
     } catch (...) {
         // What the module registered before it failed goes with it.
         TestRegistry::CloseRegistrationScope(module->scope);
@@ -176,6 +176,7 @@ ModuleInfo ModuleSet::InfoOf(const Module& inModule) {
     info.tests = TestRegistry::RegisteredTests(inModule.scope);
     info.privateCopy = inModule.image->IsPrivateCopy();
     info.descriptor = inModule.image->Descriptor();
+    info.loadedFile = inModule.image->LoadedFile();
     return info;
 }
 

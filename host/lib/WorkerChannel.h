@@ -13,6 +13,11 @@ namespace host {
 // values of the two inherited pipe handles on Windows.
 namespace worker_channel {
 
+// The status a worker on Windows ends with when its body aborts (abort, std::terminate), as
+// quorun's own process does there: 128 + SIGABRT, as a POSIX shell shows a process SIGABRT
+// ended. The session reads it as that signal.
+constexpr unsigned kAbortStatus = 134;
+
 // Sets up the worker's process (it ends with its session; a crash ends it at once, without a
 // dialog) and opens the channel named by inArgument; false when the worker cannot run (its
 // session is gone or the argument is malformed).

@@ -67,8 +67,9 @@ public:
     // Reaps the process if it has ended; true then.
     bool Ended();
 
+    struct Handles; // the platform's process and pipe handles, opaque
+
 private:
-    struct Handles; // the platform's process and pipe handles
     std::unique_ptr<Handles> handles;
 };
 

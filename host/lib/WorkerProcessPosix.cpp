@@ -152,6 +152,10 @@ bool IsolationAvailable() noexcept {
 #endif
 }
 
+std::string ThisProgram() {
+    return "/proc/self/exe";
+}
+
 WorkerProcess::WorkerProcess(const std::string& inProgram,
                              const std::vector<std::string>& inArguments,
                              const WorkerOutput& inOutput, const std::vector<ModuleInfo>& inModules)

@@ -327,8 +327,7 @@ int HostApplication::RunConsole(const HostSettings& inSettings, CaseSelection& i
 quorunittesting::host::IsolationSettings
 HostApplication::IsolationSettingsOf(const HostSettings& inSettings) {
     quorunittesting::host::IsolationSettings isolation;
-    // The program this process runs, whatever has become of its file since.
-    isolation.workerProgram = "/proc/self/exe";
+    isolation.workerProgram = quorunittesting::host::ThisProgram();
     const unsigned jobs = inSettings.Jobs();
     isolation.jobs = jobs == CommandLine::kAutomaticJobs ? quorunittesting::host::UsableProcessors()
                                                          : (jobs == 0 ? 1 : jobs);

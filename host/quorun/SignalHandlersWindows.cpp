@@ -8,6 +8,7 @@
 
 #include "SignalHandlers.h"
 
+#include "ExceptionCodeText.h"
 #include "SignalSafeLine.h"
 #include "TimeoutWatchdog.h"
 
@@ -35,62 +36,6 @@ constexpr DWORD kAbortExitCode = 134;
 constexpr DWORD kTimeoutExitCode = 124;
 // The stack kept for the exception filter on the run's thread once its stack overflowed.
 constexpr ULONG kStackGuarantee = 64 * 1024;
-
-struct ExceptionName {
-    DWORD code;
-    const char* name;
-};
-
-const ExceptionName kExceptionNames[] = {
-    {0xC0000005, "EXCEPTION_ACCESS_VIOLATION (access violation)"},
-    {0xC0000006, "EXCEPTION_IN_PAGE_ERROR (in-page error)"},
-    {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION (illegal instruction)"},
-    {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION (noncontinuable exception)"},
-    {0xC0000026, "EXCEPTION_INVALID_DISPOSITION (invalid disposition)"},
-    {0xC000008C, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED (array bounds exceeded)"},
-    {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND (floating-point denormal operand)"},
-    {0xC000008E, "EXCEPTION_FLT_DIVIDE_BY_ZERO (floating-point division by zero)"},
-    {0xC000008F, "EXCEPTION_FLT_INEXACT_RESULT (floating-point inexact result)"},
-    {0xC0000090, "EXCEPTION_FLT_INVALID_OPERATION (floating-point invalid operation)"},
-    {0xC0000091, "EXCEPTION_FLT_OVERFLOW (floating-point overflow)"},
-    {0xC0000092, "EXCEPTION_FLT_STACK_CHECK (floating-point stack check)"},
-    {0xC0000093, "EXCEPTION_FLT_UNDERFLOW (floating-point underflow)"},
-    {0xC0000094, "EXCEPTION_INT_DIVIDE_BY_ZERO (integer division by zero)"},
-    {0xC0000095, "EXCEPTION_INT_OVERFLOW (integer overflow)"},
-    {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION (privileged instruction)"},
-    {0xC00000FD, "EXCEPTION_STACK_OVERFLOW (stack overflow)"},
-    {0xC0000374, "STATUS_HEAP_CORRUPTION (heap corruption)"},
-    {0xC0000409, "STATUS_STACK_BUFFER_OVERRUN (stack buffer overrun)"},
-    {0x80000002, "EXCEPTION_DATATYPE_MISALIGNMENT (misaligned data)"},
-    {0x80000003, "EXCEPTION_BREAKPOINT (breakpoint)"},
-    {0x80000004, "EXCEPTION_SINGLE_STEP (single step)"},
-};
-
-// The name of an exception code; one without a name is "exception 0x" and its eight digits,
-// written into inUnnamed (room for kUnnamedSize bytes).
-constexpr std::size_t kUnnamedSize = 48;
-const char* ExceptionNameOf(DWORD inCode, char* inUnnamed) noexcept {
-    for (const ExceptionName& known : kExceptionNames) {
-        if (known.code == inCode) {
-            return known.name;
-        }
-    }
-    static const char kHex[] = "0123456789ABCDEF";
-    const char kPrefix[] = "exception 0x";
-    const char kSuffix[] = " (unhandled exception)";
-    std::size_t used = 0;
-    for (const char* text = kPrefix; *text != '\0'; ++text) {
-        inUnnamed[used++] = *text;
-    }
-    for (int digit = 0; digit < 8; ++digit) {
-        inUnnamed[used++] = kHex[(inCode >> (28 - 4 * digit)) & 0xF];
-    }
-    for (const char* text = kSuffix; *text != '\0'; ++text) {
-        inUnnamed[used++] = *text;
-    }
-    inUnnamed[used] = '\0';
-    return inUnnamed;
-}
 
 [[noreturn]] void EndProcess(DWORD inCode) noexcept {
     // Nothing else runs: no exit handler, no module's destructor, no other thread.
@@ -135,9 +80,9 @@ bool OnRunThread() noexcept {
 // would have without quorun.
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* inException) {
     const DWORD code = inException->ExceptionRecord->ExceptionCode;
-    char unnamed[kUnnamedSize];
-    EndUnder(CaseOutcomeName(CaseOutcomeKind::Exception), ExceptionNameOf(code, unnamed), code,
-             OnRunThread());
+    char unnamed[quorunittesting::host::kUnnamedExceptionSize];
+    EndUnder(CaseOutcomeName(CaseOutcomeKind::Exception),
+             quorunittesting::host::ExceptionCodeText(code, unnamed), code, OnRunThread());
 }
 
 // A stack overflow leaves too little stack for the filter (and for the system's search of the

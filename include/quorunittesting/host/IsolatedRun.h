@@ -54,12 +54,20 @@ unsigned UsableProcessors() noexcept;
 // Whether this platform runs isolated runs (where it does not, Run throws).
 bool IsolationAvailable() noexcept;
 
+// The file of this process's program as IsolationSettings::workerProgram wants it:
+// "/proc/self/exe" on Linux (the program this process runs, whatever has become of its file
+// since), the program's path in UTF-8 on Windows (where a running program's file cannot be
+// replaced). Throws std::runtime_error when it cannot be named.
+std::string ThisProgram();
+
 // Runs a run's test bodies in worker processes while the run itself (its trace, counts,
 // summary, observers and report) stays in the calling process. Each worker is started afresh
 // and loads the module contents the session has loaded, in their order (on Linux through a
-// descriptor the module set keeps open on each loaded file, so that a file rebuilt since is not
-// seen); the session names each case to a worker by its position among the cases the run
-// includes, in tree order.
+// descriptor the module set keeps open on each loaded file, on Windows from the module's
+// private copy, so that a file rebuilt since is not seen); the session names each case to a
+// worker by its position among the cases the run includes, in tree order. On Windows a body
+// that raises an exception nothing handles ends its worker as a crash does ("the test's process
+// ended: EXCEPTION_ACCESS_VIOLATION (access violation)").
 //
 // A body that crashes, exits or runs past the timeout ends only its worker: its case fails with
 // one outcome line ("the test's process ended: SIGSEGV (segmentation fault)", "the test's

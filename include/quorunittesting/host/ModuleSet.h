@@ -4,6 +4,7 @@
 
 #include <vaziduze/Strings.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,10 @@ struct ModuleInfo {
     // the caller's to close), so that a worker process loads exactly that content; -1 where
     // there is none (Windows).
     int descriptor = -1;
+    // The file the loader mapped: the module's file or its private copy. On Windows the copy
+    // stays unchanged while the module is loaded, so that a worker process that loads it loads
+    // exactly that content.
+    std::filesystem::path loadedFile;
 };
 
 // The test modules a host loaded, in load order. Each module loads inside a registration
@@ -86,6 +91,11 @@ public:
     // that does not load must not end the session.
     void SetInitialiserTrial(bool inOn) noexcept { initialiserTrial = inOn; }
 
+    // On by default. When off, a module on Windows runs from its file itself instead of a
+    // private copy (a worker of an isolated run so loads the private copies of its session,
+    // which stay unchanged while the session has them loaded); elsewhere nothing changes.
+    void SetPrivateCopies(bool inOn) noexcept { privateCopies = inOn; }
+
     // The loaded modules in load order.
     std::vector<ModuleInfo> Modules() const;
     // The loaded module of inFile; ModuleError when it is not loaded.
@@ -104,6 +114,7 @@ private:
 
     std::vector<std::unique_ptr<Module>> modules;
     bool initialiserTrial = false;
+    bool privateCopies = true;
 };
 
 } // namespace host

@@ -31,11 +31,17 @@ void Writes(TestFunction&, TestContext& inContext) {
 }
 
 // A segmentation fault without undefined behaviour, which the sanitizers would report as such:
-// the signal with its default action.
+// the signal with its default action. On Windows, where raising the signal only exits, an access
+// violation that nothing handles.
 void WritesThenCrashes(TestFunction&, TestContext&) {
     std::printf("written before the crash\n");
+#if defined(_WIN32)
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+#else
     std::signal(SIGSEGV, SIG_DFL);
     std::raise(SIGSEGV);
+#endif
 }
 
 void Exits(TestFunction&, TestContext&) {

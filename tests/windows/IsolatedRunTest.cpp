@@ -1,0 +1,284 @@
+// Isolated runs of quorun.exe: a body that crashes with an unhandled exception, exits, aborts or
+// hangs ends only its worker process and its own case; every other case reads exactly as in a
+// run in the session's process, serial or spread over workers, and a shuffled order is the one
+// its seed gives on every platform. Each session runs in a console of its own, its standard
+// streams in files.
+#include "FileText.h"
+#include "TraceMask.h"
+#include "TraceText.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::JoinLines;
+using testsupport::MaskTrace;
+
+const std::string kQuorun = QUORUN_HOST_FILE;
+const std::string kModule = QUORUN_ISOLATION_MODULE;
+const std::string kScratch = QUORUN_SCRATCH_FOLDER;
+
+constexpr DWORD kSessionLimitMilliseconds = 120000;
+
+std::wstring Wide(const std::string& inText) {
+    if (inText.empty()) {
+        return std::wstring();
+    }
+    const int size = static_cast<int>(inText.size());
+    const int count = MultiByteToWideChar(CP_UTF8, 0, inText.data(), size, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, inText.data(), size, &text[0], count);
+    return text;
+}
+
+// One argument quoted for CommandLineToArgvW's rules.
+std::wstring Quoted(const std::wstring& inArgument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t character : inArgument) {
+        if (character == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(character == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted.push_back(character);
+    }
+    quoted.append(2 * backslashes, L'\\');
+    quoted.push_back(L'"');
+    return quoted;
+}
+
+HANDLE InheritableFile(const std::string& inPath, DWORD inAccess, DWORD inDisposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(Wide(inPath).c_str(), inAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       inDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+struct Session {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs quorun.exe with the isolation module, inOptions and the console lines inLines, in a new
+// console, standard input from NUL, standard output and error to SCRATCH/NAME.out and .err.
+Session RunQuorun(const std::string& inName, const std::vector<std::string>& inOptions,
+                  const std::vector<std::string>& inLines) {
+    Session session;
+    const std::string outPath = kScratch + "/" + inName + ".out";
+    const std::string errPath = kScratch + "/" + inName + ".err";
+    std::wstring command = Quoted(Wide(kQuorun)) + L" --module " + Quoted(Wide(kModule));
+    for (const std::string& option : inOptions) {
+        command += L" " + Quoted(Wide(option));
+    }
+    command += L" --";
+    for (const std::string& line : inLines) {
+        command += L" " + Quoted(Wide(line));
+    }
+    const HANDLE input = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE output = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE error = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                        CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                        nullptr, &startup, &process);
+    const DWORD startError = GetLastError();
+    CloseHandle(input);
+    CloseHandle(output);
+    CloseHandle(error);
+    if (!started) {
+        ADD_FAILURE() << "quorun.exe did not start: error " << startError;
+        return session;
+    }
+    if (WaitForSingleObject(process.hProcess, kSessionLimitMilliseconds) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << inName << ": the session did not end; it is ended now";
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    GetExitCodeProcess(process.hProcess, &session.status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    session.out = testsupport::ReadFile(outPath);
+    session.err = testsupport::ReadFile(errPath);
+    return session;
+}
+
+// The log of one case: its lines after the "Running: " line.
+std::string Log(const std::string& inPath, const std::string& inOutcome = "") {
+    return JoinLines({"Test: root." + inPath, "Elapsed Time: <time>"}) +
+           (inOutcome.empty() ? "" : inOutcome + "\r\n") + "\r\n";
+}
+
+std::string Running(const std::string& inPath) {
+    return "Running: " + inPath + "\r\n";
+}
+
+std::vector<std::string> RunningLines(const std::string& inTrace) {
+    std::vector<std::string> lines;
+    for (std::size_t at = inTrace.find("Running: "); at != std::string::npos;
+         at = inTrace.find("Running: ", at + 1)) {
+        lines.push_back(inTrace.substr(at, inTrace.find("\r\n", at) - at));
+    }
+    return lines;
+}
+
+std::size_t Count(const std::string& inText, const std::string& inPart) {
+    std::size_t count = 0;
+    for (std::size_t at = inText.find(inPart); at != std::string::npos;
+         at = inText.find(inPart, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+const char kAccessViolation[] = "EXCEPTION_ACCESS_VIOLATION (access violation)";
+
+TEST(WindowsIsolatedRun, ACrashAnExitOrAnAbortEndsOnlyItsCaseAndTheRunGoesOn) {
+    const std::string report = kScratch + "/isolated-ends.xml";
+    const Session session =
+        RunQuorun("isolated-ends", {"--isolate", "--junit", report}, {"test.run Isolation.Ends"});
+    const std::string expected =
+        JoinLines({"Running tests (Isolation.Ends):", "-------------------------------"}) +
+        Running("Isolation.Ends.Passes") + Log("Isolation.Ends.Passes") +
+        Running("Isolation.Ends.Crashes") + "written before the crash\n" +
+        Log("Isolation.Ends.Crashes",
+            std::string("the test's process ended: ") + kAccessViolation) +
+        Running("Isolation.Ends.Fails") +
+        Log("Isolation.Ends.Fails", "1 + 1 == 3; file: <file>; line: <line>; function: Fails") +
+        Running("Isolation.Ends.Exits") +
+        Log("Isolation.Ends.Exits", "the test's process exited with status 3") +
+        Running("Isolation.Ends.Aborts") +
+        Log("Isolation.Ends.Aborts", "the test's process ended: SIGABRT (aborted)") +
+        Running("Isolation.Ends.Writes") + "printf line\ncout line\n" + "trace line \xc3\xa9\r\n" +
+        Log("Isolation.Ends.Writes") + Running("Isolation.Ends.Last") + Log("Isolation.Ends.Last") +
+        JoinLines({"", "Total Test Time: <time>", "", "Test Summary:", "    7 test(s) were run.",
+                   "    4 test(s) failed.", "    Failed tests:",
+                   "        root.Isolation.Ends.Crashes", "        root.Isolation.Ends.Fails",
+                   "        root.Isolation.Ends.Exits", "        root.Isolation.Ends.Aborts"});
+    EXPECT_EQ(MaskTrace(session.out), expected);
+    // The body's standard error is the session's, written as the body writes it: its order
+    // against the session's own lines is not promised.
+    std::string err = session.err;
+    const std::size_t bodyLine = err.find("stderr line\n");
+    ASSERT_NE(bodyLine, std::string::npos) << err;
+    err.erase(bodyLine, std::string("stderr line\n").size());
+    EXPECT_EQ(err, JoinLines({std::string("quorun: ") + kAccessViolation +
+                                  " while root.Isolation.Ends.Crashes was running; the run goes on",
+                              "quorun: the test's process exited with status 3 while "
+                              "root.Isolation.Ends.Exits was running; the run goes on",
+                              "quorun: SIGABRT (aborted) while root.Isolation.Ends.Aborts was "
+                              "running; the run goes on"}));
+    EXPECT_EQ(session.status, 1u);
+    const std::string xml = testsupport::ReadFile(report);
+    for (const std::string& element :
+         {std::string("<error type=\"signal\" message=\"the test&apos;s process ended: ") +
+              kAccessViolation + "\"",
+          std::string("<error type=\"exit\" message=\"the test&apos;s process exited with "
+                      "status 3\""),
+          std::string("<error type=\"signal\" message=\"the test&apos;s process ended: SIGABRT "
+                      "(aborted)\"")}) {
+        EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
+    }
+}
+
+// A process on Windows cannot be asked to end: a worker past the timeout is ended at once, and
+// one deaf to SIGTERM ends as any other.
+TEST(WindowsIsolatedRun, ACaseOverTheTimeoutEndsItsWorkerAndTheNextCaseRuns) {
+    const Session session =
+        RunQuorun("isolated-hang", {"--isolate", "--timeout", "2"}, {"test.run Isolation.Hang"});
+    EXPECT_EQ(MaskTrace(session.out),
+              JoinLines({"Running tests (Isolation.Hang):", "-------------------------------"}) +
+                  Running("Isolation.Hang.Hangs") +
+                  Log("Isolation.Hang.Hangs", "the test exceeded the timeout of 2 s") +
+                  Running("Isolation.Hang.HangsDeaf") +
+                  Log("Isolation.Hang.HangsDeaf", "the test exceeded the timeout of 2 s") +
+                  Running("Isolation.Hang.After") + Log("Isolation.Hang.After") +
+                  JoinLines({"", "Total Test Time: <time>", "",
+                             "Test Summary:", "    3 test(s) were run.", "    2 test(s) failed.",
+                             "    Failed tests:", "        root.Isolation.Hang.Hangs",
+                             "        root.Isolation.Hang.HangsDeaf"}));
+    EXPECT_EQ(session.err,
+              JoinLines({"quorun: root.Isolation.Hang.Hangs exceeded 2 s; the run goes on",
+                         "quorun: root.Isolation.Hang.HangsDeaf exceeded 2 s; the run goes on"}));
+    EXPECT_EQ(session.status, 1u);
+}
+
+// Everything that does not end a worker reads as it reads in the session's process: stops,
+// errors, unknown exceptions, skips, recorded failures and what the bodies write, one worker or
+// three.
+TEST(WindowsIsolatedRun, TheTraceEqualsTheTraceOfARunInTheSessionsProcess) {
+    const std::vector<std::string> lines = {
+        "test.run Isolation.Stop",      "test.run Isolation.Error",
+        "test.run Isolation.Outcomes",  "test.run Isolation.Unknown",
+        "test.run Isolation.Slow",      "test.run Isolation.Ends.Writes",
+        "test.run Isolation.Ends.Fails"};
+    const Session plain = RunQuorun("plain-trace", {"--no-isolate"}, lines);
+    ASSERT_NE(plain.out.find("Running: Isolation.Outcomes.RecordsThenErrs"), std::string::npos)
+        << plain.out;
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } runs[] = {{"isolated-trace", {"--isolate"}}, {"spread-trace", {"--jobs", "3"}}};
+    for (const auto& run : runs) {
+        const Session isolated = RunQuorun(run.name, run.options, lines);
+        EXPECT_EQ(MaskTrace(isolated.out), MaskTrace(plain.out)) << run.name;
+        EXPECT_EQ(isolated.status, plain.status) << run.name;
+        std::string err = isolated.err;
+        if (run.options.front() == "--jobs") {
+            // One line at the end of each run gives its wall time and its workers.
+            const std::regex wallTime("quorun: [0-9]+ cases? in [0-9.]+ s on [0-9]+ workers?\r\n");
+            EXPECT_EQ(std::distance(std::sregex_iterator(err.begin(), err.end(), wallTime),
+                                    std::sregex_iterator()),
+                      static_cast<std::ptrdiff_t>(lines.size()))
+                << err;
+            err = std::regex_replace(err, wallTime, "");
+        }
+        EXPECT_EQ(err, plain.err) << run.name;
+    }
+}
+
+// The order is the seed's, the same as on Linux for the same module, however many workers run it.
+TEST(WindowsIsolatedRun, ShuffleRunsTheSiblingsInTheOrderOfTheSeed) {
+    const std::vector<std::string> seedOne = {
+        "Running: Isolation.Slow.One", "Running: Isolation.Slow.Four",
+        "Running: Isolation.Slow.Three", "Running: Isolation.Slow.Two"};
+    const Session serial =
+        RunQuorun("shuffled", {"--shuffle", "--seed", "1"}, {"test.run Isolation.Slow"});
+    EXPECT_EQ(RunningLines(serial.out), seedOne);
+    EXPECT_EQ(serial.err, "");
+    const Session spread = RunQuorun("shuffled-spread", {"--shuffle", "--seed", "1", "-j", "3"},
+                                     {"test.run Isolation.Slow"});
+    EXPECT_EQ(RunningLines(spread.out), seedOne);
+    EXPECT_EQ(MaskTrace(spread.out), MaskTrace(serial.out));
+}
+
+// A run spread over workers names its wall time and its workers.
+TEST(WindowsIsolatedRun, JobsNameTheWallTimeAndTheWorkers) {
+    const Session spread = RunQuorun("spread-slow", {"--jobs", "4"}, {"test.run Isolation.Slow"});
+    EXPECT_EQ(spread.status, 0u);
+    EXPECT_EQ(spread.err.rfind("quorun: 4 cases in ", 0), 0u) << spread.err;
+    EXPECT_NE(spread.err.find(" s on 4 workers\r\n"), std::string::npos) << spread.err;
+    EXPECT_EQ(Count(spread.out, "Running: "), 4u);
+}
+
+} // namespace
