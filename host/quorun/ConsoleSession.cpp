@@ -339,10 +339,10 @@ void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolat
 void ConsoleSession::RunIsolated(const UTF16String& inPath, vaziduze::UTF16OutputStream& inTrace) {
     quorunittesting::TestDriver::Instance()->Context().SetTraceOut(inTrace);
     isolated->Run(inPath);
-    if (!reportWallTime) {
+    const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+    if (!reportWallTime || (run.abandoned && run.workers == 0)) {
         return;
     }
-    const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
     const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
     std::string fraction = std::to_string(milliseconds % 1000);
     fraction.insert(0, 3 - fraction.size(), '0');
