@@ -271,7 +271,9 @@ private:
     void Dispatch(WorkerSlot& inSlot);
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
-    void ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
+    // Handles what the worker wrote; true when its stream ended, and with it the worker (the
+    // slot is empty then).
+    bool ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
     // inDispatch: the worker is given more cases after a case's end.
     void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
                       bool inDispatch = true);
@@ -282,6 +284,8 @@ private:
     // (a process the body started holds its end), after what they wrote; now and then.
     void NoticeGone();
     // The worker ended (or was ended): its running case gets inEnding, the others go back.
+    // Starts a worker in each place a worker ended while cases are left.
+    void ReplaceEnded();
     void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, CaseOutcomeKind inEnding,
                      std::uint32_t inValue);
     bool WorkLeft() const noexcept { return !requeued.empty() || nextToSend < positions.size(); }
@@ -454,6 +458,10 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
 
 void IsolatedRun::Session::Pump() {
     CheckAbandon();
+    ReplaceEnded();
+    if (!failure.empty()) {
+        return;
+    }
     std::vector<WorkerProcess*> watched;
     int timeout = kAbandonPollMilliseconds;
     const Clock::time_point now = Clock::now();
@@ -503,9 +511,7 @@ void IsolatedRun::Session::NoticeGone() {
         if (!slot || slot->ending || slot->assigned.empty() || !slot->process->Ended()) {
             continue;
         }
-        const WorkerProcess* const gone = slot->process.get();
-        ReadRecords(slot);
-        if (slot && slot->process.get() == gone) {
+        if (!ReadRecords(slot)) {
             const ProcessEnd end = slot->process->Wait();
             WorkerEnded(slot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
                         end.value);
@@ -534,18 +540,18 @@ void IsolatedRun::Session::EndTimedOut() {
     }
 }
 
-void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
+bool IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
     char buffer[65536];
     for (;;) {
         const long got = ioSlot->process->ReadRecords(buffer, sizeof buffer);
         if (got == 0) {
-            return;
+            return false;
         }
         if (got < 0) {
             const ProcessEnd end = ioSlot->process->Wait();
             WorkerEnded(ioSlot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
                         end.value);
-            return;
+            return true;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
         batchTime = Clock::now();
@@ -555,7 +561,7 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
             HandleRecord(*ioSlot, type, payload);
         }
         if (static_cast<std::size_t>(got) < sizeof buffer) {
-            return;
+            return false;
         }
     }
 }
@@ -652,14 +658,22 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
             requeued.insert(ordinal);
         }
     }
+    // Its replacement starts at the session's next wait, after the session has said how this
+    // one ended: what the next body writes to standard error comes after that line.
     ioSlot.reset();
-    if (WorkLeft() && failure.empty()) {
+}
+
+void IsolatedRun::Session::ReplaceEnded() {
+    for (auto& slot : workers) {
+        if (slot || !WorkLeft() || !failure.empty()) {
+            continue;
+        }
         try {
-            StartWorker(ioSlot);
-            WaitUntilReady(*ioSlot);
-            Dispatch(*ioSlot);
+            StartWorker(slot);
+            WaitUntilReady(*slot);
+            Dispatch(*slot);
         } catch (const std::exception& inError) {
-            ioSlot.reset();
+            slot.reset();
             failure = inError.what();
         }
     }
