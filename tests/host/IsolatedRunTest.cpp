@@ -68,19 +68,14 @@ TEST(IsolatedRun, ACrashOrAnExitEndsOnlyItsCaseAndTheRunGoesOn) {
                    "        root.Isolation.Ends.Crashes", "        root.Isolation.Ends.Fails",
                    "        root.Isolation.Ends.Exits", "        root.Isolation.Ends.Aborts"});
     EXPECT_EQ(MaskTrace(result.out), expected);
-    // A body's standard error is the session's, written as the body runs in a worker that may
-    // be ahead of the session's diagnostics: where its line falls among them is not promised.
-    std::string diagnostics = result.err;
-    const std::size_t bodyLine = diagnostics.find("stderr line\n");
-    ASSERT_NE(bodyLine, std::string::npos) << result.err;
-    diagnostics.erase(bodyLine, std::string("stderr line\n").size());
-    EXPECT_EQ(diagnostics,
+    EXPECT_EQ(result.err,
               JoinLines({"quorun: SIGSEGV (segmentation fault) while root.Isolation.Ends.Crashes "
                          "was running; the run goes on",
                          "quorun: the test's process exited with status 3 while "
                          "root.Isolation.Ends.Exits was running; the run goes on",
                          "quorun: SIGABRT (aborted) while root.Isolation.Ends.Aborts was running; "
-                         "the run goes on"}));
+                         "the run goes on"}) +
+                  "stderr line\n");
     EXPECT_EQ(result.ExitCode(), 1);
 
     const std::string xml = ReadFile(report);
