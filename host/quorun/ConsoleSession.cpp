@@ -339,10 +339,14 @@ void ConsoleSession::SetIsolatedRun(quorunittesting::host::IsolatedRun* inIsolat
 void ConsoleSession::RunIsolated(const UTF16String& inPath, vaziduze::UTF16OutputStream& inTrace) {
     quorunittesting::TestDriver::Instance()->Context().SetTraceOut(inTrace);
     isolated->Run(inPath);
+    const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+    if (run.workersEndedAfterCases != 0) {
+        // The tests' process failed, whatever its cases did (the run has said how).
+        status.Record(ExitStatus::kTestsFailed);
+    }
     if (!reportWallTime) {
         return;
     }
-    const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
     const std::int64_t milliseconds = (run.microseconds + 500) / 1000;
     std::string fraction = std::to_string(milliseconds % 1000);
     fraction.insert(0, 3 - fraction.size(), '0');
