@@ -298,7 +298,8 @@ private:
     void Dispatch(WorkerSlot& inSlot);
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
-    void ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
+    // False when the worker ended (its slot then holds a fresh worker, or none).
+    bool ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
     // inDispatch: the worker is given more cases after a case's end.
     void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
                       bool inDispatch = true);
@@ -549,9 +550,9 @@ void IsolatedRun::Session::NoticeGone() {
         if (!slot || slot->ending || slot->assigned.empty() || !slot->process->Ended()) {
             continue;
         }
-        const WorkerProcess* const gone = slot->process.get();
-        ReadRecords(slot);
-        if (slot && slot->process.get() == gone) {
+        // Its records first; the stream may end with them, and the worker's end is then seen
+        // there (and the slot may hold a fresh worker, possibly at the same address).
+        if (ReadRecords(slot)) {
             const ProcessEnd end = slot->process->Wait();
             WorkerEnded(slot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
                         end.value);
@@ -580,16 +581,16 @@ void IsolatedRun::Session::EndTimedOut() {
     }
 }
 
-void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
+bool IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
     char buffer[65536];
     for (;;) {
         const long got = ioSlot->process->ReadRecords(buffer, sizeof buffer);
         if (got == 0) {
-            return;
+            return true;
         }
         if (got < 0) {
             RecordsEnded(ioSlot);
-            return;
+            return false;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
         batchTime = Clock::now();
@@ -601,10 +602,10 @@ void IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
             }
         } catch (const BrokenStream&) {
             BreakWorker(ioSlot);
-            return;
+            return false;
         }
         if (static_cast<std::size_t>(got) < sizeof buffer) {
-            return;
+            return true;
         }
     }
 }
