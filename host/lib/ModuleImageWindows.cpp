@@ -7,6 +7,7 @@
 #include <quorunittesting/host/ModuleSet.h>
 
 #include "WindowsApi.h"
+#include "WindowsErrorText.h"
 
 #include <atomic>
 
@@ -14,32 +15,6 @@ namespace quorunittesting {
 namespace host {
 
 namespace {
-
-// The system's text for the error, in UTF-8 without its line end, and the error number.
-std::string ReasonText(DWORD inError) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, inError, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::string reason;
-    if (length > 0 && text != nullptr) {
-        const int size = static_cast<int>(length);
-        const int count = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-        reason.resize(static_cast<std::size_t>(count));
-        WideCharToMultiByte(CP_UTF8, 0, text, size, &reason[0], count, nullptr, nullptr);
-    }
-    if (text != nullptr) {
-        LocalFree(text);
-    }
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == ' ' || reason.back() == '.')) {
-        reason.pop_back();
-    }
-    if (reason.empty()) {
-        reason = "unknown reason";
-    }
-    return reason + " (error " + std::to_string(inError) + ")";
-}
 
 ModuleError LoadError(const std::string& inShownFile, const std::string& inReason) {
     return ModuleError(inShownFile, "cannot load module '" + inShownFile + "': " + inReason);
@@ -67,7 +42,7 @@ ModuleImage::ModuleImage(const std::string& inShownFile, const std::filesystem::
     }
     const std::filesystem::path file = CopyName(inPath);
     if (CopyFileW(inPath.c_str(), file.c_str(), FALSE) == 0) {
-        throw LoadError(inShownFile, ReasonText(GetLastError()));
+        throw LoadError(inShownFile, WindowsErrorText(GetLastError()));
     }
     copy = file;
     try {
@@ -86,7 +61,7 @@ void ModuleImage::LoadFile(const std::string& inShownFile, const std::filesystem
     const DWORD error = GetLastError();
     SetThreadErrorMode(previousMode, nullptr);
     if (module == nullptr) {
-        throw LoadError(inShownFile, ReasonText(error));
+        throw LoadError(inShownFile, WindowsErrorText(error));
     }
     handle = static_cast<void*>(module);
     loaded = inFile;

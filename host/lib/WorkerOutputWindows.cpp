@@ -4,6 +4,7 @@
 #include "WorkerOutput.h"
 
 #include "WindowsApi.h"
+#include "WindowsErrorText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,16 +45,16 @@ WorkerOutput::WorkerOutput() {
         }
     }
     if (reader == INVALID_HANDLE_VALUE) {
-        throw std::runtime_error("cannot make the test worker's output file: Windows error " +
-                                 std::to_string(error));
+        throw std::runtime_error("cannot make the test worker's output file: " +
+                                 WindowsErrorText(error));
     }
     const HANDLE writer = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (writer == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         CloseHandle(reader);
-        throw std::runtime_error("cannot make the test worker's output file: Windows error " +
-                                 std::to_string(error));
+        throw std::runtime_error("cannot make the test worker's output file: " +
+                                 WindowsErrorText(error));
     }
     file = reinterpret_cast<std::intptr_t>(reader);
     workerEnd = reinterpret_cast<std::intptr_t>(writer);

@@ -10,6 +10,7 @@
 #include "ExceptionCodeText.h"
 #include "SignalText.h"
 #include "WindowsApi.h"
+#include "WindowsErrorText.h"
 #include "WorkerChannel.h"
 #include "WorkerOutput.h"
 #include "WorkerProtocol.h"
@@ -30,7 +31,7 @@ namespace host {
 namespace {
 
 std::string ErrorText(DWORD inError) {
-    return "Windows error " + std::to_string(inError);
+    return WindowsErrorText(inError);
 }
 
 std::wstring Wide(const std::string& inText) {

@@ -344,7 +344,7 @@ void ConsoleSession::RunIsolated(const UTF16String& inPath, vaziduze::UTF16Outpu
         // The tests' process failed, whatever its cases did (the run has said how).
         status.Record(ExitStatus::kTestsFailed);
     }
-    if (!reportWallTime) {
+    if (!reportWallTime || (run.abandoned && run.workers == 0)) {
         return;
     }
     const std::int64_t milliseconds = (run.microseconds + 500) / 1000;

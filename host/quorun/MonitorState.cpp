@@ -85,6 +85,7 @@ bool MonitorState::AbandonIsolatedRun() noexcept {
     if (run == nullptr) {
         return false;
     }
+    passOver = 1;
     if (abandoned.exchange(1) == 0) {
         run->Abandon();
     }

@@ -58,9 +58,11 @@ struct MonitorState {
     void AppendRunningPath(SignalSafeLine& outLine) const noexcept;
     // An interrupt after the first one of a command: when the command's run is isolated, it
     // abandons the run (its workers are killed, the run ends at once, the session goes on)
-    // and any further one is passed over until the command ends; true then. False when the
-    // command runs in this process: the interrupt ends the process as before.
+    // and any further one is passed over until the next prompt or command; true then. False
+    // when the command runs in this process: the interrupt ends the process as before.
     bool AbandonIsolatedRun() noexcept;
+    // Whether an interrupt now is one of those passed over after an abandoned run.
+    bool PassesOverInterrupts() const noexcept { return passOver.load() != 0; }
 
     std::atomic<int> commandRunning{0};
     std::atomic<int> testRunning{0};
@@ -71,6 +73,9 @@ struct MonitorState {
     // runs in this process), and whether an interrupt abandoned it.
     std::atomic<quorunittesting::host::IsolatedRun*> isolatedRun{nullptr};
     std::atomic<int> abandoned{0};
+    // Set with abandoned; cleared when the next prompt or command begins (a user who presses
+    // Ctrl-C again and again while the run ends keeps the session).
+    std::atomic<int> passOver{0};
     // What the host is doing outside a listing or run, while code of a module may run (a
     // static text; null when the host itself is ending).
     std::atomic<const char*> activity{nullptr};

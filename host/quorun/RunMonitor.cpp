@@ -178,6 +178,7 @@ void RunMonitor::BeginCommand(quorunittesting::host::IsolatedRun* inIsolated) {
     state.abandoned = 0;
     state.isolatedRun = inIsolated;
     state.commandRunning = 1;
+    state.passOver = 0;
 }
 
 void RunMonitor::EndCommand() noexcept {
@@ -198,6 +199,8 @@ void RunMonitor::BeginPrompt() noexcept {
     state.promptInterrupted = 0;
     handlers.DrainPromptWake();
     state.atPrompt = 1;
+    // From now on an interrupt cancels the line.
+    state.passOver = 0;
 }
 
 void RunMonitor::EndPrompt() noexcept {

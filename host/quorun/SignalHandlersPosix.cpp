@@ -105,7 +105,8 @@ void OnInterrupt(int inSignal) {
         state->interrupted = 1;
         return;
     }
-    if (state != nullptr && state->commandRunning != 0 && state->AbandonIsolatedRun()) {
+    if (state != nullptr && ((state->commandRunning != 0 && state->AbandonIsolatedRun()) ||
+                             state->PassesOverInterrupts())) {
         return;
     }
     if (state != nullptr) {

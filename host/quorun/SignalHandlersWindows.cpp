@@ -138,7 +138,8 @@ BOOL WINAPI OnConsoleEvent(DWORD inEvent) {
     if (interrupt && commandRunning && state->interrupted.exchange(1) == 0) {
         return TRUE;
     }
-    if (interrupt && commandRunning && state->AbandonIsolatedRun()) {
+    if (interrupt && state != nullptr &&
+        ((commandRunning && state->AbandonIsolatedRun()) || state->PassesOverInterrupts())) {
         return TRUE;
     }
     const char* name = "CTRL_CLOSE_EVENT (the console was closed)";

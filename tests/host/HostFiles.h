@@ -32,6 +32,7 @@ inline const std::string kHostileWorkerModule = QUORUN_HOSTILE_WORKER_MODULE;
 inline const std::string kCrashingOftenModule = QUORUN_CRASHING_OFTEN_MODULE;
 inline const std::string kInterruptModule = QUORUN_INTERRUPT_MODULE;
 inline const std::string kCrashAmongManyModule = QUORUN_CRASH_AMONG_MANY_MODULE;
+inline const std::string kInterruptAtLoadModule = QUORUN_INTERRUPT_AT_LOAD_MODULE;
 inline const std::string kLateFailureModule = QUORUN_LATE_FAILURE_MODULE;
 inline const std::string kSlowModule = QUORUN_SLOW_MODULE;
 inline const std::string kFirstLoadsModule = QUORUN_FIRST_LOADS_MODULE;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -121,6 +122,26 @@ TEST(SecondInterrupt, EndsTheWorkersAndTheRunAndThenABatchSessionWithStatus130) 
         EXPECT_EQ(xml.find("SecondInterrupt.Passes"), std::string::npos) << xml;
         EXPECT_EQ(xml.substr(xml.size() - std::min<std::size_t>(xml.size(), 14)),
                   "</testsuites>\n");
+    }
+}
+
+// Two interrupts while the workers load their modules: the run ends before its first case, with
+// no trace and no report of its own (nor the wall-time line of --jobs).
+TEST(SecondInterrupt, WhileTheWorkersLoadEndsTheRunBeforeItsFirstCase) {
+    const std::vector<std::vector<std::string>> optionSets = {{"--isolate"}, {"--jobs", "2"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        SCOPED_TRACE(options[0]);
+        const std::string report = host_files::kScratchFolder + "/second-interrupt-at-load.xml";
+        std::vector<std::string> arguments = {"--module", host_files::kInterruptAtLoadModule,
+                                              "--junit", report};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--", "test.run InterruptAtLoad", "test.run Nope"});
+        const ProcessResult result = ChildProcess(Quorun(arguments)).Run();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, kSaysSo + "\r\n");
+        EXPECT_EQ(result.ExitCode(), 130);
+        EXPECT_EQ(testsupport::ReadFile(report),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n</testsuites>\n");
     }
 }
 
@@ -256,6 +277,39 @@ TEST(SecondInterrupt, AtATerminalShowsThePromptAgainWithTheSessionKept) {
     ASSERT_TRUE(quorun.ReadUntil("Waits\x1b[K", position)) << quorun.Transcript();
     quorun.Send("\x03");
     ASSERT_TRUE(quorun.ReadUntil("^C\r\n" + kPrompt, position)) << quorun.Transcript();
+    quorun.Send("exit\r");
+    const ProcessResult result = quorun.Wait();
+    EXPECT_EQ(result.ExitCode(), 130) << quorun.Transcript();
+}
+
+// A user who presses Ctrl-C again and again keeps the session: the interrupts after the second
+// are passed over while the run ends, and cancel the line at the prompt.
+TEST(SecondInterrupt, AgainAndAgainStillShowsThePromptAgain) {
+    TerminalProcess quorun(Quorun({"--module", kInterruptModule}));
+    std::size_t position = 0;
+    ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+    quorun.Send("test.run SecondInterrupt.Hammered\r");
+    // The two come in either order.
+    std::size_t said = position;
+    ASSERT_TRUE(quorun.ReadUntil(kSaysSo, said)) << quorun.Transcript();
+    ASSERT_TRUE(quorun.ReadUntil("hammered", position)) << quorun.Transcript();
+    position = std::max(position, said);
+    // The prompt's answer to the last interrupts may still be on its way and cancel what is
+    // typed next: the line is typed again until it runs (each try ends at a prompt).
+    bool ran = false;
+    for (int tries = 0; tries < 5 && !ran; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::size_t before = position;
+        quorun.Send("test.run SecondInterrupt.Passes\r");
+        ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+        const std::size_t shown = quorun.Transcript().find("    1 test(s) were run.\r\r\n", before);
+        if (shown != std::string::npos) {
+            ran = true;
+            position = shown;
+            ASSERT_TRUE(quorun.ReadUntil(kPrompt, position)) << quorun.Transcript();
+        }
+    }
+    ASSERT_TRUE(ran) << quorun.Transcript();
     quorun.Send("exit\r");
     const ProcessResult result = quorun.Wait();
     EXPECT_EQ(result.ExitCode(), 130) << quorun.Transcript();

@@ -199,6 +199,25 @@ TEST(WindowsIsolatedRun, ACrashAnExitOrAnAbortEndsOnlyItsCaseAndTheRunGoesOn) {
                       "(aborted)\"")}) {
         EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
     }
+
+    // Spread over three workers the trace and the report's cases are the same; each crash's
+    // line is there once, beside the run's wall time.
+    const std::string spreadReport = kScratch + "/spread-ends.xml";
+    const Session spread = RunQuorun("spread-ends", {"--jobs", "3", "--junit", spreadReport},
+                                     {"test.run Isolation.Ends"});
+    EXPECT_EQ(MaskTrace(spread.out), expected);
+    EXPECT_EQ(spread.status, 1u);
+    for (const std::string& line :
+         {std::string("quorun: ") + kAccessViolation +
+              " while root.Isolation.Ends.Crashes was running; the run goes on\r\n",
+          std::string("quorun: SIGABRT (aborted) while root.Isolation.Ends.Aborts was running; "
+                      "the run goes on\r\n"),
+          std::string("quorun: 7 cases in ")}) {
+        EXPECT_EQ(Count(spread.err, line), 1u) << line << "\n" << spread.err;
+    }
+    const std::string spreadXml = testsupport::ReadFile(spreadReport);
+    EXPECT_EQ(Count(spreadXml, "<testcase "), 7u) << spreadXml;
+    EXPECT_EQ(Count(spreadXml, "<error type=\"signal\""), 2u) << spreadXml;
 }
 
 // A process on Windows cannot be asked to end: a worker past the timeout is ended at once, and

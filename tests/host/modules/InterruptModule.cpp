@@ -87,6 +87,31 @@ void BlocksSignalsAndSpawnsThreads(TestFunction&, TestContext&) {
     WaitForever();
 }
 
+// A user who presses Ctrl-C again and again: a process of its own sends the session ten
+// interrupts, each once the one before has been taken, so that they also come while the run
+// that the second one ended ends and at the prompt after it; it says "hammered" on standard
+// error (the session's own) when it is done. The worker waits for its end meanwhile.
+void IsHammered(TestFunction&, TestContext&) {
+    const pid_t session = ::getppid();
+    if (::fork() == 0) {
+        for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+            ::close(descriptor);
+        }
+        for (int sent = 0; sent < 10; ++sent) {
+            if (::kill(session, SIGINT) != 0) {
+                ::_exit(1);
+            }
+            for (int waited = 0; waited < 10000 && Pending(session, SIGINT); ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        static const char kDone[] = "hammered\n";
+        static_cast<void>(::write(2, kDone, sizeof kDone - 1));
+        ::_exit(0);
+    }
+    WaitForever();
+}
+
 // Tells on standard error (the session's own) which process to interrupt, then waits.
 void WaitsToBeInterrupted(TestFunction&, TestContext&) {
     std::fprintf(stderr, "interrupt %ld\n", static_cast<long>(::getppid()));
@@ -107,6 +132,7 @@ quorunittesting::Test* MakeSecondInterrupt() {
         "Jobs", {{u"Waits", &Waits}, {u"Twice", &InterruptsTwice}, {u"Quick", &Passes}}));
     top->AddTest(FunctionSuite("Once", {{u"Stops", &InterruptsOnce}, {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Waits", {{u"ForTheUser", &WaitsToBeInterrupted}}));
+    top->AddTest(FunctionSuite("Hammered", {{u"AgainAndAgain", &IsHammered}}));
     top->AddTest(FunctionSuite("Passes", {{u"Quickly", &Passes}}));
     return top.release();
 }
