@@ -298,7 +298,8 @@ private:
     void Dispatch(WorkerSlot& inSlot);
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
-    // False when the worker ended (its slot then holds a fresh worker, or none).
+    // Handles what the worker wrote; true when its stream ended or it broke the stream, and
+    // with it the worker (the slot is empty then).
     bool ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
     // inDispatch: the worker is given more cases after a case's end.
     void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
@@ -310,6 +311,8 @@ private:
     // (a process the body started holds its end), after what they wrote; now and then.
     void NoticeGone();
     // The worker ended (or was ended): its running case gets inEnding, the others go back.
+    // Starts a worker in each place a worker ended while cases are left.
+    void ReplaceEnded();
     void WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot, CaseOutcomeKind inEnding,
                      std::uint32_t inValue);
     bool WorkLeft() const noexcept { return !requeued.empty() || nextToSend < positions.size(); }
@@ -501,6 +504,10 @@ void IsolatedRun::Session::Dispatch(WorkerSlot& inSlot) {
 
 void IsolatedRun::Session::Pump() {
     CheckAbandon();
+    ReplaceEnded();
+    if (!failure.empty()) {
+        return;
+    }
     std::vector<WorkerProcess*> watched;
     int timeout = kAbandonPollMilliseconds;
     const Clock::time_point now = Clock::now();
@@ -550,9 +557,7 @@ void IsolatedRun::Session::NoticeGone() {
         if (!slot || slot->ending || slot->assigned.empty() || !slot->process->Ended()) {
             continue;
         }
-        // Its records first; the stream may end with them, and the worker's end is then seen
-        // there (and the slot may hold a fresh worker, possibly at the same address).
-        if (ReadRecords(slot)) {
+        if (!ReadRecords(slot)) {
             const ProcessEnd end = slot->process->Wait();
             WorkerEnded(slot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
                         end.value);
@@ -586,11 +591,11 @@ bool IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
     for (;;) {
         const long got = ioSlot->process->ReadRecords(buffer, sizeof buffer);
         if (got == 0) {
-            return true;
+            return false;
         }
         if (got < 0) {
             RecordsEnded(ioSlot);
-            return false;
+            return true;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
         batchTime = Clock::now();
@@ -602,10 +607,10 @@ bool IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
             }
         } catch (const BrokenStream&) {
             BreakWorker(ioSlot);
-            return false;
+            return true;
         }
         if (static_cast<std::size_t>(got) < sizeof buffer) {
-            return true;
+            return false;
         }
     }
 }
@@ -702,14 +707,22 @@ void IsolatedRun::Session::WorkerEnded(std::unique_ptr<WorkerSlot>& ioSlot,
             requeued.insert(ordinal);
         }
     }
+    // Its replacement starts at the session's next wait, after the session has said how this
+    // one ended: what the next body writes to standard error comes after that line.
     ioSlot.reset();
-    if (WorkLeft() && failure.empty()) {
+}
+
+void IsolatedRun::Session::ReplaceEnded() {
+    for (auto& slot : workers) {
+        if (slot || !WorkLeft() || !failure.empty()) {
+            continue;
+        }
         try {
-            StartWorker(ioSlot);
-            WaitUntilReady(*ioSlot);
-            Dispatch(*ioSlot);
+            StartWorker(slot);
+            WaitUntilReady(*slot);
+            Dispatch(*slot);
         } catch (const std::exception& inError) {
-            ioSlot.reset();
+            slot.reset();
             failure = inError.what();
         }
     }

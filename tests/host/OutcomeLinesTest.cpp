@@ -63,6 +63,33 @@ TEST(WorkerProtocol, AnEndedRecordCarriesEachRecordedFailure) {
     const std::size_t count = 26 + 4 + 2 * sent.qualifiedPath.size();
     inflated[count + 3] = '\x7f';
     EXPECT_FALSE(protocol::ParseEnded(inflated, received));
+    // Each unit little-endian, whatever the machine's order.
+    EXPECT_EQ(payload.substr(26, 8), std::string("\x06\0\0\0r\0o\0", 8));
+}
+
+// The session reads every record into the same one, to keep its buffers: nothing of an earlier
+// record stays.
+TEST(WorkerProtocol, AnEndedRecordReadOverAnotherKeepsNothingOfIt) {
+    protocol::EndedRecord failed;
+    failed.outcome = protocol::Outcome::Failure;
+    failed.qualifiedPath = u"root.Suite.LongerName";
+    failed.recorded = {u"a failure", u"another"};
+    failed.text = u"the end";
+    protocol::EndedRecord passed;
+    passed.position = 1;
+    passed.qualifiedPath = u"root.B";
+    protocol::EndedRecord received;
+    for (const protocol::EndedRecord* sent : {&failed, &passed}) {
+        std::string bytes;
+        protocol::AppendEnded(bytes, *sent);
+        ASSERT_TRUE(
+            protocol::ParseEnded(std::string_view(bytes).substr(protocol::kHeaderSize), received));
+        EXPECT_EQ(received.position, sent->position);
+        EXPECT_EQ(received.outcome, sent->outcome);
+        EXPECT_EQ(received.qualifiedPath, sent->qualifiedPath);
+        EXPECT_EQ(received.recorded, sent->recorded);
+        EXPECT_EQ(received.text, sent->text);
+    }
 }
 
 } // namespace
