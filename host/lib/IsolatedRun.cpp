@@ -139,6 +139,9 @@ TestOutcomeKind LibraryKindOf(CaseOutcomeKind inKind) {
 // killed; and how often the session looks whether it did meanwhile.
 constexpr auto kEndingGrace = std::chrono::milliseconds(1000);
 constexpr auto kEndingLook = std::chrono::milliseconds(10);
+// The outcome line of a case whose worker broke its record stream (wrote on it, or closed it
+// and lived on): the worker is ended.
+const char16_t* const kBrokenStreamText = u"the test's process broke its record stream";
 // How often the session looks whether a busy worker is gone without its record stream ending.
 constexpr auto kGoneLook = std::chrono::milliseconds(200);
 
@@ -177,6 +180,7 @@ struct CaseResult {
     // The worker's outcome, or how its worker ended under it (Signal, Exit, Timeout).
     CaseOutcomeKind ending = CaseOutcomeKind::Passed;
     bool stop = false;
+    bool brokenStream = false;      // its worker was ended for breaking its record stream (Signal)
     std::uint32_t processValue = 0; // the signal, exception or exit status that ended the worker
     std::int64_t elapsedMicroseconds = 0;
     std::uint64_t pathDigest = 0;         // of the path the worker ran (none: it ended the worker)
@@ -189,11 +193,23 @@ struct CaseResult {
     }
 };
 
+// How a worker ended, for the line about a worker that ended after its cases: "SIGABRT
+// (aborted)", "exited with status 3".
+std::string EndText(const ProcessEnd& inEnd) {
+    return inEnd.crashed ? CrashText(inEnd.value)
+                         : "exited with status " + std::to_string(inEnd.value);
+}
+
 // Why a worker that ended before it was ready could not run.
 std::string EndedBeforeReady(bool inCrashed, std::uint32_t inValue) {
     return "the test worker ended before it was ready: " +
            (inCrashed ? CrashText(inValue) : "it exited with status " + std::to_string(inValue));
 }
+
+// Thrown out of the handling of a worker's records when they cannot be records: a body wrote
+// on the stream, or closed it and its worker lives on. Not a std::exception: only the reading
+// of the records takes it.
+struct BrokenStream {};
 
 // Thrown out of the session's waits when Abandon asked the run to end; caught by the run and
 // by the case that waits. Not a std::exception, so that no handler of worker errors takes it.
@@ -203,6 +219,17 @@ struct Abandoned {};
 // session's thread cuts a wait short at once, one on another thread (or a console's handler)
 // is seen at the latest after this.
 constexpr int kAbandonPollMilliseconds = 100;
+
+// The next record of a worker's stream, as RecordReader::Next gives it; a stream that holds no
+// record there is broken.
+bool NextRecord(protocol::RecordReader& ioReader, protocol::RecordType& outType,
+                std::string_view& outPayload) {
+    try {
+        return ioReader.Next(outType, outPayload);
+    } catch (const std::runtime_error&) {
+        throw BrokenStream{};
+    }
+}
 
 // ASCII or UTF-8 text as UTF-16.
 UTF16String Widen(const std::string& inText) {
@@ -271,8 +298,8 @@ private:
     void Dispatch(WorkerSlot& inSlot);
     // Waits for records, a worker's end or a timeout, and handles them.
     void Pump();
-    // Handles what the worker wrote; true when its stream ended, and with it the worker (the
-    // slot is empty then).
+    // Handles what the worker wrote; true when its stream ended or it broke the stream, and
+    // with it the worker (the slot is empty then).
     bool ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot);
     // inDispatch: the worker is given more cases after a case's end.
     void HandleRecord(WorkerSlot& inSlot, protocol::RecordType inType, std::string_view inPayload,
@@ -299,6 +326,17 @@ private:
     // stands.
     void EndAbandoned(std::size_t inOrdinal);
     void TakeLastRecords(WorkerSlot& inSlot);
+    // The worker's record stream ended: once the worker has ended, as it ended; a worker that
+    // lives on although its stream ended broke the stream.
+    void RecordsEnded(std::unique_ptr<WorkerSlot>& ioSlot);
+    // Waits a moment for a worker whose record stream ended to end; false when it lives on.
+    bool AwaitEnd(WorkerProcess& inProcess);
+    // Ends a worker that broke its record stream: its running case fails for it.
+    void BreakWorker(std::unique_ptr<WorkerSlot>& ioSlot);
+    // A worker ended by itself after its cases had ended, as inEnding says.
+    void EndedAfterCases(const std::string& inEnding);
+    // The one line about the workers that ended after their cases, if any did.
+    void ReportEndedAfterCases();
 
     IsolationSettings settings;
     const ModuleSet& modules;
@@ -326,6 +364,9 @@ private:
     std::uint64_t endedCount = 0;
     std::uint64_t endedMicroseconds = 0;
     Clock::time_point batchTime; // when the records being handled were read
+    // How many workers ended badly after their cases in this run, and how the first did.
+    unsigned endedAfterCases = 0;
+    std::string firstEndAfterCases;
 };
 
 void IsolatedRun::Session::CheckAbandon() {
@@ -378,6 +419,11 @@ void IsolatedRun::Session::WaitUntilReady(WorkerSlot& inSlot) {
             continue;
         }
         if (got < 0) {
+            if (!AwaitEnd(*inSlot.process)) {
+                inSlot.process->Kill();
+                throw std::runtime_error("the test worker closed its record stream before it "
+                                         "was ready");
+            }
             const ProcessEnd end = inSlot.process->Wait();
             throw std::runtime_error(EndedBeforeReady(end.crashed, end.value));
         }
@@ -548,17 +594,20 @@ bool IsolatedRun::Session::ReadRecords(std::unique_ptr<WorkerSlot>& ioSlot) {
             return false;
         }
         if (got < 0) {
-            const ProcessEnd end = ioSlot->process->Wait();
-            WorkerEnded(ioSlot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit,
-                        end.value);
+            RecordsEnded(ioSlot);
             return true;
         }
         ioSlot->reader.Add(buffer, static_cast<std::size_t>(got));
         batchTime = Clock::now();
         protocol::RecordType type{};
         std::string_view payload;
-        while (ioSlot->reader.Next(type, payload)) {
-            HandleRecord(*ioSlot, type, payload);
+        try {
+            while (NextRecord(ioSlot->reader, type, payload)) {
+                HandleRecord(*ioSlot, type, payload);
+            }
+        } catch (const BrokenStream&) {
+            BreakWorker(ioSlot);
+            return true;
         }
         if (static_cast<std::size_t>(got) < sizeof buffer) {
             return false;
@@ -584,13 +633,13 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
         return;
     }
     if (inSlot.assigned.empty() || inType == RecordType::Ready) {
-        throw std::runtime_error("the test worker wrote a record out of turn");
+        throw BrokenStream{}; // a record out of turn
     }
     CaseResult& result = ResultOf(inSlot.assigned.front());
     if (inType == RecordType::Trace) {
         UTF16String text;
         if (!protocol::ParseUnits(inPayload, text)) {
-            throw std::runtime_error("the test worker wrote a malformed record");
+            throw BrokenStream{};
         }
         result.Details().trace.push_back(std::move(text));
         return;
@@ -598,7 +647,7 @@ void IsolatedRun::Session::HandleRecord(WorkerSlot& inSlot, protocol::RecordType
     protocol::EndedRecord& ended = parsed;
     if (!protocol::ParseEnded(inPayload, ended) ||
         ended.position != positions[inSlot.assigned.front()]) {
-        throw std::runtime_error("the test worker wrote a malformed record");
+        throw BrokenStream{};
     }
     std::string output = inSlot.output->Take(ended.outputEnd); // no call when nothing moved
     if (!output.empty()) {
@@ -683,7 +732,11 @@ void IsolatedRun::Session::StopWorkers() noexcept {
     // A worker with nothing left to run ends by itself once it has seen the end of its
     // commands; they are all told at once and given a moment to, so that their own endings are
     // not cut short. The others, and any that takes longer, are ended.
-    for (auto& slot : workers) {
+    // Those told have their ends looked at: one that ends badly, or not within the grace,
+    // ended after its cases.
+    std::vector<bool> told(workers.size(), false);
+    for (std::size_t index = 0; index < workers.size(); ++index) {
+        const auto& slot = workers[index];
         if (!slot) {
             continue;
         }
@@ -691,10 +744,11 @@ void IsolatedRun::Session::StopWorkers() noexcept {
             slot->process->Kill();
         } else {
             slot->process->CloseCommands();
+            told[index] = true;
         }
     }
     // A worker's record stream ends as it ends; what the stream still holds is not wanted.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    const Clock::time_point deadline = Clock::now() + kEndingGrace;
     std::vector<WorkerProcess*> watched;
     std::vector<WorkerSlot*> watchedSlots;
     std::vector<bool> ready;
@@ -703,11 +757,13 @@ void IsolatedRun::Session::StopWorkers() noexcept {
             watched.clear();
             watchedSlots.clear();
             bool waiting = false;
-            for (const auto& slot : workers) {
+            for (std::size_t index = 0; index < workers.size(); ++index) {
+                const auto& slot = workers[index];
                 if (slot && !slot->process->Ended()) {
                     waiting = true;
                     if (abandonRequested.load()) {
                         slot->process->Kill();
+                        told[index] = false;
                     } else if (!slot->recordsEnded) {
                         watched.push_back(slot->process.get());
                         watchedSlots.push_back(slot.get());
@@ -738,6 +794,26 @@ void IsolatedRun::Session::StopWorkers() noexcept {
     } catch (const std::exception&) {
         // The workers that cannot be waited for are ended below.
     }
+    for (std::size_t index = 0; index < workers.size(); ++index) {
+        const auto& slot = workers[index];
+        if (!slot || !told[index]) {
+            continue;
+        }
+        if (!slot->process->Ended()) {
+            slot->process->Kill();
+            EndedAfterCases("killed, as it had not ended " +
+                            std::to_string(kEndingGrace.count() / 1000) + " s after them");
+            continue;
+        }
+        try {
+            const ProcessEnd end = slot->process->Wait();
+            if (end.crashed || end.value != 0) {
+                EndedAfterCases(EndText(end));
+            }
+        } catch (const std::exception&) {
+            // Reaped already: Ended saw it end.
+        }
+    }
     workers.clear();
 }
 
@@ -753,10 +829,72 @@ void IsolatedRun::Session::TakeLastRecords(WorkerSlot& inSlot) {
         inSlot.reader.Add(buffer, static_cast<std::size_t>(got));
         protocol::RecordType type{};
         std::string_view payload;
-        while (!inSlot.assigned.empty() && inSlot.reader.Next(type, payload)) {
-            HandleRecord(inSlot, type, payload, false);
+        try {
+            while (!inSlot.assigned.empty() && NextRecord(inSlot.reader, type, payload)) {
+                HandleRecord(inSlot, type, payload, false);
+            }
+        } catch (const BrokenStream&) {
+            return; // what follows cannot be read
         }
     }
+}
+
+bool IsolatedRun::Session::AwaitEnd(WorkerProcess& inProcess) {
+    // A worker's descriptors close as it ends, a moment before it can be reaped.
+    const Clock::time_point until = Clock::now() + kEndingGrace;
+    while (!inProcess.Ended()) {
+        if (Clock::now() >= until) {
+            return false;
+        }
+        CheckAbandon();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void IsolatedRun::Session::RecordsEnded(std::unique_ptr<WorkerSlot>& ioSlot) {
+    if (!AwaitEnd(*ioSlot->process)) {
+        BreakWorker(ioSlot);
+        return;
+    }
+    const ProcessEnd end = ioSlot->process->Wait();
+    if (ioSlot->ready && ioSlot->assigned.empty() && (end.crashed || end.value != 0)) {
+        EndedAfterCases(EndText(end));
+    }
+    WorkerEnded(ioSlot, end.crashed ? CaseOutcomeKind::Signal : CaseOutcomeKind::Exit, end.value);
+}
+
+void IsolatedRun::Session::BreakWorker(std::unique_ptr<WorkerSlot>& ioSlot) {
+    ioSlot->process->Kill();
+    ioSlot->process->Wait();
+    if (!ioSlot->ready) {
+        ioSlot.reset();
+        Fail("the test worker wrote a malformed record before it was ready");
+        return;
+    }
+    const bool running = !ioSlot->assigned.empty();
+    const std::size_t ordinal = running ? ioSlot->assigned.front() : 0;
+    WorkerEnded(ioSlot, CaseOutcomeKind::Signal, 0);
+    if (running) {
+        ResultOf(ordinal).brokenStream = true;
+    }
+}
+
+void IsolatedRun::Session::EndedAfterCases(const std::string& inEnding) {
+    if (endedAfterCases++ == 0) {
+        firstEndAfterCases = inEnding;
+    }
+}
+
+void IsolatedRun::Session::ReportEndedAfterCases() {
+    if (endedAfterCases == 0 || !settings.diagnose) {
+        return;
+    }
+    settings.diagnose(endedAfterCases == 1
+                          ? u"the test worker ended after its cases: " + Widen(firstEndAfterCases)
+                          : Widen(std::to_string(endedAfterCases)) +
+                                u" test workers ended after their cases; the first: " +
+                                Widen(firstEndAfterCases));
 }
 
 void IsolatedRun::Session::EndAbandoned(std::size_t inOrdinal) {
@@ -810,6 +948,11 @@ void IsolatedRun::Session::ReportEnded(const CaseResult& inResult,
                           u" s; the run goes on");
         return;
     }
+    if (inResult.brokenStream) {
+        settings.diagnose(UTF16String(kBrokenStreamText) + u" while " + shown +
+                          u" was running; the run goes on");
+        return;
+    }
     const std::string ending =
         inResult.ending == CaseOutcomeKind::Signal
             ? CrashText(inResult.processValue)
@@ -830,6 +973,8 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     nextToExecute = 0;
     endedCount = 0;
     endedMicroseconds = 0;
+    endedAfterCases = 0;
+    firstEndAfterCases.clear();
     last = IsolatedRunStatistics{};
     // The plan, the run and every worker's traversal see the children in the same order.
     const ShuffleScope shuffle(*driver, settings);
@@ -876,6 +1021,8 @@ void IsolatedRun::Session::Run(IsolatedRun& inExecutor, const UTF16String& inPat
     // One that came after the last case ended this run too.
     abandoned = abandonRequested.exchange(false) || abandoned;
     StopWorkers();
+    ReportEndedAfterCases();
+    last.workersEndedAfterCases = endedAfterCases;
     last.abandoned = abandoned;
     last.cases = nextToExecute;
     last.workers = static_cast<unsigned>(positions.empty() ? 0 : count);
@@ -971,6 +1118,8 @@ void IsolatedRun::Session::Execute(TestContext& inContext, std::u16string_view i
     }
     if (result.ending == CaseOutcomeKind::Interrupt) {
         ioExecution.endingText = u"the test's process was ended: the run was interrupted";
+    } else if (result.brokenStream) {
+        ioExecution.endingText = kBrokenStreamText;
     } else if (result.ending == CaseOutcomeKind::Signal) {
         ioExecution.endingText =
             u"the test's process ended: " + Widen(CrashText(result.processValue));

@@ -8,8 +8,10 @@
 #endif
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,39 @@ int DescriptorAt(const char*& ioText, char inEnd) noexcept {
     return number;
 }
 
+// Where the channel's descriptors move once the worker runs: high, out of the way of the
+// numbers a body's own files take and of stray writes to the numbers it was started with.
+int HighDescriptors() noexcept {
+    rlimit limit{};
+    rlim_t top = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        top = std::min<rlim_t>(limit.rlim_cur, top);
+    }
+    return static_cast<int>(top - top / 4);
+}
+
+// inDescriptor moved to a high number, closed on exec; inDescriptor itself where it cannot be.
+int MovedHigh(int inDescriptor) noexcept {
+    const int moved = ::fcntl(inDescriptor, F_DUPFD_CLOEXEC, HighDescriptors());
+    if (moved < 0) {
+        ::fcntl(inDescriptor, F_SETFD, FD_CLOEXEC);
+        return inDescriptor;
+    }
+    ::close(inDescriptor);
+    return moved;
+}
+
+// The body closed or replaced a descriptor of the channel: nothing it sends can be trusted
+// from now on. The record stream is closed, so that the session sees it end while the worker
+// lives, and the worker waits to be ended (by the session, or with it).
+[[noreturn]] void Broken() noexcept {
+    ::close(records);
+    ::close(commands);
+    for (;;) {
+        ::pause();
+    }
+}
+
 } // namespace
 
 bool Open(const char* inArgument) noexcept {
@@ -58,9 +93,10 @@ bool Open(const char* inArgument) noexcept {
     if (records < 0) {
         return false;
     }
-    // A program a body starts does not hold the session's pipes.
-    ::fcntl(commands, F_SETFD, FD_CLOEXEC);
-    ::fcntl(records, F_SETFD, FD_CLOEXEC);
+    // A program a body starts does not hold the session's pipes, and a body that writes to or
+    // closes the descriptors it was started with does not touch them.
+    commands = MovedHigh(commands);
+    records = MovedHigh(records);
     return true;
 }
 
@@ -72,8 +108,11 @@ void Send(const std::string& inRecord) noexcept {
         if (written < 0 && errno == EINTR) {
             continue;
         }
+        if (written < 0 && errno == EPIPE) {
+            Quit(2); // the session is gone
+        }
         if (written <= 0) {
-            Quit(2);
+            Broken();
         }
         data += written;
         left -= static_cast<std::size_t>(written);
@@ -86,7 +125,10 @@ std::size_t Receive(unsigned char* outBuffer, std::size_t inSize) noexcept {
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        return got <= 0 ? 0 : static_cast<std::size_t>(got);
+        if (got < 0) {
+            Broken();
+        }
+        return static_cast<std::size_t>(got);
     }
 }
 
@@ -100,6 +142,16 @@ bool ModuleFile(const char* inArgument, std::string& outFile) {
         return false;
     }
     outFile = inArgument;
+    // The descriptor the content comes through is not inherited by programs a body starts.
+    const char* const prefix = "/proc/self/fd/";
+    const std::size_t length = std::strlen(prefix);
+    if (std::strncmp(inArgument, prefix, length) == 0) {
+        const char* number = inArgument + length;
+        const int descriptor = DescriptorAt(number, '\0');
+        if (descriptor > 2) {
+            ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        }
+    }
     return true;
 }
 

@@ -340,6 +340,10 @@ void ConsoleSession::RunIsolated(const UTF16String& inPath, vaziduze::UTF16Outpu
     quorunittesting::TestDriver::Instance()->Context().SetTraceOut(inTrace);
     isolated->Run(inPath);
     const quorunittesting::host::IsolatedRunStatistics run = isolated->LastRun();
+    if (run.workersEndedAfterCases != 0) {
+        // The tests' process failed, whatever its cases did (the run has said how).
+        status.Record(ExitStatus::kTestsFailed);
+    }
     if (!reportWallTime || (run.abandoned && run.workers == 0)) {
         return;
     }

@@ -28,6 +28,7 @@ inline const std::string kExitingModule = QUORUN_EXITING_MODULE;
 inline const std::string kExitingFactoryModule = QUORUN_EXITING_FACTORY_MODULE;
 inline const std::string kSpreadModule = QUORUN_SPREAD_MODULE;
 inline const std::string kIsolationModule = QUORUN_ISOLATION_MODULE;
+inline const std::string kHostileWorkerModule = QUORUN_HOSTILE_WORKER_MODULE;
 inline const std::string kCrashingOftenModule = QUORUN_CRASHING_OFTEN_MODULE;
 inline const std::string kInterruptModule = QUORUN_INTERRUPT_MODULE;
 inline const std::string kCrashAmongManyModule = QUORUN_CRASH_AMONG_MANY_MODULE;

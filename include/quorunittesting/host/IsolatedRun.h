@@ -45,6 +45,11 @@ struct IsolatedRunStatistics {
     std::int64_t microseconds = 0; // wall time from the first worker's start to the summary
     unsigned workers = 0;          // how many ran cases at once
     bool abandoned = false;        // Abandon ended it
+    // How many workers ended badly after their last case had ended (by a signal, with a
+    // status other than 0, or killed for not ending within a second of being told to): the
+    // tests' process failed although the trace may show every case passed. The run names the
+    // first on the error stream.
+    unsigned workersEndedAfterCases = 0;
 };
 
 // How many processors this process may use: its affinity, capped by its cgroup's quota (on
@@ -71,9 +76,13 @@ std::string ThisProgram();
 //
 // A body that crashes, exits or runs past the timeout ends only its worker: its case fails with
 // one outcome line ("the test's process ended: SIGSEGV (segmentation fault)", "the test's
-// process exited with status 3", "the test exceeded the timeout of 2 s"), one line on the
-// error stream names it, the report (when set) records it as an error of the host's kind
-// (type "signal", "exit" or "timeout"), and the run goes on in a fresh worker. Everything else ends
+// process exited with status 3", "the test exceeded the timeout of 2 s", or "the test's process
+// broke its record stream" when the body wrote on the worker's record stream or closed it), one
+// line on the error stream names it, the report (when set) records it as an error of the host's
+// kind (type "signal", "exit" or "timeout"; "signal" for a broken stream, whose worker the
+// session kills), and the run goes on in a fresh worker. A worker that ends badly after its last
+// case (a static destructor that crashes, an exit handler that exits with a status) is named on
+// the error stream once per run and counted in LastRun(). Everything else ends
 // as it would without isolation: a TestError, another exception or a body's Stop() stops the run.
 // What a body writes to its context's trace stream appears at its place in the trace, its standard
 // output on this process's standard output before its log; its standard error is this

@@ -1,0 +1,85 @@
+// Test bodies that are hostile to the worker an isolated run gives them: ones that leave an
+// exit handler behind that ends the process badly after the last case, ones that write on or
+// close the worker's descriptors, one that looks at what a program it starts inherits.
+#include "FunctionSuite.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using quorunittesting::TestContext;
+using quorunittesting::TestFunction;
+
+// Above every descriptor a worker has.
+constexpr int kDescriptorsLooked = 1024;
+
+void Passes(TestFunction&, TestContext&) {}
+
+void AbortsAtExit(TestFunction&, TestContext&) {
+    std::atexit([] { std::abort(); });
+}
+
+void ExitsAtExit(TestFunction&, TestContext&) {
+    std::atexit([] { std::_Exit(3); });
+}
+
+void HangsAtExit(TestFunction&, TestContext&) {
+    std::atexit([] {
+        for (;;) {
+            ::pause();
+        }
+    });
+}
+
+// As a daemon does before it goes on.
+void ClosesEveryDescriptor(TestFunction&, TestContext&) {
+    for (int descriptor = 3; descriptor < kDescriptorsLooked; ++descriptor) {
+        ::close(descriptor);
+    }
+}
+
+void WritesOnEveryPipe(TestFunction&, TestContext&) {
+    for (int descriptor = 3; descriptor < kDescriptorsLooked; ++descriptor) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+            (void)!::write(descriptor, "garbage!", 8);
+        }
+    }
+}
+
+// Where the worker was started with its pipes.
+void WritesOnThreeAndFour(TestFunction&, TestContext&) {
+    (void)!::write(3, "garbage!", 8);
+    (void)!::write(4, "garbage!", 8);
+    ::close(3);
+    ::close(4);
+}
+
+// A program the body starts has no descriptor of the worker's beyond the standard ones.
+void StartsAProgram(TestFunction&, TestContext&) {
+    QUORUN_CHECK(std::system("for n in 3 4 5 6 7; do [ -e /proc/$$/fd/$n ] && echo open $n; "
+                             "done; echo looked") == 0);
+}
+
+quorunittesting::Test* MakeHostileSuite() {
+    using quorun_test_modules::FunctionSuite;
+    auto top = std::make_unique<quorunittesting::TestSuite>("Hostile");
+    top->AddTest(FunctionSuite("AbortsAtExit", {{u"Leaves", &AbortsAtExit}, {u"After", &Passes}}));
+    top->AddTest(FunctionSuite("ExitsAtExit", {{u"Leaves", &ExitsAtExit}}));
+    top->AddTest(FunctionSuite("HangsAtExit", {{u"Leaves", &HangsAtExit}}));
+    top->AddTest(FunctionSuite("Stream", {{u"Closes", &ClosesEveryDescriptor},
+                                          {u"Writes", &WritesOnEveryPipe},
+                                          {u"WritesOnThreeAndFour", &WritesOnThreeAndFour},
+                                          {u"After", &Passes}}));
+    top->AddTest(FunctionSuite("Inherits", {{u"StartsAProgram", &StartsAProgram}}));
+    return top.release();
+}
+
+} // namespace
+
+QUORUN_REGISTER_TEST("Hostile", &MakeHostileSuite);
