@@ -1,6 +1,8 @@
 // The worker's channel on POSIX systems: the descriptors WorkerProcessPosix.cpp gives it.
 #include "WorkerChannel.h"
 
+#include "PipeSignalHeld.h"
+
 #include "WorkerProtocol.h"
 
 #if defined(__linux__)
@@ -82,7 +84,6 @@ bool Open(const char* inArgument) noexcept {
     if (::getppid() == 1) {
         return false;
     }
-    ::signal(SIGPIPE, SIG_IGN);
     const char* text = inArgument;
     commands = DescriptorAt(text, ':');
     if (commands < 0) {
@@ -101,6 +102,9 @@ bool Open(const char* inArgument) noexcept {
 }
 
 void Send(const std::string& inRecord) noexcept {
+    // A session that is gone is seen as EPIPE; a body's own writes to a broken pipe still raise
+    // the signal, as they would in the session's process.
+    const PipeSignalHeld held;
     const char* data = inRecord.data();
     std::size_t left = inRecord.size();
     while (left > 0) {

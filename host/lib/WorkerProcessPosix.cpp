@@ -5,6 +5,7 @@
 // session only.
 #include "WorkerProcess.h"
 
+#include "PipeSignalHeld.h"
 #include "SignalText.h"
 #include "WorkerOutput.h"
 
@@ -33,39 +34,6 @@ namespace {
 std::string ErrorText(int inError) {
     return std::strerror(inError);
 }
-
-// Keeps the SIGPIPE that a write to a worker that is gone raises from the calling thread while
-// it lives, and takes it back, so that the session goes on (the worker's end is seen on its
-// record stream); one that was pending before is left pending. The signal of a broken pipe goes
-// to the thread that wrote.
-class PipeSignalHeld {
-public:
-    PipeSignalHeld() {
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, &previous);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~PipeSignalHeld() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec none{0, 0};
-            while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
-private:
-    sigset_t pipe;
-    sigset_t previous;
-    bool wasPending = false;
-};
 
 // Closes the descriptors it holds when it goes, unless they were handed on.
 class DescriptorList {

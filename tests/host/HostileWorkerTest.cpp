@@ -166,4 +166,15 @@ TEST(HostileWorker, AHelperOfAHungBodyEndsWithItsWorker) {
     }
 }
 
+// A body that writes into a broken pipe ends its process by the signal, as in the session's own
+// process; the worker's own guard against a session that is gone does not hide it.
+TEST(HostileWorker, ABodyWritingIntoABrokenPipeEndsByItsSignal) {
+    const ProcessResult result = RunHostile({"--isolate"}, "test.run Hostile.Pipe");
+    EXPECT_EQ(MaskTrace(result.out),
+              Heading("Hostile.Pipe") +
+                  Case("Hostile.Pipe.Broken", "the test's process ended: SIGPIPE (broken pipe)") +
+                  Summary({"Broken"}, {"Hostile.Pipe.Broken"}));
+    EXPECT_EQ(result.ExitCode(), 1);
+}
+
 } // namespace

@@ -66,6 +66,16 @@ void StartsAProgram(TestFunction&, TestContext&) {
                              "done; echo looked") == 0);
 }
 
+// Writes into a pipe nobody reads: the signal of the broken pipe ends the process, as it would
+// end the session's.
+void WritesToABrokenPipe(TestFunction&, TestContext&) {
+    int ends[2];
+    QUORUN_CHECK(::pipe(ends) == 0);
+    ::close(ends[0]);
+    (void)!::write(ends[1], "lost", 4);
+    ::close(ends[1]);
+}
+
 // Starts a helper process that would live for ever, says its process id and hangs.
 void HangsWithAHelper(TestFunction&, TestContext&) {
     const pid_t helper = ::fork();
@@ -92,6 +102,7 @@ quorunittesting::Test* MakeHostileSuite() {
                                           {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Inherits", {{u"StartsAProgram", &StartsAProgram}}));
     top->AddTest(FunctionSuite("Helper", {{u"Hangs", &HangsWithAHelper}}));
+    top->AddTest(FunctionSuite("Pipe", {{u"Broken", &WritesToABrokenPipe}}));
     return top.release();
 }
 
