@@ -126,7 +126,8 @@ void Send(const std::string& inRecord) noexcept {
         const DWORD wanted = left > (1u << 20) ? (1u << 20) : static_cast<DWORD>(left);
         if (WriteFile(records, data, wanted, &written, nullptr) == 0) {
             const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) {
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+                error == ERROR_PIPE_NOT_CONNECTED) {
                 Quit(2); // the session is gone
             }
             Broken();
