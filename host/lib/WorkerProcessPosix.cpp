@@ -307,15 +307,28 @@ void WorkerProcess::WaitForRecords(const std::vector<WorkerProcess*>& inWorkers,
     }
 }
 
+namespace {
+
+// Signals the worker and what its bodies started in its process group, so that a helper
+// process of a case that hung or was abandoned goes with it; the worker alone when it has
+// left its group. Its process id, not yet reaped, cannot name another group.
+void SignalGroup(pid_t inWorker, int inSignal) noexcept {
+    if (::kill(-inWorker, inSignal) != 0) {
+        ::kill(inWorker, inSignal);
+    }
+}
+
+} // namespace
+
 void WorkerProcess::Terminate() noexcept {
     if (!handles->reaped && handles->process > 0) {
-        ::kill(handles->process, SIGTERM);
+        SignalGroup(handles->process, SIGTERM);
     }
 }
 
 void WorkerProcess::Kill() noexcept {
     if (!handles->reaped && handles->process > 0) {
-        ::kill(handles->process, SIGKILL);
+        SignalGroup(handles->process, SIGKILL);
     }
 }
 

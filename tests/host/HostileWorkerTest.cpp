@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +141,29 @@ TEST(HostileWorker, AProgramABodyStartsInheritsNoDescriptorOfTheWorker) {
             Summary({"StartsAProgram"}));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.ExitCode(), 0);
+}
+
+// A helper process a hung body started ends with the worker that is ended for it.
+TEST(HostileWorker, AHelperOfAHungBodyEndsWithItsWorker) {
+    const ProcessResult result =
+        RunHostile({"--isolate", "--timeout", "1"}, "test.run Hostile.Helper");
+    EXPECT_NE(result.out.find("the test exceeded the timeout of 1 s\r\n"), std::string::npos)
+        << result.out;
+    std::smatch helper;
+    ASSERT_TRUE(std::regex_search(result.out, helper, std::regex("helper ([0-9]+)\n")))
+        << result.out;
+    const pid_t process = static_cast<pid_t>(std::stol(helper[1].str()));
+    bool gone = false;
+    for (int look = 0; look < 200 && !gone; ++look) {
+        gone = ::kill(process, 0) != 0 && errno == ESRCH;
+        if (!gone) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(gone) << "the helper " << process << " outlived its worker";
+    if (!gone) {
+        ::kill(process, SIGKILL);
+    }
 }
 
 } // namespace

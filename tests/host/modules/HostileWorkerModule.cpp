@@ -66,6 +66,20 @@ void StartsAProgram(TestFunction&, TestContext&) {
                              "done; echo looked") == 0);
 }
 
+// Starts a helper process that would live for ever, says its process id and hangs.
+void HangsWithAHelper(TestFunction&, TestContext&) {
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        for (;;) {
+            ::pause();
+        }
+    }
+    std::printf("helper %d\n", static_cast<int>(helper));
+    for (;;) {
+        ::pause();
+    }
+}
+
 quorunittesting::Test* MakeHostileSuite() {
     using quorun_test_modules::FunctionSuite;
     auto top = std::make_unique<quorunittesting::TestSuite>("Hostile");
@@ -77,6 +91,7 @@ quorunittesting::Test* MakeHostileSuite() {
                                           {u"WritesOnThreeAndFour", &WritesOnThreeAndFour},
                                           {u"After", &Passes}}));
     top->AddTest(FunctionSuite("Inherits", {{u"StartsAProgram", &StartsAProgram}}));
+    top->AddTest(FunctionSuite("Helper", {{u"Hangs", &HangsWithAHelper}}));
     return top.release();
 }
 

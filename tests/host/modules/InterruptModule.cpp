@@ -94,6 +94,8 @@ void BlocksSignalsAndSpawnsThreads(TestFunction&, TestContext&) {
 void IsHammered(TestFunction&, TestContext&) {
     const pid_t session = ::getppid();
     if (::fork() == 0) {
+        // A group of its own: the session ends the worker's group when it ends the run.
+        ::setpgid(0, 0);
         for (int descriptor = 3; descriptor < 1024; ++descriptor) {
             ::close(descriptor);
         }
