@@ -49,6 +49,29 @@ void EndOnAbort(int) {
     TerminateProcess(GetCurrentProcess(), kAbortStatus);
 }
 
+// inHandle at a new value, not inherited, or inHandle itself (made not inherited) where it cannot
+// be copied; the caller closes inHandle when the copy differs.
+HANDLE FreshCopy(HANDLE inHandle) noexcept {
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), inHandle, GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) == 0) {
+        SetHandleInformation(inHandle, HANDLE_FLAG_INHERIT, 0);
+        return inHandle;
+    }
+    return copy;
+}
+
+// The body closed or replaced a handle of the channel: nothing it sends can be trusted from
+// now on. The record stream is closed, so that the session sees it end while the worker lives,
+// and the worker waits to be ended (by the session, or with it through the job it runs in).
+[[noreturn]] void Broken() noexcept {
+    CloseHandle(records);
+    CloseHandle(commands);
+    for (;;) {
+        Sleep(INFINITE);
+    }
+}
+
 // Ctrl-C and Ctrl-Break are the session's: it stops the run, or ends the workers.
 BOOL WINAPI IgnoreInterrupt(DWORD inEvent) {
     return inEvent == CTRL_C_EVENT || inEvent == CTRL_BREAK_EVENT ? TRUE : FALSE;
@@ -78,9 +101,20 @@ bool Open(const char* inArgument) noexcept {
     if (records == nullptr) {
         return false;
     }
-    // A process a body starts does not hold the session's pipes open.
-    SetHandleInformation(commands, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(records, HANDLE_FLAG_INHERIT, 0);
+    // The channel moves to handle values of its own, not inherited: a process a body starts
+    // does not hold the session's pipes open, and a body that writes to or closes the values it
+    // read from the command line does not touch them. Both are copied before either value is
+    // freed, so neither copy takes a value the command line names.
+    const HANDLE givenCommands = commands;
+    const HANDLE givenRecords = records;
+    commands = FreshCopy(givenCommands);
+    records = FreshCopy(givenRecords);
+    if (commands != givenCommands) {
+        CloseHandle(givenCommands);
+    }
+    if (records != givenRecords) {
+        CloseHandle(givenRecords);
+    }
     return true;
 }
 
@@ -90,8 +124,16 @@ void Send(const std::string& inRecord) noexcept {
     while (left > 0) {
         DWORD written = 0;
         const DWORD wanted = left > (1u << 20) ? (1u << 20) : static_cast<DWORD>(left);
-        if (WriteFile(records, data, wanted, &written, nullptr) == 0 || written == 0) {
-            Quit(2);
+        if (WriteFile(records, data, wanted, &written, nullptr) == 0) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+                error == ERROR_PIPE_NOT_CONNECTED) {
+                Quit(2); // the session is gone
+            }
+            Broken();
+        }
+        if (written == 0) {
+            Broken();
         }
         data += written;
         left -= written;
@@ -102,7 +144,10 @@ std::size_t Receive(unsigned char* outBuffer, std::size_t inSize) noexcept {
     DWORD got = 0;
     const DWORD wanted = inSize > (1u << 20) ? (1u << 20) : static_cast<DWORD>(inSize);
     if (ReadFile(commands, outBuffer, wanted, &got, nullptr) == 0) {
-        return 0;
+        if (GetLastError() != ERROR_BROKEN_PIPE) {
+            Broken();
+        }
+        return 0; // the session closed the commands: no more cases
     }
     return got;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -29,6 +30,7 @@ using testsupport::MaskTrace;
 
 const std::string kQuorun = QUORUN_HOST_FILE;
 const std::string kModule = QUORUN_ISOLATION_MODULE;
+const std::string kChannelModule = QUORUN_CHANNEL_MODULE;
 const std::string kScratch = QUORUN_SCRATCH_FOLDER;
 
 constexpr DWORD kSessionLimitMilliseconds = 120000;
@@ -74,14 +76,15 @@ struct Session {
     std::string err;
 };
 
-// Runs quorun.exe with the isolation module, inOptions and the console lines inLines, in a new
-// console, standard input from NUL, standard output and error to SCRATCH/NAME.out and .err.
+// Runs quorun.exe with inModule (the isolation module unless given), inOptions and the console
+// lines inLines, in a new console, standard input from NUL, standard output and error to
+// SCRATCH/NAME.out and .err.
 Session RunQuorun(const std::string& inName, const std::vector<std::string>& inOptions,
-                  const std::vector<std::string>& inLines) {
+                  const std::vector<std::string>& inLines, const std::string& inModule = kModule) {
     Session session;
     const std::string outPath = kScratch + "/" + inName + ".out";
     const std::string errPath = kScratch + "/" + inName + ".err";
-    std::wstring command = Quoted(Wide(kQuorun)) + L" --module " + Quoted(Wide(kModule));
+    std::wstring command = Quoted(Wide(kQuorun)) + L" --module " + Quoted(Wide(inModule));
     for (const std::string& option : inOptions) {
         command += L" " + Quoted(Wide(option));
     }
@@ -298,6 +301,58 @@ TEST(WindowsIsolatedRun, JobsNameTheWallTimeAndTheWorkers) {
     EXPECT_EQ(spread.err.rfind("quorun: 4 cases in ", 0), 0u) << spread.err;
     EXPECT_NE(spread.err.find(" s on 4 workers\r\n"), std::string::npos) << spread.err;
     EXPECT_EQ(Count(spread.out, "Running: "), 4u);
+}
+
+// The channel moves to handles of its own as the worker starts: a body that writes on and
+// closes the handle values its worker's command line names touches no pipe of the worker.
+TEST(WindowsIsolatedRun, ABodyThatWritesOnOrClosesTheGivenHandlesTouchesNoPipe) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--isolate"}, std::vector<std::string>{"--jobs", "2"}}) {
+        const Session session =
+            RunQuorun("channel", options, {"test.run Channel.Hostile"}, kChannelModule);
+        EXPECT_EQ(
+            MaskTrace(session.out),
+            JoinLines({"Running tests (Channel.Hostile):", "--------------------------------"}) +
+                Running("Channel.Hostile.WritesOnAndClosesTheGivenHandles") +
+                Log("Channel.Hostile.WritesOnAndClosesTheGivenHandles") +
+                Running("Channel.Hostile.After") + Log("Channel.Hostile.After") +
+                JoinLines({"", "Total Test Time: <time>", "",
+                           "Test Summary:", "    2 test(s) were run.", "    0 test(s) failed."}))
+            << options[0];
+        EXPECT_EQ(session.status, 0u) << options[0] << "\n" << session.err;
+    }
+}
+
+// A session that crashed or was killed leaves its private copies of a module behind; the next
+// session that copies the module deletes those whose process runs no more, and nothing else.
+TEST(WindowsIsolatedRun, ASessionDeletesTheCopiesOfAModuleThatEndedSessionsLeft) {
+    const std::string module = kChannelModule;
+    const std::size_t dot = module.rfind('.');
+    ASSERT_NE(dot, std::string::npos) << module;
+    const std::string stem = module.substr(0, dot);
+    const std::string extension = module.substr(dot);
+    // Process ids are multiples of four: this one names no process.
+    const std::string gone = stem + ".live-4294967293-7" + extension;
+    const std::vector<std::string> kept = {
+        stem + ".live-" + std::to_string(GetCurrentProcessId()) + "-7" + extension,
+        stem + ".live-4294967293-7" + extension + ".old",
+        stem + ".live-4294967293-x" + extension,
+        stem + ".live-4294967293" + extension,
+        stem + ".live-4294967293-7-1" + extension,
+        stem + "-other.live-4294967293-7" + extension,
+    };
+    for (const std::string& file : kept) {
+        std::ofstream(file, std::ios::binary) << "kept";
+    }
+    std::ofstream(gone, std::ios::binary) << "left behind";
+    const Session session = RunQuorun("leftovers", {}, {"test.list"}, kChannelModule);
+    EXPECT_EQ(session.status, 0u) << session.err;
+    EXPECT_EQ(GetFileAttributesW(Wide(gone).c_str()), INVALID_FILE_ATTRIBUTES) << gone;
+    for (const std::string& file : kept) {
+        EXPECT_NE(GetFileAttributesW(Wide(file).c_str()), INVALID_FILE_ATTRIBUTES) << file;
+        DeleteFileW(Wide(file).c_str());
+    }
+    DeleteFileW(Wide(gone).c_str());
 }
 
 } // namespace
