@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,13 +44,20 @@ void ClosesEveryDescriptor(TestFunction&, TestContext&) {
     }
 }
 
+// Pipes the tests' own runner passed down may have lost their readers: a write there is no
+// signal that ends the case.
 void WritesOnEveryPipe(TestFunction&, TestContext&) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ::sigaction(SIGPIPE, &ignore, &previous);
     for (int descriptor = 3; descriptor < kDescriptorsLooked; ++descriptor) {
         struct stat status {};
         if (::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
             (void)!::write(descriptor, "garbage!", 8);
         }
     }
+    ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
 // Where the worker was started with its pipes.
