@@ -7,13 +7,7 @@
 #include "TraceMask.h"
 #include "TraceText.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "NewConsoleProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -27,61 +21,21 @@ namespace {
 
 using testsupport::JoinLines;
 using testsupport::MaskTrace;
+using windows_tests::Quoted;
+using windows_tests::Wide;
 
 const std::string kQuorun = QUORUN_HOST_FILE;
 const std::string kModule = QUORUN_ISOLATION_MODULE;
 const std::string kChannelModule = QUORUN_CHANNEL_MODULE;
 const std::string kScratch = QUORUN_SCRATCH_FOLDER;
 
-constexpr DWORD kSessionLimitMilliseconds = 120000;
-
-std::wstring Wide(const std::string& inText) {
-    if (inText.empty()) {
-        return std::wstring();
-    }
-    const int size = static_cast<int>(inText.size());
-    const int count = MultiByteToWideChar(CP_UTF8, 0, inText.data(), size, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, inText.data(), size, &text[0], count);
-    return text;
-}
-
-// One argument quoted for CommandLineToArgvW's rules.
-std::wstring Quoted(const std::wstring& inArgument) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t character : inArgument) {
-        if (character == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(character == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(character);
-    }
-    quoted.append(2 * backslashes, L'\\');
-    quoted.push_back(L'"');
-    return quoted;
-}
-
-HANDLE InheritableFile(const std::string& inPath, DWORD inAccess, DWORD inDisposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(Wide(inPath).c_str(), inAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       inDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-struct Session {
-    DWORD status = 0;
-    std::string out;
-    std::string err;
-};
+using Session = windows_tests::ProcessEnd;
 
 // Runs quorun.exe with inModule (the isolation module unless given), inOptions and the console
 // lines inLines, in a new console, standard input from NUL, standard output and error to
 // SCRATCH/NAME.out and .err.
 Session RunQuorun(const std::string& inName, const std::vector<std::string>& inOptions,
                   const std::vector<std::string>& inLines, const std::string& inModule = kModule) {
-    Session session;
     const std::string outPath = kScratch + "/" + inName + ".out";
     const std::string errPath = kScratch + "/" + inName + ".err";
     std::wstring command = Quoted(Wide(kQuorun)) + L" --module " + Quoted(Wide(inModule));
@@ -92,38 +46,7 @@ Session RunQuorun(const std::string& inName, const std::vector<std::string>& inO
     for (const std::string& line : inLines) {
         command += L" " + Quoted(Wide(line));
     }
-    const HANDLE input = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
-    const HANDLE output = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE error = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE,
-                                        CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                        nullptr, &startup, &process);
-    const DWORD startError = GetLastError();
-    CloseHandle(input);
-    CloseHandle(output);
-    CloseHandle(error);
-    if (!started) {
-        ADD_FAILURE() << "quorun.exe did not start: error " << startError;
-        return session;
-    }
-    if (WaitForSingleObject(process.hProcess, kSessionLimitMilliseconds) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << inName << ": the session did not end; it is ended now";
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-    }
-    GetExitCodeProcess(process.hProcess, &session.status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    session.out = testsupport::ReadFile(outPath);
-    session.err = testsupport::ReadFile(errPath);
-    return session;
+    return windows_tests::RunInNewConsole(inName, command, {"NUL", outPath, errPath});
 }
 
 // The log of one case: its lines after the "Running: " line.

@@ -6,13 +6,7 @@
 #include "FileText.h"
 #include "TraceText.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "NewConsoleProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,45 +27,11 @@ const std::string kInitialiserCrashModule = QUORUN_INITIALISER_CRASH_MODULE;
 const std::string kFactoryCrashModule = QUORUN_FACTORY_CRASH_MODULE;
 const std::string kScratch = QUORUN_SCRATCH_FOLDER;
 
-constexpr DWORD kSessionLimitMilliseconds = 120000;
-
-std::wstring Wide(const std::string& inText) {
-    if (inText.empty()) {
-        return std::wstring();
-    }
-    const int count =
-        MultiByteToWideChar(CP_UTF8, 0, inText.data(), static_cast<int>(inText.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, inText.data(), static_cast<int>(inText.size()), &text[0],
-                        count);
-    return text;
-}
-
-// One argument quoted for CommandLineToArgvW's rules.
-std::wstring Quoted(const std::wstring& inArgument) {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t character : inArgument) {
-        if (character == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(character == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(character);
-    }
-    quoted.append(2 * backslashes, L'\\');
-    quoted.push_back(L'"');
-    return quoted;
-}
-
 using testsupport::ReadFile;
-
-HANDLE InheritableFile(const std::string& inPath, DWORD inAccess, DWORD inDisposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(Wide(inPath).c_str(), inAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       inDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
+using windows_tests::InheritableFile;
+using windows_tests::kSessionLimitMilliseconds;
+using windows_tests::Quoted;
+using windows_tests::Wide;
 
 struct Session {
     DWORD status = 0;
@@ -104,40 +64,11 @@ Session RunQuorun(const std::string& inName, const std::vector<std::string>& inA
     for (const std::string& argument : inArguments) {
         command += L" " + Quoted(Wide(argument));
     }
-    const HANDLE input = InheritableFile(inFiles.input, GENERIC_READ, OPEN_EXISTING);
-    const HANDLE output = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE error =
-        errPath == outPath ? output : InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE,
-                                        CREATE_NEW_CONSOLE | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                        nullptr, &startup, &process);
-    const DWORD startError = GetLastError();
-    CloseHandle(input);
-    CloseHandle(output);
-    if (error != output) {
-        CloseHandle(error);
-    }
-    if (!started) {
-        ADD_FAILURE() << "quorun.exe did not start: error " << startError;
-        return session;
-    }
-    if (WaitForSingleObject(process.hProcess, kSessionLimitMilliseconds) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << inName << ": the session did not end; it is ended now";
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-    }
-    GetExitCodeProcess(process.hProcess, &session.status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    session.out = ReadFile(outPath);
-    session.err = ReadFile(errPath);
+    const windows_tests::ProcessEnd end =
+        windows_tests::RunInNewConsole(inName, command, {inFiles.input, outPath, errPath});
+    session.status = end.status;
+    session.out = end.out;
+    session.err = end.err;
     session.report = ReadFile(session.reportPath);
     return session;
 }
