@@ -5,6 +5,7 @@
 // session only.
 #include "WorkerProcess.h"
 
+#include "ClosingList.h"
 #include "PipeSignalHeld.h"
 #include "SignalText.h"
 #include "WorkerOutput.h"
@@ -35,35 +36,10 @@ std::string ErrorText(int inError) {
     return std::strerror(inError);
 }
 
-// Closes the descriptors it holds when it goes, unless they were handed on.
-class DescriptorList {
-public:
-    DescriptorList() = default;
-    DescriptorList(const DescriptorList&) = delete;
-    DescriptorList& operator=(const DescriptorList&) = delete;
-    ~DescriptorList() {
-        for (const int descriptor : descriptors) {
-            ::close(descriptor);
-        }
-    }
-    int Add(int inDescriptor) {
-        descriptors.push_back(inDescriptor);
-        return inDescriptor;
-    }
-    // Leaves inDescriptor open.
-    int Release(int inDescriptor) {
-        for (auto it = descriptors.begin(); it != descriptors.end(); ++it) {
-            if (*it == inDescriptor) {
-                descriptors.erase(it);
-                break;
-            }
-        }
-        return inDescriptor;
-    }
-
-private:
-    std::vector<int> descriptors;
+struct CloseDescriptor {
+    void operator()(int inDescriptor) const noexcept { ::close(inDescriptor); }
 };
+using DescriptorList = ClosingList<int, CloseDescriptor>;
 
 // A copy of inDescriptor numbered at or above inLowest, closed on exec: the copies the child
 // takes on at its own numbers never collide with a descriptor still to be copied.

@@ -7,6 +7,7 @@
 // Ctrl-Break, which reach the session only.
 #include "WorkerProcess.h"
 
+#include "ClosingList.h"
 #include "ExceptionCodeText.h"
 #include "SignalText.h"
 #include "WindowsApi.h"
@@ -115,34 +116,10 @@ Mailbox& TheMailbox() {
     return mailbox;
 }
 
-// Closes the handles it holds when it goes, unless they were handed on.
-class HandleList {
-public:
-    HandleList() = default;
-    HandleList(const HandleList&) = delete;
-    HandleList& operator=(const HandleList&) = delete;
-    ~HandleList() {
-        for (const HANDLE handle : handles) {
-            CloseHandle(handle);
-        }
-    }
-    HANDLE Add(HANDLE inHandle) {
-        handles.push_back(inHandle);
-        return inHandle;
-    }
-    HANDLE Release(HANDLE inHandle) {
-        for (auto it = handles.begin(); it != handles.end(); ++it) {
-            if (*it == inHandle) {
-                handles.erase(it);
-                break;
-            }
-        }
-        return inHandle;
-    }
-
-private:
-    std::vector<HANDLE> handles;
+struct CloseWindowsHandle {
+    void operator()(HANDLE inHandle) const noexcept { CloseHandle(inHandle); }
 };
+using HandleList = ClosingList<HANDLE, CloseWindowsHandle>;
 
 // An inheritable copy of inHandle for the worker, closed with ioOwned once it has started.
 HANDLE InheritableCopy(HANDLE inHandle, HandleList& ioOwned) {
